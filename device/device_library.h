@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vizod {
+
+// The device library as the program sees it. The generation run talks only to this interface,
+// so tests hand it a fake; the real one imports the library by name at run time.
+class DeviceLibrary {
+ public:
+  virtual ~DeviceLibrary() = default;
+  virtual int16_t DetectarECF(int32_t reserved, int16_t* port, int32_t* speed) = 0;
+  virtual uint8_t ConectarECF(int32_t reserved, uint8_t* record, int32_t size) = 0;
+  virtual int16_t CapturarDispositivo(int32_t kind, int32_t reserved, char* buffer, int32_t size,
+                                      int32_t reserved2, int32_t reserved3, int32_t reserved4) = 0;
+  virtual int16_t ExtrairInformacoesECF(const char* path, uint8_t* record, int32_t size,
+                                        int32_t reserved) = 0;
+  virtual int16_t ArquivoEletronicoCOTEPE(const char* mfPath, const char* mfdPath,
+                                          const char* output, const char* startDate,
+                                          const char* endDate, int32_t options) = 0;
+};
+
+// The library file's name: "KVMFD.DLL" on Windows, "libkvmfd.so" elsewhere.
+const char* DeviceLibraryFileName();
+
+// The real library, imported on first use: looked up in the program's folder, then on the
+// system's search path. Opening never fails, so the program starts without the library; each
+// operation loads the library when needed and throws UserError with a Portuguese text naming
+// the library (and the operation) when it or the operation is missing.
+std::unique_ptr<DeviceLibrary> OpenDeviceLibrary();
+
+}  // namespace vizod

@@ -1,0 +1,40 @@
+#pragma once
+
+// The five C operations of the fiscal device library, as it exports them. Integers are 32-bit,
+// texts zero-terminated 8-bit strings; results are read at the width given here.
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define KVMFD_CALL __stdcall
+#if defined(KVMFD_BUILDING)
+#define KVMFD_EXPORT __declspec(dllexport)
+#else
+#define KVMFD_EXPORT __declspec(dllimport)
+#endif
+#else
+#define KVMFD_CALL
+#define KVMFD_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+// Nonzero: a printer was found; its port number and speed are stored.
+using KAVRO_DetectarECF_t = int16_t(KVMFD_CALL*)(int32_t reserved, int16_t* port, int32_t* speed);
+// Nonzero: `record` (of `size` bytes, laid out as DeviceInfo) holds the printer's identification.
+using KAVRO_ConectarECF_t = uint8_t(KVMFD_CALL*)(int32_t reserved, uint8_t* record, int32_t size);
+// kind 2 MF, 1 MFD. 0: captured; `buffer` holds the zero-terminated path of the dump file.
+using KAVRO_CapturarDispositivo_t = int16_t(KVMFD_CALL*)(int32_t kind, int32_t reserved,
+                                                         char* buffer, int32_t size,
+                                                         int32_t reserved2, int32_t reserved3,
+                                                         int32_t reserved4);
+// 2 for an MF dump, 1 for an MFD dump, any other value a failure; `record` is refilled.
+using KAVRO_ExtrairInformacoesECF_t = int16_t(KVMFD_CALL*)(const char* path, uint8_t* record,
+                                                           int32_t size, int32_t reserved);
+// 0: the COTEPE file for the period was written at `output`; else a device result code.
+using KAVRO_ArquivoEletronicoCOTEPE_t = int16_t(KVMFD_CALL*)(const char* mfPath,
+                                                             const char* mfdPath,
+                                                             const char* output,
+                                                             const char* startDate,
+                                                             const char* endDate, int32_t options);
+}
