@@ -2,6 +2,8 @@
 
 namespace vizod::cli {
 
-int RunGenerateCommand(const std::vector<std::string>&) { return 2; }
+int RunGenerateCommand(const std::vector<std::string>&) {
+  return 2;
+}
 
 }  // namespace vizod::cli
