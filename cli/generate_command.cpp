@@ -2,8 +2,6 @@
 
 namespace vizod::cli {
 
-int RunGenerateCommand(const std::vector<std::string>&) {
-  return 2;
-}
+int RunGenerateCommand(const std::vector<std::string>&) { return 2; }
 
 }  // namespace vizod::cli
