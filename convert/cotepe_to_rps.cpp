@@ -65,7 +65,7 @@ class RpsBatch {
     if (type == "E01") {
       WriteHeader(line);
     } else if (type == "E14") {
-      coupons_.Add(MakeCouponRow(line, discountEnabled_));
+      coupons_.Add(MakeCoupon(line, discountEnabled_));
     } else if (type == "E15") {
       WriteServiceItem(line, lineNumber);
     }
@@ -76,7 +76,8 @@ class RpsBatch {
       throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
                       ") não cabe no campo de 7 dígitos do arquivo RPS");
     }
-    text_.assign("9");
+    text_.clear();
+    text_ += '9';
     AppendZeroPadded(text_, lineCount_, 7);
     AppendZeroPadded(text_, servicesTotal_, 15);
     AppendZeroPadded(text_, deductionsTotal_, 15);
@@ -86,7 +87,8 @@ class RpsBatch {
 
  private:
   void WriteHeader(std::string_view e01) {
-    text_.assign("1001");
+    text_.clear();
+    text_ += "1001";
     text_ += imField_;
     text_ += Field(e01, kInitialDatePos, kDateWidth);
     text_ += Field(e01, kFinalDatePos, kDateWidth);
@@ -103,12 +105,15 @@ class RpsBatch {
     if (coo != previousCoo_) runningDiscount_ = 0;
     previousCoo_ = coo;
 
-    const std::vector<std::size_t>& matches = coupons_.Find(coo);
-    if (matches.empty()) {
+    std::uint32_t row = coupons_.FirstWithCoo(coo);
+    if (row == CouponTable::kNoRow) {
       throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + " na linha " +
                       LineText(lineNumber));
     }
-    for (std::size_t row : matches) TakeCoupon(coupons_.Row(row), e15, share);
+    // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
+    for (; row != CouponTable::kNoRow; row = coupons_.NextWithSameCoo(row)) {
+      TakeCoupon(coupons_.Row(row), e15, share);
+    }
 
     const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
@@ -123,7 +128,8 @@ class RpsBatch {
     }
     const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
 
-    text_.assign("3RPS-C     ");
+    text_.clear();
+    text_ += "3RPS-C     ";
     text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
     text_ += issueDate_;
     text_ += cancelled ? 'C' : 'T';
@@ -141,17 +147,15 @@ class RpsBatch {
     ++lineCount_;
   }
 
-  // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
-  void TakeCoupon(const CouponRow& row, std::string_view e15, double& share) {
-    buyer_ = Trim(row.buyerNumber);
-    issueDate_ = row.issueDate;
-    cancelFlag_ = row.cancelFlag;
-    const auto rate = static_cast<double>(StrToFloat(row.discountRate));
-    if (rate > 0) {
+  void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
+    buyer_ = Trim(coupon.buyerNumber.view());
+    issueDate_ = coupon.issueDate.view();
+    cancelFlag_ = coupon.cancelFlag.view();
+    if (coupon.discountRate > 0) {
       const long double netTotal = StrToFloat(Field(e15, kNetTotalPos, kNetTotalWidth));
-      share = ItemShare(netTotal, rate);
+      share = ItemShare(netTotal, coupon.discountRate);
       const long double rest =
-          StrToFloat(row.discountValue) - (static_cast<long double>(runningDiscount_) + share);
+          coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
       // The centavo that truncation left over goes to this item, unless the item's own value
       // cannot take it without going below zero.
       if (rest == 1 && share + 1 <= netTotal) share += 1;

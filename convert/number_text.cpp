@@ -12,12 +12,21 @@ namespace vizod {
 
 namespace {
 
+// Built by appending: g++ 12 at -O3 misreports the "literal + string" form (-Wrestrict).
+std::string Quoted(std::string_view text, std::string_view rest) {
+  std::string message(1, '\'');
+  message.append(text);
+  message += '\'';
+  message.append(rest);
+  return message;
+}
+
 [[noreturn]] void ThrowNotInteger(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+  throw ConversionError(Quoted(text, " is not a valid integer value"));
 }
 
 [[noreturn]] void ThrowNotFloat(std::string_view text) {
-  throw ConversionError("'" + std::string(text) + "' is not a valid floating point value");
+  throw ConversionError(Quoted(text, " is not a valid floating point value"));
 }
 
 bool IsDigit(char c) {
@@ -106,6 +115,12 @@ long double StrToFloat(std::string_view text) {
   }
   if (pos != body.size()) ThrowNotFloat(text);
 
+  // Whole numbers of up to 18 digits, the usual amounts, are exact without the general parser.
+  if (pos == digitCount + mantissaBegin && digitCount <= 18) {
+    std::int64_t whole = 0;
+    for (std::size_t i = mantissaBegin; i < pos; ++i) whole = whole * 10 + (body[i] - '0');
+    return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
+  }
   long double value = 0;
   const char* first = body.data() + mantissaBegin;
   const char* last = body.data() + body.size();
@@ -132,19 +147,29 @@ std::string FloatToStr(long double value) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
 
+  // Built by appending: g++ 12 at -O3 misreports the "literal + string" form (-Wrestrict).
   std::string text = negative ? "-" : "";
   if (exponent >= kSignificantDigits || exponent < -4) {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    text += "E" + std::to_string(exponent);
+    text += digits.front();
+    if (digits.size() > 1) {
+      text += '.';
+      text.append(digits, 1);
+    }
+    text += 'E';
+    text += std::to_string(exponent);
   } else if (exponent < 0) {
-    text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    text += "0.";
+    text.append(static_cast<std::size_t>(-exponent - 1), '0');
+    text += digits;
   } else {
     const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) {
-      text += digits + std::string(integerDigits - digits.size(), '0');
+      text += digits;
+      text.append(integerDigits - digits.size(), '0');
     } else {
-      text += digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+      text.append(digits, 0, integerDigits);
+      text += '.';
+      text.append(digits, integerDigits);
     }
   }
   return text;
