@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "convert/cotepe_reader.h"
 #include "convert/cotepe_to_rps.h"
@@ -53,8 +53,8 @@ Folder& BenchFolder() {
 }
 
 // Overwrites in place; the templates are laid out at full length.
-void Put(std::string& line, std::size_t position, const std::string& text) {
-  std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(position - 1));
+void Put(std::string& line, std::size_t position, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) line[position - 1 + i] = text[i];
 }
 
 std::string Digits(std::size_t value, int width) {
@@ -79,7 +79,7 @@ std::string E15Template() {
   Put(line, 176, "0001000UN 00001000");
   Put(line, 194, "00000000");
   Put(line, 202, "00000000");
-  Put(line, 232, std::string(33, '0') + "T32");
+  Put(line, 232, "000000000000000000000000000000000T32");
   return line;
 }
 

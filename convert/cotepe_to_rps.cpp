@@ -1,6 +1,7 @@
 #include "convert/cotepe_to_rps.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "convert/cotepe_reader.h"
@@ -196,11 +197,20 @@ class RpsBatch {
   std::string text_;
 };
 
+// Renaming the finished batch over its own input would destroy the COTEPE file.
+void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& rpsPath) {
+  std::error_code ignored;
+  if (std::filesystem::equivalent(cotepePath, rpsPath, ignored)) {
+    throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
+  }
+}
+
 }  // namespace
 
 void ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
                         const std::string& im, bool discountEnabled, PlainMessenger& messenger) {
   CotepeReader reader(cotepePath);
+  RefuseToReplaceTheInput(cotepePath, rpsPath);
   WholeFileWriter out(rpsPath);
   RpsBatch batch(im, discountEnabled, out);
   std::string line;

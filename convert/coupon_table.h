@@ -15,9 +15,8 @@ template <std::size_t N>
 class ShortText {
  public:
   ShortText() = default;
-  explicit ShortText(std::string_view text) : size_(static_cast<std::uint8_t>(text.size())) {
-    text.copy(chars_.data(), N);
-  }
+  explicit ShortText(std::string_view text)
+      : size_(static_cast<std::uint8_t>(text.copy(chars_.data(), N))) {}
   std::string_view view() const { return {chars_.data(), size_}; }
 
  private:

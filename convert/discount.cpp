@@ -11,7 +11,7 @@ namespace vizod {
 namespace {
 
 // The arithmetic is done in extended precision and only then held as a double: the last digits
-// of every rate and share depend on that order, and the printer's own figures were made that way.
+// of every rate and share depend on that order.
 double HeldAsDouble(long double value) {
   const auto held = static_cast<double>(value);
   if (std::isinf(held)) throw FloatError("Floating point overflow");

@@ -110,6 +110,19 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
   EXPECT_TRUE(folder.FileNames().empty());
 }
 
+TEST(ConversionErrorsTest, RpsPathNamingTheCotepeFileLeavesItAlone) {
+  test::TempFolder folder;
+  const std::string cotepePath = folder.Path("TDM.TXT");
+  const std::string cotepe = Lines({E14({}), E15({.netTotal = "100"})});
+  test::WriteFile(cotepePath, cotepe);
+  for (const std::string& rpsPath : {cotepePath, folder.path() + "/./TDM.TXT"}) {
+    EXPECT_EQ(FailingConversion(cotepePath, rpsPath, Kind::kFile),
+              "O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
+  }
+  EXPECT_EQ(test::ReadFile(cotepePath), cotepe);
+  EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"TDM.TXT"});
+}
+
 TEST(ConversionErrorsTest, OutputFolderThatCannotBeWritten) {
   test::TempFolder folder;
   const std::string cotepePath = folder.Path("TDM.TXT");

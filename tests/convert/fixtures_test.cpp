@@ -36,6 +36,7 @@ TEST(FixturesTest, ConvertToTheExpectedRpsFile) {
     const std::string cotepePath = folder.Path("TDMKV0101.TXT");
     const std::string rpsPath = folder.Path("RPS_KV0101.TXT");
     test::WriteFile(cotepePath, input);
+    test::WriteFile(rpsPath, std::string(5000, 'o'));  // an earlier batch is replaced whole
     test::RecordingMessenger messenger;
     ConvertCotepeToRps(cotepePath, rpsPath, "4567", f.discountEnabled, messenger);
     EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/" + f.expected + ".rps"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "convert/errors.h"
@@ -105,6 +106,21 @@ TEST(FloatToStrTest, ShortestFormWithFifteenSignificantDigits) {
       {0.1L, "0.1"},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.expected);
+}
+
+// The program's window sets the user's regional settings; a decimal comma there must not reach
+// the rate texts. Runs where such a locale is installed.
+TEST(FloatToStrTest, RegionalDecimalCommaChangesNothing) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "pt_BR.UTF-8") == nullptr &&
+      std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  }
+  const std::string text = FloatToStr(static_cast<double>(100.0L / 3000.0L * 10000.0L));
+  const long double back = StrToFloat("333.333333333333");
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(text, "333.333333333333");
+  EXPECT_EQ(back, 333.333333333333L);
 }
 
 }  // namespace
