@@ -20,7 +20,9 @@ std::string& InitialFolderStore() {
 
 }  // namespace
 
-const std::string& InitialFolder() { return InitialFolderStore(); }
+const std::string& InitialFolder() {
+  return InitialFolderStore();
+}
 
 BrowseRequest BuildBrowseRequest(const std::string& title, const std::string& initialFolder,
                                  bool allowNewFolder) {
@@ -85,7 +87,9 @@ FolderBrowser* PlatformFolderBrowser() {
 
 #else
 
-FolderBrowser* PlatformFolderBrowser() { return nullptr; }
+FolderBrowser* PlatformFolderBrowser() {
+  return nullptr;
+}
 
 #endif
 

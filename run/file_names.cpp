@@ -17,8 +17,8 @@ bool SerialFitsFileName(std::string_view serial) {
     if (code < 32 || code == 127) return false;
     if (kForbidden.find(c) != std::string_view::npos) return false;
   }
-  // ".." would also let a serial ending in a dot put a dot before ".TXT".
-  return serial.find("..") == std::string_view::npos;
+  // A serial ending in a dot would put ".." into the file name, before ".TXT".
+  return serial.find("..") == std::string_view::npos && !serial.ends_with('.');
 }
 
 }  // namespace vizod

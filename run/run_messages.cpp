@@ -41,10 +41,10 @@ std::string Windows1252ToUtf8(std::string_view text) {
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed) {
   return "ECF detectado!\r\n\n"
          "   Modelo: " +
-         Windows1252ToUtf8(identification.Model()) + "\r\n   FAB: " +
-         Windows1252ToUtf8(identification.SerialNumber()) + "\r\n   MFD: " +
-         Windows1252ToUtf8(identification.MfdSerial()) + "\r\n   Versão: " +
-         Windows1252ToUtf8(identification.Firmware()) + "\r\n\n   Porta: COM" +
+         Windows1252ToUtf8(identification.Model()) +
+         "\r\n   FAB: " + Windows1252ToUtf8(identification.SerialNumber()) +
+         "\r\n   MFD: " + Windows1252ToUtf8(identification.MfdSerial()) +
+         "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) + "\r\n\n   Porta: COM" +
          std::to_string(port) + "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
 }
 
