@@ -44,6 +44,7 @@ class PathBuffer {
   std::array<char, kPathBufferSize + 1> bytes_{};
 };
 
+// A user number whose IM field would lie outside the record counts as a printer without IM.
 std::string ImDigits(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
   if (!im) return {};

@@ -107,6 +107,14 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
         "error: Falha na captura do arquivo binário da MFD! COD (7)"}},
+      {"captured path fills the whole buffer",
+       [&](Scenario& s) {
+         s.inputs.automatic = true, s.library.capturedMfPath = longPath,
+         s.library.readResults = {5};
+       },
+       {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
+        "ExtrairInformacoesECF " + longPath + " 1933 0",
+        "error: Falha na captura do arquivo binário da MF! COD (5)"}},
       {"first MF read is not an MF dump",
        [](Scenario& s) { s.library.readResults = {1}; },
        {kReadMf, "error: Falha na captura do arquivo binário da MF! COD (1)"}},
