@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/cotepe_to_rps.h"
+#include "convert/field_helpers.h"
 #include "device/short_date.h"
 #include "run/device_result_message.h"
 #include "run/file_names.h"
@@ -47,11 +48,7 @@ class PathBuffer {
 // A user number whose IM field would lie outside the record counts as a printer without IM.
 std::string ImDigits(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
-  if (!im) return {};
-  std::string digits;
-  for (char c : *im)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  return digits;
+  return im ? DigitsOnly(*im) : std::string();
 }
 
 std::string CaptureFailureMessage(bool mf, int result) {
