@@ -16,6 +16,13 @@ QString QtPatterns(const QString& patterns) {
 
 }  // namespace
 
+QStringList FilterDescriptions(const QString& filter) {
+  const QStringList parts = filter.split(u'|');
+  QStringList descriptions;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) descriptions << parts[i];
+  return descriptions;
+}
+
 QStringList QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split(u'|');
   QStringList filters;
@@ -39,6 +46,9 @@ void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog) {
 
 void TakeChoice(const QFileDialog& fileDialog, TOpenDialog& dialog) {
   dialog.FileName = QDir::toNativeSeparators(fileDialog.selectedFiles().constFirst());
-  const qsizetype index = fileDialog.nameFilters().indexOf(fileDialog.selectedNameFilter());
+  // The dialog names the entry in use by what it shows: the description alone.
+  const QString selected = fileDialog.selectedNameFilter();
+  qsizetype index = FilterDescriptions(dialog.Filter).indexOf(selected);
+  if (index < 0) index = fileDialog.nameFilters().indexOf(selected);
   if (index >= 0) dialog.FilterIndex = static_cast<int>(index) + 1;
 }

@@ -26,6 +26,9 @@ class TOpenDialog : public QObject {
 // dialog hides the pattern list that Qt needs); "*.*" means every file, also outside Windows.
 QStringList QtNameFilters(const QString& filter);
 
+// The descriptions of a "|"-separated filter text, in order.
+QStringList FilterDescriptions(const QString& filter);
+
 // Single selection of a file that need not exist, no title and no default extension of its own.
 void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog);
 
