@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "app/Unit2.h"
 #include "app/start_up.h"
@@ -66,9 +67,15 @@ class AboutBoxTest : public QObject {
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
-    // Shown again, it is the same box with the same texts.
+    const QPoint offCentre =
+        box.frameGeometry().center() - box.screen()->availableGeometry().center();
+    QVERIFY(offCentre.manhattanLength() <= 2);
+    // Shown again, it is the same box with the same texts, where it was left.
+    box.move(box.pos() + QPoint(40, 30));
+    const QPoint left = box.pos();
     box.open();
     QVERIFY(box.isVisible());
+    QCOMPARE(box.pos(), left);
     QCOMPARE(box.Version->text(), QStringLiteral("Versão 1.0.0.0"));
     QTest::mouseClick(box.OKButton, Qt::LeftButton);
     QVERIFY(!box.isVisible());

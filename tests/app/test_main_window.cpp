@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "app/error_report.h"
 #include "app/start_up.h"
@@ -49,6 +50,9 @@ class MainWindowTest : public QObject {
     QVERIFY(form.rbSelecionaBin->isChecked());
     QVERIFY(form.dtpDataIniMFD->hasFocus());
     QVERIFY(w.services.messages.empty());
+    const QPoint offCentre =
+        form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the desktop");
   }
 
   void placesEveryControl_data() {
