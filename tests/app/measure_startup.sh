@@ -17,6 +17,12 @@ viewable() {
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable
 }
 
+# The X server may still be starting.
+for ((tries = 0; tries < 500; tries++)); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.02
+done
+
 for ((i = 1; i <= runs; i++)); do
   start=$(date +%s%N)
   "$folder/$(basename "$program")" &
