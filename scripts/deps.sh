@@ -7,7 +7,7 @@ packages=(
   libssl-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
