@@ -104,13 +104,16 @@ bool SerialPort::WriteAll(std::span<const uint8_t> bytes, Clock::time_point dead
 
 long SerialPort::ReadSome(std::span<uint8_t> into, Clock::time_point deadline) {
   for (;;) {
+    // With VMIN and VTIME at zero a read that finds nothing returns 0 at once.
     const ssize_t n = read(fd_, into.data(), into.size());
     if (n > 0) return static_cast<long>(n);
-    if (n == 0) return -1;  // the other end hung up
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return -1;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return -1;
     if (Clock::now() >= deadline) return 0;
-    if (!WaitFor(fd_, POLLIN, deadline)) return 0;
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno != EINTR) return -1;
+    if (ready > 0 && (p.revents & POLLIN) == 0) return -1;  // hung up or failed
   }
 }
 
