@@ -6,6 +6,7 @@
 
 #include "device/device_info.h"
 #include "device/kvmfd_api.h"
+#include "kvmfd/dump_format.h"
 #include "kvmfd/serial_settings.h"
 #include "tests/serial/emulator_process.h"
 
@@ -15,15 +16,44 @@ using serial_test::EmulatorProcess;
 using serial_test::ReadBytes;
 using serial_test::ScratchFolder;
 
+// A printer's pair of signed dumps: who it is, one user, one coupon.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps() {
+  kvmfd::MfDump mf;
+  mf.id.serial = "KV0815000000000000042";
+  mf.id.brand = "KAVRO";
+  mf.id.model = "KAVRO TX-80";
+  mf.id.firmware = "02.03.04";
+  mf.id.mfdSerial = "MFD00000000000000042";
+  kvmfd::User user;
+  user.number = 1;
+  user.cnpj = "11222333000181";
+  user.im = "12345678";
+  mf.users.push_back(user);
+  mf.currentUser = 1;
+  kvmfd::MfdDump mfd;
+  mfd.serial = mf.id.serial;
+  mfd.mfdSerial = mf.id.mfdSerial;
+  mfd.model = mf.id.model;
+  kvmfd::Coupon coupon;
+  coupon.user = 1;
+  coupon.ccf = coupon.coo = 1;
+  coupon.date = 20261102;
+  coupon.netTotal = coupon.subtotal = 1500;
+  mfd.documents.push_back(coupon);
+  const std::string key = std::string(VIZOD_SAMPLES) + "/printer/demo-private.pem";
+  return {kvmfd::SignDump(kvmfd::EncodeDump(mf), key),
+          kvmfd::SignDump(kvmfd::EncodeDump(mfd), key)};
+}
+
 // The built library, installed in a folder of its own beside its settings file, found and
 // driven through its exported operations only.
 TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   ScratchFolder scratch;
-  const auto mf = serial_test::Pattern(9000, 3), mfd = serial_test::Pattern(20000, 4);
+  const auto [mf, mfd] = SignedDumps();
   serial_test::WriteBytes(scratch.path() / "a.mf", mf);
   serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
   EmulatorProcess emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
-                            (scratch.path() / "a.mfd").string(), "--fab", "KV77"});
+                            (scratch.path() / "a.mfd").string()});
 
   const auto install = scratch.path() / "install";
   std::filesystem::create_directory(install);
@@ -46,7 +76,11 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   ASSERT_EQ(capture(1, 0, mfdPath.data(), 512, 0, 0, 0), 0);
   EXPECT_EQ(ReadBytes(mfPath.data()), mf);
   EXPECT_EQ(ReadBytes(mfdPath.data()), mfd);
-  EXPECT_EQ(std::filesystem::path(mfPath.data()), scratch.path() / "captured" / "KV77.MF");
+  EXPECT_EQ(std::filesystem::path(mfPath.data()),
+            scratch.path() / "captured" / "KV0815000000000000042.MF");
+  // What was captured is what the library reads as the printer's dumps.
+  EXPECT_EQ(kvmfd::ReadDumpFile(mfPath.data()).kind, kvmfd::DumpKind::kMf);
+  EXPECT_EQ(kvmfd::ReadDumpFile(mfdPath.data()).kind, kvmfd::DumpKind::kMfd);
 
   int16_t port = -1;
   int32_t speed = 0;
@@ -55,7 +89,10 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   EXPECT_EQ(speed, 115200);
   vizod::DeviceInfo record;
   ASSERT_NE(connect(0, record.data(), vizod::DeviceInfo::kSize), 0);
-  EXPECT_EQ(record.SerialNumber(), "KV77");
+  EXPECT_EQ(record.SerialNumber(), "KV0815000000000000042");
+  EXPECT_EQ(record.Model(), "KAVRO TX-80");
+  EXPECT_EQ(record.Firmware(), "02.03.04");
+  EXPECT_EQ(record.MfdSerial(), "MFD00000000000000042");
   dlclose(library);
 }
 

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "kvmfd/dump_format.h"
 #include "printer_emulator.h"
 
 namespace {
@@ -41,10 +43,20 @@ long ParseCount(const std::string& option, const char* text) {
   return value;
 }
 
+// The printer tells who it is from its own fiscal memory; a memory that is no readable MF dump
+// (a test's plain bytes) leaves a made-up identity that the options can replace.
+kvmfd::link::Identity IdentityOf(const std::vector<uint8_t>& mf) {
+  const auto read = kvmfd::ReadDump(mf);
+  if (read.status != kvmfd::DumpStatus::kOk || !read.mf)
+    return {"KAVRO EMULADA", "KV000000000000000001", "KVMFD0000000000000001", "01.00.00"};
+  const auto& id = read.mf->id;
+  return {id.model, id.serial, id.mfdSerial, id.firmware};
+}
+
 Options ParseOptions(int argc, char** argv) {
   Options options;
   std::string mf, mfd;
-  options.identity = {"KAVRO EMULADA", "KV000000000000000001", "KVMFD0000000000000001", "01.00.00"};
+  std::optional<std::string> model, fab, mfdSerial, firmware;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     auto value = [&]() -> const char* {
@@ -86,6 +98,11 @@ Options ParseOptions(int argc, char** argv) {
   if (options.baud < 50) throw std::runtime_error("--baud is too low");
   options.mf = ReadWholeFile(mf);
   options.mfd = ReadWholeFile(mfd);
+  options.identity = IdentityOf(options.mf);
+  if (model) options.identity.model = *model;
+  if (fab) options.identity.serial = *fab;
+  if (mfdSerial) options.identity.mfdSerial = *mfdSerial;
+  if (firmware) options.identity.firmware = *firmware;
   return options;
 }
 
