@@ -72,13 +72,13 @@ Options ParseOptions(int argc, char** argv) {
     else if (option == "--unpaced")
       options.paced = false;
     else if (option == "--model")
-      options.identity.model = value();
+      model = value();
     else if (option == "--fab")
-      options.identity.serial = value();
+      fab = value();
     else if (option == "--mfd-serial")
-      options.identity.mfdSerial = value();
+      mfdSerial = value();
     else if (option == "--firmware")
-      options.identity.firmware = value();
+      firmware = value();
     else if (option == "--no-answer")
       options.faults.noAnswer = true;
     else if (option == "--answer-speed")
