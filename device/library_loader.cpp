@@ -1,8 +1,107 @@
-#include "device/device_library.h"
+#include "device/library_loader.h"
+
+#include <vector>
 
 #include "convert/errors.h"
+#include "device/kvmfd_api.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
 
 namespace vizod {
+
+namespace {
+
+#if defined(_WIN32)
+using ModuleHandle = HMODULE;
+ModuleHandle LoadModule(const std::string& path) {
+  return LoadLibraryA(path.c_str());
+}
+void* FindSymbol(ModuleHandle module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+void FreeModule(ModuleHandle module) {
+  FreeLibrary(module);
+}
+#else
+using ModuleHandle = void*;
+ModuleHandle LoadModule(const std::string& path) {
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* FindSymbol(ModuleHandle module, const char* name) {
+  return dlsym(module, name);
+}
+void FreeModule(ModuleHandle module) {
+  dlclose(module);
+}
+#endif
+
+// Imports the library when an operation is first needed, so that the program starts (and its
+// window works) without it; each missing piece is reported when a run reaches for it.
+class LazyDeviceLibrary final : public DeviceLibrary {
+ public:
+  // `candidates` are tried in order; `displayName` names the library in messages.
+  LazyDeviceLibrary(std::vector<std::string> candidates, std::string displayName)
+      : candidates_(std::move(candidates)), displayName_(std::move(displayName)) {}
+  ~LazyDeviceLibrary() override {
+    if (module_) FreeModule(module_);
+  }
+  LazyDeviceLibrary(const LazyDeviceLibrary&) = delete;
+  LazyDeviceLibrary& operator=(const LazyDeviceLibrary&) = delete;
+
+  int16_t DetectarECF(int32_t reserved, int16_t* port, int32_t* speed) override {
+    return Operation<KAVRO_DetectarECF_t>("KAVRO_DetectarECF")(reserved, port, speed);
+  }
+  uint8_t ConectarECF(int32_t reserved, uint8_t* record, int32_t size) override {
+    return Operation<KAVRO_ConectarECF_t>("KAVRO_ConectarECF")(reserved, record, size);
+  }
+  int16_t CapturarDispositivo(int32_t kind, int32_t reserved, char* buffer, int32_t size,
+                              int32_t reserved2, int32_t reserved3, int32_t reserved4) override {
+    return Operation<KAVRO_CapturarDispositivo_t>("KAVRO_CapturarDispositivo")(
+        kind, reserved, buffer, size, reserved2, reserved3, reserved4);
+  }
+  int16_t ExtrairInformacoesECF(const char* path, uint8_t* record, int32_t size,
+                                int32_t reserved) override {
+    return Operation<KAVRO_ExtrairInformacoesECF_t>("KAVRO_ExtrairInformacoesECF")(path, record,
+                                                                                   size, reserved);
+  }
+  int16_t ArquivoEletronicoCOTEPE(const char* mfPath, const char* mfdPath, const char* output,
+                                  const char* startDate, const char* endDate,
+                                  int32_t options) override {
+    return Operation<KAVRO_ArquivoEletronicoCOTEPE_t>("KAVRO_ArquivoEletronicoCOTEPE")(
+        mfPath, mfdPath, output, startDate, endDate, options);
+  }
+
+ private:
+  template <typename Function>
+  Function Operation(const char* name) {
+    Load(name);
+    void* symbol = FindSymbol(module_, name);
+    if (symbol == nullptr)
+      throw UserError("Operação " + std::string(name) + " não encontrada na biblioteca do ECF " +
+                      displayName_ + ".");
+    return reinterpret_cast<Function>(symbol);
+  }
+
+  void Load(const char* operation) {
+    if (module_) return;
+    for (const auto& candidate : candidates_) {
+      module_ = LoadModule(candidate);
+      if (module_) return;
+    }
+    throw UserError("Biblioteca do ECF não encontrada: " + displayName_ + " (" + operation + ").");
+  }
+
+  std::vector<std::string> candidates_;
+  std::string displayName_;
+  ModuleHandle module_ = nullptr;
+};
+
+}  // namespace
 
 const char* DeviceLibraryFileName() {
 #if defined(_WIN32)
@@ -12,6 +111,37 @@ const char* DeviceLibraryFileName() {
 #endif
 }
 
-std::unique_ptr<DeviceLibrary> OpenDeviceLibrary() { throw UserError("loader not built yet"); }
+std::string ProgramFolder() {
+#if defined(_WIN32)
+  char buffer[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::string path(buffer, n);
+  const auto slash = path.find_last_of("\\/");
+#else
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const auto slash = path.find_last_of('/');
+#endif
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+// The program's own folder comes first, so that the library installed beside the program wins
+// over any other copy on the system's search path.
+std::unique_ptr<DeviceLibrary> OpenDeviceLibrary() {
+  const std::string name = DeviceLibraryFileName();
+  std::vector<std::string> candidates;
+  const std::string folder = ProgramFolder();
+  if (!folder.empty()) candidates.push_back(folder + name);
+  candidates.push_back(name);
+  return std::make_unique<LazyDeviceLibrary>(std::move(candidates), name);
+}
+
+std::unique_ptr<DeviceLibrary> OpenDeviceLibraryAt(const std::string& path) {
+  return std::make_unique<LazyDeviceLibrary>(std::vector<std::string>{path}, path);
+}
 
 }  // namespace vizod

@@ -1,0 +1,317 @@
+#include "kvmfd/cotepe_writer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "device/short_date.h"
+
+namespace kvmfd {
+
+namespace {
+
+constexpr const char* kLibraryVersion = "01.00.00";
+constexpr const char* kLayoutVersion = "AC1704 01.00.00";
+
+// A value that the layout's field cannot hold: the file is not written rather than written cut.
+class FieldOverflow : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One fixed-width record, built field by field and checked against its official length.
+class RecordLine {
+ public:
+  explicit RecordLine(const char* type) : text_(type) {}
+
+  // Alphanumeric: left-aligned, blank-filled, cut at the width. Control characters become blanks
+  // so that no text of a dump can end a record early or start a forged one.
+  RecordLine& X(std::string_view text, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+      const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+      text_.push_back(c < 32 || c == 127 ? ' ' : static_cast<char>(c));
+    }
+    return *this;
+  }
+  // Numeric: right-aligned, zero-filled.
+  RecordLine& N(uint64_t value, std::size_t width) { return Digits(std::to_string(value), width); }
+  // A number already held as digits (CNPJ, CPF), zero-filled on the left.
+  RecordLine& Digits(const std::string& digits, std::size_t width) {
+    if (digits.size() > width) throw FieldOverflow(digits);
+    text_.append(width - digits.size(), '0');
+    text_ += digits;
+    return *this;
+  }
+  RecordLine& C(char c) {
+    text_.push_back(c);
+    return *this;
+  }
+
+  void AppendTo(std::string& out, std::size_t officialLength) {
+    if (text_.size() != officialLength)
+      throw std::logic_error("record " + text_.substr(0, 3) + " has the wrong length");
+    out += text_;
+    out += "\r\n";
+  }
+
+ private:
+  std::string text_;
+};
+
+// The part shared by records E12 to E21: who issued the document.
+RecordLine Prefixed(const char* type, const Identification& id, uint16_t user) {
+  RecordLine line(type);
+  line.X(id.serial, 20).X(id.mfLetter, 1).X(id.model, 20).N(user, 2);
+  return line;
+}
+
+template <typename T, typename Visit>
+void ForEachInPeriod(const MfdDump& mfd, const Period& period, Visit visit) {
+  for (const auto& doc : mfd.documents) {
+    const T* d = std::get_if<T>(&doc);
+    if (d == nullptr) continue;
+    uint32_t date = 0;
+    if constexpr (std::is_same_v<T, ZReduction>)
+      date = d->movementDate;
+    else
+      date = d->date;
+    if (period.Contains(date)) visit(*d);
+  }
+}
+
+void WriteE01(std::string& out, const MfDump& mf, const MfdDump& mfd, const Period& period) {
+  uint32_t firstCrz = 0, lastCrz = 0;
+  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction& z) {
+    if (firstCrz == 0 || z.crz < firstCrz) firstCrz = z.crz;
+    lastCrz = std::max(lastCrz, z.crz);
+  });
+  const User* user = mf.FindUser(mf.currentUser);
+  const auto& id = mf.id;
+  RecordLine("E01")
+      .X(id.serial, 20)
+      .X(id.mfLetter, 1)
+      .X(id.ecfType, 7)
+      .X(id.brand, 20)
+      .X(id.model, 20)
+      .X(id.firmware, 10)
+      .N(id.firmwareDate, 8)
+      .N(id.firmwareTime, 6)
+      .N(id.sequence, 3)
+      .Digits(user ? user->cnpj : "", 14)
+      .X("TDM", 3)
+      .N(firstCrz, 6)
+      .N(lastCrz, 6)
+      .N(period.start, 8)
+      .N(period.end, 8)
+      .X(kLibraryVersion, 8)
+      .X(kLayoutVersion, 15)
+      .AppendTo(out, kE01Length);
+}
+
+void WriteE02(std::string& out, const MfDump& mf) {
+  const User* user = mf.FindUser(mf.currentUser);
+  if (user == nullptr) return;
+  const auto& id = mf.id;
+  RecordLine("E02")
+      .X(id.serial, 20)
+      .X(id.mfLetter, 1)
+      .X(id.model, 20)
+      .Digits(user->cnpj, 14)
+      .X(user->ie, 14)
+      .X(user->name, 40)
+      .X(user->address, 120)
+      .N(user->registrationDate, 8)
+      .N(user->registrationTime, 6)
+      .N(user->cro, 6)
+      .N(user->grandTotal, 18)
+      .N(user->number, 2)
+      .AppendTo(out, kE02Length);
+}
+
+void WriteE12(std::string& out, const Identification& id, const ZReduction& z) {
+  Prefixed("E12", id, z.user)
+      .N(z.crz, 6)
+      .N(z.coo, 6)
+      .N(z.cro, 6)
+      .N(z.movementDate, 8)
+      .N(z.date, 8)
+      .N(z.time, 6)
+      .N(z.grossSales, 14)
+      .C(z.issqnDiscount ? 'S' : 'N')
+      .AppendTo(out, kE12Length);
+}
+
+void WriteE13(std::string& out, const Identification& id, const ZReduction& z) {
+  for (const auto& t : z.totalisers)
+    Prefixed("E13", id, z.user).N(z.crz, 6).X(t.code, 7).N(t.amount, 13).AppendTo(out, kE13Length);
+}
+
+void WriteE14(std::string& out, const Identification& id, const Coupon& c) {
+  Prefixed("E14", id, c.user)
+      .N(c.ccf, 6)
+      .N(c.coo, 6)
+      .N(c.date, 8)
+      .N(c.subtotal, 14)
+      .N(c.discount, 13)
+      .C(c.discountType)
+      .N(c.surcharge, 13)
+      .C(c.surchargeType)
+      .N(c.netTotal, 14)
+      .C(c.cancelled ? 'S' : 'N')
+      .N(c.cancelledSurcharge, 13)
+      .C(c.order)
+      .X(c.buyerName, 40)
+      .Digits(c.buyerNumber, 14)
+      .AppendTo(out, kE14Length);
+}
+
+void WriteE15(std::string& out, const Identification& id, const Coupon& c) {
+  for (const auto& i : c.items) {
+    Prefixed("E15", id, c.user)
+        .N(c.coo, 6)
+        .N(c.ccf, 6)
+        .N(i.number, 3)
+        .X(i.code, 14)
+        .X(i.description, 100)
+        .N(i.quantity, 7)
+        .X(i.unit, 3)
+        .N(i.unitPrice, 8)
+        .N(i.discount, 8)
+        .N(i.surcharge, 8)
+        .N(i.netTotal, 14)
+        .X(i.totaliser, 7)
+        .C(i.cancel)
+        .N(i.cancelledQuantity, 7)
+        .N(i.cancelledAmount, 13)
+        .N(i.cancelledSurcharge, 13)
+        .C(i.rounding)
+        .N(i.quantityDecimals, 1)
+        .N(i.priceDecimals, 1)
+        .AppendTo(out, kE15Length);
+  }
+}
+
+void WriteE16(std::string& out, const Identification& id, uint16_t user, uint32_t coo, uint32_t gnf,
+              uint32_t grg, uint32_t cdc, uint32_t crz, std::string_view symbol, uint32_t date,
+              uint32_t time) {
+  Prefixed("E16", id, user)
+      .N(coo, 6)
+      .N(gnf, 6)
+      .N(grg, 6)
+      .N(cdc, 4)
+      .N(crz, 6)
+      .X(symbol, 2)
+      .N(date, 8)
+      .N(time, 6)
+      .AppendTo(out, kE16Length);
+}
+
+void WriteE21(std::string& out, const Identification& id, const Coupon& c) {
+  for (const auto& p : c.payments) {
+    Prefixed("E21", id, c.user)
+        .N(c.coo, 6)
+        .N(c.ccf, 6)
+        .N(0, 6)
+        .X(p.means, 15)
+        .N(p.amount, 13)
+        .C(p.reversal)
+        .N(p.reversedAmount, 13)
+        .AppendTo(out, kE21Length);
+  }
+}
+
+uint32_t AsNumber(const std::chrono::year_month_day& d) {
+  return static_cast<uint32_t>(static_cast<int>(d.year())) * 10000 +
+         static_cast<unsigned>(d.month()) * 100 + static_cast<unsigned>(d.day());
+}
+
+// The output is written whole or not at all: a temporary file beside it, then a rename.
+bool WriteOutputFile(const std::string& path, const std::string& text) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  const fs::path target(path);
+  fs::path temp = target;
+  temp += ".tmp~";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HasMovement(const MfdDump& mfd, const Period& period) {
+  bool any = false;
+  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon&) { any = true; });
+  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction&) { any = true; });
+  ForEachInPeriod<OtherDocument>(mfd, period, [&](const OtherDocument&) { any = true; });
+  return any;
+}
+
+std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& period) {
+  const auto& id = mf.id;
+  std::string out;
+  WriteE01(out, mf, mfd, period);
+  WriteE02(out, mf);
+  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction& z) { WriteE12(out, id, z); });
+  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction& z) { WriteE13(out, id, z); });
+  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon& c) { WriteE14(out, id, c); });
+  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon& c) { WriteE15(out, id, c); });
+  // The other documents, Z reductions among them, in the order they were issued.
+  for (const auto& doc : mfd.documents) {
+    if (const auto* z = std::get_if<ZReduction>(&doc); z && period.Contains(z->movementDate))
+      WriteE16(out, id, z->user, z->coo, 0, 0, 0, z->crz, "RZ", z->date, z->time);
+    if (const auto* d = std::get_if<OtherDocument>(&doc); d && period.Contains(d->date))
+      WriteE16(out, id, d->user, d->coo, d->gnf, d->grg, d->cdc, d->crz, d->symbol, d->date,
+               d->time);
+  }
+  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon& c) { WriteE21(out, id, c); });
+  return out;
+}
+
+int16_t WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
+                        const char* startText, const char* endText,
+                        std::span<const PublicKey> trusted) {
+  if (!mfPath || !mfdPath || !outputPath || !startText || !endText) return 30;
+  const auto start = vizod::ParseShortDate(startText);
+  const auto end = vizod::ParseShortDate(endText);
+  if (!start || !end) return 2;
+  const Period period{AsNumber(*start), AsNumber(*end)};
+  if (period.start > period.end) return 3;
+
+  const DumpReadResult mf = ReadDumpFile(mfPath, trusted);
+  if (mf.status != DumpStatus::kOk) return static_cast<int16_t>(mf.status);
+  if (!mf.mf) return static_cast<int16_t>(DumpStatus::kInvalid);  // an MFD dump in the MF's place
+  const DumpReadResult mfd = ReadDumpFile(mfdPath, trusted);
+  if (mfd.status != DumpStatus::kOk) return static_cast<int16_t>(mfd.status);
+  if (!mfd.mfd) return static_cast<int16_t>(DumpStatus::kInvalid);
+  if (mf.mf->id.serial != mfd.mfd->serial) return 29;
+  if (!HasMovement(*mfd.mfd, period)) return 25;
+
+  std::string text;
+  try {
+    text = BuildCotepeText(*mf.mf, *mfd.mfd, period);
+  } catch (const FieldOverflow&) {
+    return 26;
+  }
+  return WriteOutputFile(outputPath, text) ? 0 : 10;
+}
+
+}  // namespace kvmfd
