@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "device/device_info.h"
+#include "kvmfd/library_settings.h"
 
 namespace kvmfd {
 namespace link {
@@ -177,26 +178,41 @@ std::mutex& LinkMutex() {
 }
 
 link::SerialLink& TheLink() {
-  static link::SerialLink instance(link::LoadLinkSettings(link::LibraryFolder()));
-  instance.Reconfigure(link::LoadLinkSettings(link::LibraryFolder()));
+  static link::SerialLink instance(link::LoadLinkSettings(LibraryFolder()));
+  instance.Reconfigure(link::LoadLinkSettings(LibraryFolder()));
   return instance;
 }
 
 }  // namespace
 
+// Nothing may leave the library as an exception: a failure inside is a result like any other.
 int16_t DetectPrinter(int16_t* port, int32_t* speed) {
-  std::lock_guard lock(LinkMutex());
-  return TheLink().Detect(port, speed) ? 1 : 0;
+  try {
+    std::lock_guard lock(LinkMutex());
+    return TheLink().Detect(port, speed) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 uint8_t ConnectPrinter(uint8_t* record, int32_t size) {
-  std::lock_guard lock(LinkMutex());
-  return TheLink().Connect(record, size) ? 1 : 0;
+  try {
+    std::lock_guard lock(LinkMutex());
+    return TheLink().Connect(record, size) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 int16_t CapturePrinterMemory(int32_t kind, char* buffer, int32_t size) {
-  std::lock_guard lock(LinkMutex());
-  return TheLink().Capture(kind, buffer, size);
+  try {
+    std::lock_guard lock(LinkMutex());
+    return TheLink().Capture(kind, buffer, size);
+  } catch (const std::bad_alloc&) {
+    return link::kOutOfMemory;
+  } catch (...) {
+    return link::kOffline;
+  }
 }
 
 }  // namespace kvmfd

@@ -1,6 +1,6 @@
 #include "kvmfd/serial_settings.h"
 
-#include <dlfcn.h>
+#include "kvmfd/library_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,11 +19,6 @@ std::string Trim(const std::string& text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -47,27 +42,9 @@ std::optional<long> ParseNumber(const std::string& text, long low, long high) {
   return value;
 }
 
-void ApplySetting(LinkSettings& settings, const std::string& section, const std::string& key,
-                  const std::string& value) {
-  if (section == "serial" && key == "ports") {
-    auto ports = SplitList(value);
-    if (!ports.empty()) settings.ports = ports;
-  } else if (section == "serial" && key == "speeds") {
-    std::vector<int32_t> speeds;
-    for (const auto& item : SplitList(value))
-      if (auto n = ParseNumber(item, 300, 4'000'000)) speeds.push_back(static_cast<int32_t>(*n));
-    if (!speeds.empty()) settings.speeds = speeds;
-  } else if (section == "serial" && key == "detecttimeout") {
-    if (auto n = ParseNumber(value, 10, 60'000))
-      settings.detectTimeout = std::chrono::milliseconds(*n);
-  } else if (section == "serial" && key == "replytimeout") {
-    if (auto n = ParseNumber(value, 10, 60'000))
-      settings.replyTimeout = std::chrono::milliseconds(*n);
-  } else if (section == "serial" && key == "attempts") {
-    if (auto n = ParseNumber(value, 1, 20)) settings.attempts = static_cast<int>(*n);
-  } else if (section == "capture" && key == "folder") {
-    if (!value.empty()) settings.captureFolder = value;
-  }
+template <typename Apply>
+void WithValue(const std::string& text, const char* section, const char* key, Apply apply) {
+  if (auto value = IniValue(text, section, key); value && !value->empty()) apply(*value);
 }
 
 }  // namespace
@@ -105,38 +82,35 @@ LinkSettings ParseLinkSettings(const std::string& text) {
   settings.ports = DefaultPorts();
   settings.speeds = DefaultSpeeds();
   settings.captureFolder = DefaultCaptureFolder();
-  std::stringstream in(text);
-  std::string line, section;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      section = Lower(Trim(line.substr(1, line.size() - 2)));
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    ApplySetting(settings, section, Lower(Trim(line.substr(0, equals))),
-                 Trim(line.substr(equals + 1)));
-  }
+  WithValue(text, "Serial", "Ports", [&](const std::string& value) {
+    if (auto ports = SplitList(value); !ports.empty()) settings.ports = ports;
+  });
+  WithValue(text, "Serial", "Speeds", [&](const std::string& value) {
+    std::vector<int32_t> speeds;
+    for (const auto& item : SplitList(value))
+      if (auto n = ParseNumber(item, 300, 4'000'000)) speeds.push_back(static_cast<int32_t>(*n));
+    if (!speeds.empty()) settings.speeds = speeds;
+  });
+  auto milliseconds = [&](const char* key, std::chrono::milliseconds& into) {
+    WithValue(text, "Serial", key, [&](const std::string& value) {
+      if (auto n = ParseNumber(value, 10, 60'000)) into = std::chrono::milliseconds(*n);
+    });
+  };
+  milliseconds("DetectTimeout", settings.detectTimeout);
+  milliseconds("ReplyTimeout", settings.replyTimeout);
+  WithValue(text, "Serial", "Attempts", [&](const std::string& value) {
+    if (auto n = ParseNumber(value, 1, 20)) settings.attempts = static_cast<int>(*n);
+  });
+  WithValue(text, "Capture", "Folder",
+            [&](const std::string& value) { settings.captureFolder = value; });
   return settings;
 }
 
 LinkSettings LoadLinkSettings(const std::string& folder) {
-  std::ifstream in(std::filesystem::path(folder) / kSettingsFileName, std::ios::binary);
+  std::ifstream in(std::filesystem::path(folder) / kvmfd::kSettingsFileName, std::ios::binary);
   std::stringstream text;
   if (in) text << in.rdbuf();
   return ParseLinkSettings(text.str());
-}
-
-std::string LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  std::error_code error;
-  auto path = std::filesystem::canonical(info.dli_fname, error);
-  if (error) path = std::filesystem::path(info.dli_fname);
-  return path.parent_path().string() + "/";
 }
 
 int16_t PortNumber(const std::string& path) {

@@ -29,15 +29,10 @@ struct LinkSettings {
   std::string captureFolder;
 };
 
-inline constexpr const char* kSettingsFileName = "KVMFD.INI";
-
 // Settings from the text of a settings file, defaults where it says nothing usable.
 LinkSettings ParseLinkSettings(const std::string& text);
 // Settings from "KVMFD.INI" in `folder`; the defaults when there is no such file.
 LinkSettings LoadLinkSettings(const std::string& folder);
-
-// The folder, with a trailing separator, of the file (library or program) holding this code.
-std::string LibraryFolder();
 
 std::vector<std::string> DefaultPorts();
 std::vector<int32_t> DefaultSpeeds();

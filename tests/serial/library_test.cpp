@@ -6,7 +6,9 @@
 
 #include "device/device_info.h"
 #include "device/kvmfd_api.h"
+#include "device/short_date.h"
 #include "kvmfd/dump_format.h"
+#include "kvmfd/library_settings.h"
 #include "kvmfd/serial_settings.h"
 #include "tests/serial/emulator_process.h"
 
@@ -38,7 +40,18 @@ std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps() {
   coupon.user = 1;
   coupon.ccf = coupon.coo = 1;
   coupon.date = 20261102;
+  coupon.time = 101500;
   coupon.netTotal = coupon.subtotal = 1500;
+  kvmfd::CouponItem item;
+  item.number = 1;
+  item.code = "S1";
+  item.description = "Servi\xe7o";  // Windows-1252
+  item.quantity = 1;
+  item.unit = "UN";
+  item.unitPrice = 1500;
+  item.netTotal = 1500;
+  item.totaliser = "01S0500";
+  coupon.items.push_back(item);
   mfd.documents.push_back(coupon);
   const std::string key = std::string(VIZOD_SAMPLES) + "/printer/demo-private.pem";
   return {kvmfd::SignDump(kvmfd::EncodeDump(mf), key),
@@ -58,7 +71,7 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   const auto install = scratch.path() / "install";
   std::filesystem::create_directory(install);
   std::filesystem::copy_file(VIZOD_KVMFD_LIBRARY, install / "libkvmfd.so");
-  std::ofstream(install / kvmfd::link::kSettingsFileName)
+  std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=500\r\n"
       << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";
 
@@ -68,7 +81,11 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   auto connect = reinterpret_cast<KAVRO_ConectarECF_t>(dlsym(library, "KAVRO_ConectarECF"));
   auto capture =
       reinterpret_cast<KAVRO_CapturarDispositivo_t>(dlsym(library, "KAVRO_CapturarDispositivo"));
-  ASSERT_TRUE(detect && connect && capture);
+  auto extract = reinterpret_cast<KAVRO_ExtrairInformacoesECF_t>(
+      dlsym(library, "KAVRO_ExtrairInformacoesECF"));
+  auto cotepe = reinterpret_cast<KAVRO_ArquivoEletronicoCOTEPE_t>(
+      dlsym(library, "KAVRO_ArquivoEletronicoCOTEPE"));
+  ASSERT_TRUE(detect && connect && capture && extract && cotepe);
 
   // Capturing with nothing detected yet detects first.
   std::vector<char> mfPath(512, 0), mfdPath(512, 0);
@@ -78,9 +95,22 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   EXPECT_EQ(ReadBytes(mfdPath.data()), mfd);
   EXPECT_EQ(std::filesystem::path(mfPath.data()),
             scratch.path() / "captured" / "KV0815000000000000042.MF");
-  // What was captured is what the library reads as the printer's dumps.
-  EXPECT_EQ(kvmfd::ReadDumpFile(mfPath.data()).kind, kvmfd::DumpKind::kMf);
-  EXPECT_EQ(kvmfd::ReadDumpFile(mfdPath.data()).kind, kvmfd::DumpKind::kMfd);
+  // What was captured is what the library reads as the printer's dumps, and the period's
+  // electronic file from the captures is the one from the printer's own dumps.
+  vizod::DeviceInfo info;
+  EXPECT_EQ(extract(mfPath.data(), info.data(), vizod::DeviceInfo::kSize, 0), 2);
+  EXPECT_EQ(extract(mfdPath.data(), info.data(), vizod::DeviceInfo::kSize, 0), 1);
+  const std::string from = vizod::FormatShortDate(std::chrono::year{2026} / 11 / 1);
+  const std::string to = vizod::FormatShortDate(std::chrono::year{2026} / 11 / 30);
+  const auto fromCaptures = scratch.path() / "captured.txt";
+  const auto fromDumps = scratch.path() / "dumps.txt";
+  ASSERT_EQ(
+      cotepe(mfPath.data(), mfdPath.data(), fromCaptures.c_str(), from.c_str(), to.c_str(), 28), 0);
+  ASSERT_EQ(cotepe((scratch.path() / "a.mf").c_str(), (scratch.path() / "a.mfd").c_str(),
+                   fromDumps.c_str(), from.c_str(), to.c_str(), 28),
+            0);
+  EXPECT_FALSE(ReadBytes(fromDumps).empty());
+  EXPECT_EQ(ReadBytes(fromCaptures), ReadBytes(fromDumps));
 
   int16_t port = -1;
   int32_t speed = 0;
