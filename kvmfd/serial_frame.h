@@ -17,6 +17,9 @@ inline constexpr std::size_t kHeaderSize = 5;   // STX, command, sequence, lengt
 inline constexpr std::size_t kTrailerSize = 2;  // CRC-16
 inline constexpr std::size_t kMaxBlock = 4096;  // memory bytes in one data answer
 inline constexpr std::size_t kMaxPayload = kMaxBlock + 16;
+// Each text of an identity answer; the record's fields are narrower still. Keeping the answer
+// short keeps the wait for a port that does not answer short.
+inline constexpr std::size_t kMaxIdentityText = 24;
 
 // Commands, host to printer.
 inline constexpr uint8_t kIdentify = 'I';

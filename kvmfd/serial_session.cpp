@@ -63,7 +63,7 @@ Frame PrinterSession::Transact(uint8_t command, const std::vector<uint8_t>& payl
 }
 
 Identity PrinterSession::Identify() {
-  const Frame answer = Transact(kIdentify, {}, kIdentity, 4 * 256);
+  const Frame answer = Transact(kIdentify, {}, kIdentity, 4 * (1 + kMaxIdentityText));
   PayloadReader reader(answer.payload);
   Identity identity;
   identity.model = reader.Text();

@@ -103,10 +103,9 @@ std::optional<Frame> PrinterEmulator::AnswerTo(const Frame& request) {
   switch (request.command) {
     case kIdentify:
       answer.command = kIdentity;
-      PutText(answer.payload, options_.identity.model);
-      PutText(answer.payload, options_.identity.serial);
-      PutText(answer.payload, options_.identity.mfdSerial);
-      PutText(answer.payload, options_.identity.firmware);
+      for (const auto* text : {&options_.identity.model, &options_.identity.serial,
+                               &options_.identity.mfdSerial, &options_.identity.firmware})
+        PutText(answer.payload, text->substr(0, kMaxIdentityText));
       return answer;
     case kMemorySize: {
       const uint8_t kind = reader.U8();
