@@ -10,7 +10,7 @@
 #include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"
 #include "kvmfd/serial_settings.h"
-#include "tests/serial/emulator_process.h"
+#include "tests/serial/serial_support.h"
 
 namespace {
 
@@ -18,51 +18,11 @@ using serial_test::EmulatorProcess;
 using serial_test::ReadBytes;
 using serial_test::ScratchFolder;
 
-// A printer's pair of signed dumps: who it is, one user, one coupon.
-std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps() {
-  kvmfd::MfDump mf;
-  mf.id.serial = "KV0815000000000000042";
-  mf.id.brand = "KAVRO";
-  mf.id.model = "KAVRO TX-80";
-  mf.id.firmware = "02.03.04";
-  mf.id.mfdSerial = "MFD00000000000000042";
-  kvmfd::User user;
-  user.number = 1;
-  user.cnpj = "11222333000181";
-  user.im = "12345678";
-  mf.users.push_back(user);
-  mf.currentUser = 1;
-  kvmfd::MfdDump mfd;
-  mfd.serial = mf.id.serial;
-  mfd.mfdSerial = mf.id.mfdSerial;
-  mfd.model = mf.id.model;
-  kvmfd::Coupon coupon;
-  coupon.user = 1;
-  coupon.ccf = coupon.coo = 1;
-  coupon.date = 20261102;
-  coupon.time = 101500;
-  coupon.netTotal = coupon.subtotal = 1500;
-  kvmfd::CouponItem item;
-  item.number = 1;
-  item.code = "S1";
-  item.description = "Servi\xe7o";  // Windows-1252
-  item.quantity = 1;
-  item.unit = "UN";
-  item.unitPrice = 1500;
-  item.netTotal = 1500;
-  item.totaliser = "01S0500";
-  coupon.items.push_back(item);
-  mfd.documents.push_back(coupon);
-  const std::string key = std::string(VIZOD_SAMPLES) + "/printer/demo-private.pem";
-  return {kvmfd::SignDump(kvmfd::EncodeDump(mf), key),
-          kvmfd::SignDump(kvmfd::EncodeDump(mfd), key)};
-}
-
 // The built library, installed in a folder of its own beside its settings file, found and
 // driven through its exported operations only.
 TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   ScratchFolder scratch;
-  const auto [mf, mfd] = SignedDumps();
+  const auto [mf, mfd] = serial_test::SignedDumps();
   serial_test::WriteBytes(scratch.path() / "a.mf", mf);
   serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
   EmulatorProcess emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
@@ -94,7 +54,7 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   EXPECT_EQ(ReadBytes(mfPath.data()), mf);
   EXPECT_EQ(ReadBytes(mfdPath.data()), mfd);
   EXPECT_EQ(std::filesystem::path(mfPath.data()),
-            scratch.path() / "captured" / "KV0815000000000000042.MF");
+            scratch.path() / "captured" / (std::string(serial_test::kSignedDumpsSerial) + ".MF"));
   // What was captured is what the library reads as the printer's dumps, and the period's
   // electronic file from the captures is the one from the printer's own dumps.
   vizod::DeviceInfo info;
@@ -119,10 +79,10 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   EXPECT_EQ(speed, 115200);
   vizod::DeviceInfo record;
   ASSERT_NE(connect(0, record.data(), vizod::DeviceInfo::kSize), 0);
-  EXPECT_EQ(record.SerialNumber(), "KV0815000000000000042");
-  EXPECT_EQ(record.Model(), "KAVRO TX-80");
-  EXPECT_EQ(record.Firmware(), "02.03.04");
-  EXPECT_EQ(record.MfdSerial(), "MFD00000000000000042");
+  EXPECT_EQ(record.SerialNumber(), serial_test::kSignedDumpsSerial);
+  EXPECT_EQ(record.Model(), "KV-TH300");
+  EXPECT_EQ(record.Firmware(), "01.03.07");
+  EXPECT_EQ(record.MfdSerial(), "MFD0300000417");
   dlclose(library);
 }
 

@@ -5,7 +5,7 @@
 
 #include "device/device_info.h"
 #include "kvmfd/serial_link.h"
-#include "tests/serial/emulator_process.h"
+#include "tests/serial/serial_support.h"
 
 namespace {
 

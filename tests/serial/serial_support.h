@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace serial_test {
@@ -36,6 +37,14 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A printer's pair of signed dumps, from the library's small shop scenario: MF, then MFD.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps();
+inline constexpr const char* kSignedDumpsSerial = "KV0300000000000417";
+
+// Runs a program to its end with its output into files; its exit status, or -1.
+int RunProgram(const std::vector<std::string>& words, const std::filesystem::path& out,
+               const std::filesystem::path& err);
 
 std::vector<uint8_t> Pattern(std::size_t size, uint32_t seed);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

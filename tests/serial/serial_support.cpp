@@ -1,4 +1,4 @@
-#include "tests/serial/emulator_process.h"
+#include "tests/serial/serial_support.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "kvmfd/dump_format.h"
+#include "kvmfd/scenario.h"
 
 extern char** environ;
 
@@ -59,6 +64,37 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
   std::error_code error;
   std::filesystem::remove_all(path_, error);
+}
+
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps() {
+  std::ifstream in(std::string(VIZOD_TEST_DATA) + "/kvmfd/small.scn", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto scenario = kvmfd::ParseScenario(text);
+  const std::string key = std::string(VIZOD_SAMPLES) + "/printer/demo-private.pem";
+  return {kvmfd::SignDump(kvmfd::EncodeDump(scenario.mf), key),
+          kvmfd::SignDump(kvmfd::EncodeDump(scenario.mfd), key)};
+}
+
+int RunProgram(const std::vector<std::string>& words, const std::filesystem::path& out,
+               const std::filesystem::path& err) {
+  std::vector<std::string> copy = words;
+  std::vector<char*> argv;
+  for (auto& word : copy) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::vector<uint8_t> Pattern(std::size_t size, uint32_t seed) {
