@@ -110,7 +110,12 @@ LinkSettings LoadLinkSettings(const std::string& folder) {
   std::ifstream in(std::filesystem::path(folder) / kvmfd::kSettingsFileName, std::ios::binary);
   std::stringstream text;
   if (in) text << in.rdbuf();
-  return ParseLinkSettings(text.str());
+  LinkSettings settings = ParseLinkSettings(text.str());
+  // A relative capture folder belongs beside the library, not wherever the program was started.
+  const std::filesystem::path capture(settings.captureFolder);
+  if (capture.is_relative() && !folder.empty())
+    settings.captureFolder = (std::filesystem::path(folder) / capture).string();
+  return settings;
 }
 
 int16_t PortNumber(const std::string& path) {

@@ -9,7 +9,8 @@
 //   ReplyTimeout=1000                  milliseconds an answer may take beyond its transfer time
 //   Attempts=4                         sends of one request, retransmissions included
 //   [Capture]
-//   Folder=/var/lib/kvmfd              where captured dumps are written
+//   Folder=/var/lib/kvmfd              where captured dumps are written (relative: to the
+//                                      library's folder)
 //
 // Every key may be left out; the defaults below then apply.
 
@@ -31,7 +32,8 @@ struct LinkSettings {
 
 // Settings from the text of a settings file, defaults where it says nothing usable.
 LinkSettings ParseLinkSettings(const std::string& text);
-// Settings from "KVMFD.INI" in `folder`; the defaults when there is no such file.
+// Settings from "KVMFD.INI" in `folder`; the defaults when there is no such file. A relative
+// capture folder is taken from `folder`.
 LinkSettings LoadLinkSettings(const std::string& folder);
 
 std::vector<std::string> DefaultPorts();

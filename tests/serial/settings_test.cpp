@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "kvmfd/serial_link.h"
 #include "kvmfd/serial_settings.h"
+#include "tests/serial/serial_support.h"
 
 namespace {
 
@@ -29,6 +33,15 @@ TEST(SerialSettings, ReadsEveryKeyAndKeepsDefaultsForMissingOrUnusableValues) {
   EXPECT_EQ(defaults.speeds, DefaultSpeeds());
   EXPECT_EQ(defaults.ports, DefaultPorts());
   EXPECT_EQ(defaults.captureFolder, DefaultCaptureFolder());
+}
+
+TEST(SerialSettings, FileBesideTheLibraryWithARelativeCaptureFolder) {
+  serial_test::ScratchFolder scratch;
+  const std::string folder = scratch.path().string() + "/";
+  EXPECT_EQ(LoadLinkSettings(folder).captureFolder, DefaultCaptureFolder());  // no file yet
+  std::ofstream(scratch.path() / "KVMFD.INI") << "[Capture]\nFolder=dumps\n";
+  EXPECT_EQ(std::filesystem::path(LoadLinkSettings(folder).captureFolder),
+            scratch.path() / "dumps");
 }
 
 TEST(SerialSettings, PortNumberIsTheNumberEndingTheDeviceName) {

@@ -26,7 +26,8 @@ const char* const kUsage =
     "usage: kavro-ecf-emulator --mf FILE --mfd FILE [--baud N] [--unpaced]\n"
     "       [--model T] [--fab T] [--mfd-serial T] [--firmware T]\n"
     "       [--no-answer] [--answer-speed N] [--silence-after N] [--damage-once]\n"
-    "       [--damage-always] [--slow]\n";
+    "       [--damage-always] [--slow]\n"
+    "The identity comes from the MF dump; the text options replace parts of it.\n";
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
