@@ -1,7 +1,141 @@
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "cli/commands.h"
+#include "convert/errors.h"
+#include "device/device_info.h"
+#include "device/device_library.h"
+#include "run/generation_run.h"
 
 namespace vizod::cli {
 
-int RunGenerateCommand(const std::vector<std::string>&) { return 2; }
+namespace {
+
+constexpr std::string_view kWrittenPrefix = "Gerado o arquivo ";
+
+struct GenerateOptions {
+  RunInputs inputs;
+  std::string outputFolder;
+};
+
+// The window's messages, as lines: reports on standard output, failures on standard error.
+class ConsoleRunUi : public RunUi {
+ public:
+  explicit ConsoleRunUi(std::string outputFolder) : outputFolder_(std::move(outputFolder)) {}
+
+  bool rpsWritten() const { return rpsWritten_; }
+
+  void ShowPlain(const std::string& text) override {
+    if (std::string_view(text).starts_with(kWrittenPrefix)) rpsWritten_ = true;
+    PrintLine(stdout, text);
+  }
+  void ShowError(const std::string& text) override { PrintLine(stderr, text); }
+  void ShowDetection(const std::string& text, bool failure) override {
+    PrintLine(failure ? stderr : stdout, text);
+  }
+  std::string SelectFolder(const std::string&, const std::string&, bool) override {
+    return outputFolder_;
+  }
+
+ private:
+  // Dialog texts break lines with CR LF and may end with blank lines; a terminal wants LF only.
+  static void PrintLine(std::FILE* stream, const std::string& text) {
+    std::string line;
+    for (char c : text)
+      if (c != '\r') line.push_back(c);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    std::fprintf(stream, "%s\n", line.c_str());
+    std::fflush(stream);
+  }
+
+  std::string outputFolder_;
+  bool rpsWritten_ = false;
+};
+
+std::optional<std::chrono::year_month_day> ParseIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int fields[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8}, widths[3] = {4, 2, 2};
+  for (int f = 0; f < 3; ++f) {
+    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      fields[f] = fields[f] * 10 + (text[i] - '0');
+    }
+  }
+  const std::chrono::year_month_day date{std::chrono::year{fields[0]},
+                                         std::chrono::month{static_cast<unsigned>(fields[1])},
+                                         std::chrono::day{static_cast<unsigned>(fields[2])}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+// Usage problems are reported here and give nothing.
+std::optional<GenerateOptions> ParseGenerateArgs(const std::vector<std::string>& args) {
+  GenerateOptions options;
+  std::optional<std::string> mf, mfd, from, to, out;
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "vizod-cli generate: %s\n", why.c_str());
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--automatic") {
+      options.inputs.automatic = true;
+    } else if (arg == "--no-discount") {
+      options.inputs.discountEnabled = false;
+    } else if (arg == "--mf" || arg == "--mfd" || arg == "--from" || arg == "--to" ||
+               arg == "--out") {
+      if (i + 1 >= args.size()) return fail(arg + " precisa de um valor");
+      std::optional<std::string>& slot = arg == "--mf"     ? mf
+                                         : arg == "--mfd"  ? mfd
+                                         : arg == "--from" ? from
+                                         : arg == "--to"   ? to
+                                                           : out;
+      if (slot) return fail(arg + " repetido");
+      slot = args[++i];
+    } else {
+      return fail("opção desconhecida: " + arg);
+    }
+  }
+  if (options.inputs.automatic && (mf || mfd))
+    return fail("--automatic não combina com --mf/--mfd");
+  if (!options.inputs.automatic && (!mf || !mfd))
+    return fail("informe --mf e --mfd, ou --automatic");
+  if (!from || !to || !out) return fail("informe --from, --to e --out");
+  if (out->empty()) return fail("--out não pode ser vazio");
+  const auto start = ParseIsoDate(*from), end = ParseIsoDate(*to);
+  if (!start) return fail("data inválida em --from (use AAAA-MM-DD): " + *from);
+  if (!end) return fail("data inválida em --to (use AAAA-MM-DD): " + *to);
+  options.inputs.start = *start;
+  options.inputs.end = *end;
+  options.inputs.mfPath = mf.value_or("");
+  options.inputs.mfdPath = mfd.value_or("");
+  options.outputFolder = *out;
+  return options;
+}
+
+}  // namespace
+
+int RunGenerateCommand(const std::vector<std::string>& args) {
+  const std::optional<GenerateOptions> options = ParseGenerateArgs(args);
+  if (!options) return 2;
+  ConsoleRunUi ui(options->outputFolder);
+  try {
+    static DeviceInfo deviceInfo;  // one record for the program, as in the window
+    const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
+    GenerationRun(options->inputs, *library, deviceInfo, ui);
+  } catch (const UserError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return ui.rpsWritten() ? 0 : 1;
+}
 
 }  // namespace vizod::cli

@@ -1,12 +1,223 @@
 #include "convert/cotepe_to_rps.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "convert/cotepe_reader.h"
+#include "convert/coupon_table.h"
+#include "convert/discount.h"
 #include "convert/errors.h"
+#include "convert/field_helpers.h"
+#include "convert/number_text.h"
+#include "convert/whole_file_writer.h"
 
 namespace vizod {
 
-void ConvertCotepeToRps(const std::string&, const std::string&, const std::string&, bool,
-                        PlainMessenger&) {
-  throw UserError("conversion not built yet");
+namespace {
+
+// E01 positions (1-based) and widths.
+constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8;
+
+// E15 positions (1-based) and widths.
+constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
+constexpr std::size_t kCcfPos = 53, kCcfWidth = 6;
+constexpr std::size_t kProductPos = 62, kProductWidth = 14;
+constexpr std::size_t kDescriptionPos = 76, kDescriptionWidth = 100;
+constexpr std::size_t kItemDiscountPos = 194, kItemDiscountWidth = 8;
+constexpr std::size_t kNetTotalPos = 210, kNetTotalWidth = 14;
+constexpr std::size_t kTotaliserPos = 224, kTotaliserWidth = 7;
+constexpr std::size_t kItemCancelPos = 231;
+
+// The largest amount that the RPS file's 15-digit fields hold, and the largest line count of its
+// 7-digit field.
+constexpr long double kMaxAmount = 999'999'999'999'999.0L;
+constexpr std::int64_t kMaxLineCount = 9'999'999;
+
+bool IsServiceItem(std::string_view totaliser) {
+  if (totaliser.size() >= 3 && totaliser[2] == 'S') return true;
+  const std::string_view kind = totaliser.substr(0, 2);
+  return kind == "IS" || kind == "FS" || kind == "NS";
+}
+
+void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i) text += '0';
+  while (count > 0) text += digits[--count];
+}
+
+std::string LineText(std::int64_t lineNumber) {
+  return std::to_string(lineNumber);
+}
+
+// Writes the RPS batch file from the COTEPE records, one line at a time.
+class RpsBatch {
+ public:
+  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out)
+      : imField_(ZeroPadLeft(im, 8).substr(0, 8)), discountEnabled_(discountEnabled), out_(out) {}
+
+  void Take(std::string_view line, std::int64_t lineNumber) {
+    const std::string_view type = RecordType(line);
+    if (type == "E01") {
+      WriteHeader(line);
+    } else if (type == "E14") {
+      coupons_.Add(MakeCoupon(line, discountEnabled_));
+    } else if (type == "E15") {
+      WriteServiceItem(line, lineNumber);
+    }
+  }
+
+  void WriteTrailer() {
+    if (lineCount_ > kMaxLineCount) {
+      throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
+                      ") não cabe no campo de 7 dígitos do arquivo RPS");
+    }
+    text_.clear();
+    text_ += '9';
+    AppendZeroPadded(text_, lineCount_, 7);
+    AppendZeroPadded(text_, servicesTotal_, 15);
+    AppendZeroPadded(text_, deductionsTotal_, 15);
+    text_ += "\r\n";
+    out_.Write(text_);
+  }
+
+ private:
+  void WriteHeader(std::string_view e01) {
+    text_.clear();
+    text_ += "1001";
+    text_ += imField_;
+    text_ += Field(e01, kInitialDatePos, kDateWidth);
+    text_ += Field(e01, kFinalDatePos, kDateWidth);
+    text_ += "\r\n";
+    out_.Write(text_);
+  }
+
+  void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
+    double share = 0;
+    const std::string_view totaliser = Field(e15, kTotaliserPos, kTotaliserWidth);
+    if (!IsServiceItem(totaliser)) return;
+
+    const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
+    if (coo != previousCoo_) runningDiscount_ = 0;
+    previousCoo_ = coo;
+
+    std::uint32_t row = coupons_.FirstWithCoo(coo);
+    if (row == CouponTable::kNoRow) {
+      throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + " na linha " +
+                      LineText(lineNumber));
+    }
+    // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
+    for (; row != CouponTable::kNoRow; row = coupons_.NextWithSameCoo(row)) {
+      TakeCoupon(coupons_.Row(row), e15, share);
+    }
+
+    const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
+    std::int64_t servicesValue = 0;
+    std::int64_t deductions = 0;
+    if (!cancelled) {
+      const long double netTotal = StrToInt(Field(e15, kNetTotalPos, kNetTotalWidth));
+      const long double itemDiscount = StrToInt(Field(e15, kItemDiscountPos, kItemDiscountWidth));
+      servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
+      deductions = FitAmount(itemDiscount + share, "Valor das deduções", lineNumber);
+      servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
+      deductionsTotal_ = FitTotal(deductionsTotal_ + deductions, "Total das deduções", lineNumber);
+    }
+    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+
+    text_.clear();
+    text_ += "3RPS-C     ";
+    text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
+    text_ += issueDate_;
+    text_ += cancelled ? 'C' : 'T';
+    AppendZeroPadded(text_, servicesValue, 15);
+    AppendZeroPadded(text_, deductions, 15);
+    text_ += ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
+    text_ += ZeroPadLeft(totaliser.substr(3, 4), 4);
+    text_ += '2';
+    text_ += static_cast<char>('0' + indicator);
+    // A number shorter than its field would move the description; zeros keep it in place.
+    text_ += indicator == kTaxpayerNone ? std::string(14, '0') : ZeroPadLeft(buyer_, 14);
+    text_ += TrimRight(Field(e15, kDescriptionPos, kDescriptionWidth));
+    text_ += "\r\n";
+    out_.Write(text_);
+    ++lineCount_;
+  }
+
+  void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
+    buyer_ = Trim(coupon.buyerNumber.view());
+    issueDate_ = coupon.issueDate.view();
+    cancelFlag_ = coupon.cancelFlag.view();
+    if (coupon.discountRate > 0) {
+      const long double netTotal = StrToFloat(Field(e15, kNetTotalPos, kNetTotalWidth));
+      share = ItemShare(netTotal, coupon.discountRate);
+      const long double rest =
+          coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
+      // The centavo that truncation left over goes to this item, unless the item's own value
+      // cannot take it without going below zero.
+      if (rest == 1 && share + 1 <= netTotal) share += 1;
+      runningDiscount_ += share;
+    }
+  }
+
+  static std::int64_t FitAmount(long double amount, const char* what, std::int64_t lineNumber) {
+    if (!(amount >= 0 && amount <= kMaxAmount)) {
+      throw UserError(std::string(what) + " não cabe no campo de 15 dígitos do arquivo RPS (" +
+                      FloatToStr(amount) + ") na linha " + LineText(lineNumber));
+    }
+    return static_cast<std::int64_t>(amount);
+  }
+
+  static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {
+    if (total > static_cast<std::int64_t>(kMaxAmount)) {
+      throw UserError(std::string(what) +
+                      " não cabe no campo de 15 dígitos do arquivo RPS a partir da linha " +
+                      LineText(lineNumber));
+    }
+    return total;
+  }
+
+  const std::string imField_;
+  const bool discountEnabled_;
+  WholeFileWriter& out_;
+  CouponTable coupons_;
+
+  std::string previousCoo_ = "000000";
+  double runningDiscount_ = 0;
+  std::string buyer_;
+  std::string issueDate_;
+  std::string cancelFlag_;
+  std::int64_t servicesTotal_ = 0;
+  std::int64_t deductionsTotal_ = 0;
+  std::int64_t lineCount_ = 0;
+  std::string text_;
+};
+
+// Renaming the finished batch over its own input would destroy the COTEPE file.
+void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& rpsPath) {
+  std::error_code ignored;
+  if (std::filesystem::equivalent(cotepePath, rpsPath, ignored)) {
+    throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
+  }
+}
+
+}  // namespace
+
+void ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                        const std::string& im, bool discountEnabled, PlainMessenger& messenger) {
+  CotepeReader reader(cotepePath);
+  RefuseToReplaceTheInput(cotepePath, rpsPath);
+  WholeFileWriter out(rpsPath);
+  RpsBatch batch(im, discountEnabled, out);
+  std::string line;
+  while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
+  batch.WriteTrailer();
+  out.Commit();
+  messenger.ShowPlain("Gerado o arquivo " + rpsPath);
 }
 
 }  // namespace vizod

@@ -1,5 +1,7 @@
 #include "device/short_date.h"
 
+#include "device/short_date_pattern.h"
+
 #include <cstdio>
 
 #if defined(_WIN32)
@@ -49,9 +51,42 @@ bool HasDayMonthYear(std::string_view pattern) {
          pattern.find('M') != std::string_view::npos && pattern.find('y') != std::string_view::npos;
 }
 
-#if !defined(_WIN32)
-// strftime's date conversions as d/M/y letters; nothing for one without such a form (month names).
-std::optional<std::string> PatternFromStrftime(std::string_view format) {
+std::string PlatformPattern() {
+#if defined(_WIN32)
+  char buffer[80] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, buffer, sizeof buffer) <= 0)
+    return kFallbackPattern;
+  return buffer;
+#else
+  const char* format = nl_langinfo(D_FMT);
+  if (format == nullptr) return kFallbackPattern;
+  return ShortDatePatternFromStrftime(format).value_or(kFallbackPattern);
+#endif
+}
+
+void AppendNumber(std::string& out, unsigned value, int minDigits) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*u", minDigits, value);
+  out += buffer;
+}
+
+// Reads between minDigits and maxDigits decimal digits at `pos`.
+std::optional<unsigned> ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits,
+                                   std::size_t maxDigits) {
+  unsigned value = 0;
+  std::size_t digits = 0;
+  while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
+    value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+    ++pos;
+    ++digits;
+  }
+  if (digits < minDigits) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> ShortDatePatternFromStrftime(std::string_view format) {
   std::string pattern;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
@@ -97,42 +132,6 @@ std::optional<std::string> PatternFromStrftime(std::string_view format) {
   }
   return pattern;
 }
-#endif
-
-std::string PlatformPattern() {
-#if defined(_WIN32)
-  char buffer[80] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, buffer, sizeof buffer) <= 0)
-    return kFallbackPattern;
-  return buffer;
-#else
-  const char* format = nl_langinfo(D_FMT);
-  if (format == nullptr) return kFallbackPattern;
-  return PatternFromStrftime(format).value_or(kFallbackPattern);
-#endif
-}
-
-void AppendNumber(std::string& out, unsigned value, int minDigits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*u", minDigits, value);
-  out += buffer;
-}
-
-// Reads between minDigits and maxDigits decimal digits at `pos`.
-std::optional<unsigned> ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits,
-                                   std::size_t maxDigits) {
-  unsigned value = 0;
-  std::size_t digits = 0;
-  while (pos < text.size() && digits < maxDigits && text[pos] >= '0' && text[pos] <= '9') {
-    value = value * 10 + static_cast<unsigned>(text[pos] - '0');
-    ++pos;
-    ++digits;
-  }
-  if (digits < minDigits) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::string RegionalShortDatePattern() {
   std::string pattern = WithFourDigitYear(PlatformPattern());

@@ -1,11 +1,151 @@
 #include "run/generation_run.h"
 
-#include "convert/errors.h"
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/cotepe_to_rps.h"
+#include "convert/field_helpers.h"
+#include "device/short_date.h"
+#include "run/device_result_message.h"
+#include "run/file_names.h"
+#include "run/run_messages.h"
 
 namespace vizod {
 
-void GenerationRun(const RunInputs&, DeviceLibrary&, DeviceInfo&, RunUi&) {
-  throw UserError("generation run not built yet");
+namespace {
+
+constexpr std::size_t kPathBufferSize = 512;
+constexpr int32_t kCaptureMf = 2, kCaptureMfd = 1;
+constexpr int16_t kReadIsMf = 2, kReadIsMfd = 1;
+// Options 4, 8 and 16 of the COTEPE operation.
+constexpr int32_t kCotepeOptions = 28;
+
+#if defined(_WIN32)
+constexpr const char* kInitialOutputFolder = "C:\\";
+constexpr const char* kPathSeparator = "\\";
+#else
+constexpr const char* kInitialOutputFolder = "/";
+constexpr const char* kPathSeparator = "/";
+#endif
+
+// A dump path as the library sees it: 512 bytes it may fill, plus one zero byte of our own so
+// that reading it back never runs past the end even when the library fills all 512.
+class PathBuffer {
+ public:
+  char* data() { return bytes_.data(); }
+  const char* c_str() const { return bytes_.data(); }
+  static constexpr int32_t capacity() { return kPathBufferSize; }
+  void Assign(std::string_view text) { text.copy(bytes_.data(), kPathBufferSize - 1); }
+
+ private:
+  std::array<char, kPathBufferSize + 1> bytes_{};
+};
+
+// A user number whose IM field would lie outside the record counts as a printer without IM.
+std::string ImDigits(const DeviceInfo& deviceInfo) {
+  const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
+  return im ? DigitsOnly(*im) : std::string();
+}
+
+std::string CaptureFailureMessage(bool mf, int result) {
+  return std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
+         std::to_string(result) + ")";
+}
+
+void ReportDetection(DeviceLibrary& library, RunUi& ui) {
+  int16_t port = 0;
+  int32_t speed = 0;
+  DeviceInfo identification;  // the run's own record, not the program-wide one
+  const bool found = library.DetectarECF(0, &port, &speed) != 0 &&
+                     library.ConectarECF(0, identification.data(), DeviceInfo::kSize) != 0;
+  if (!found) {
+    ui.ShowDetection(kPrinterNotDetected, true);
+    return;
+  }
+  ui.ShowDetection(IdentificationMessage(identification, port, speed), false);
+}
+
+bool CaptureDump(DeviceLibrary& library, bool mf, PathBuffer& path, RunUi& ui) {
+  const int16_t result = library.CapturarDispositivo(mf ? kCaptureMf : kCaptureMfd, 0, path.data(),
+                                                     PathBuffer::capacity(), 0, 0, 0);
+  if (result == 0) return true;
+  ui.ShowError(CaptureFailureMessage(mf, result));
+  return false;
+}
+
+bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& ui) {
+  // Cutting a long path would hand the library a different file; refuse it instead.
+  if (typed.size() > kPathBufferSize - 1) {
+    ui.ShowError(TypedPathTooLongMessage(mf));
+    return false;
+  }
+  path.Assign(typed);
+  return true;
+}
+
+bool ReadDump(DeviceLibrary& library, bool mf, const PathBuffer& path, DeviceInfo& deviceInfo,
+              RunUi& ui) {
+  const int16_t result =
+      library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
+  if (result == (mf ? kReadIsMf : kReadIsMfd)) return true;
+  ui.ShowError(CaptureFailureMessage(mf, result));
+  return false;
+}
+
+}  // namespace
+
+void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
+                   RunUi& ui) {
+  if (inputs.start > inputs.end) {
+    ui.ShowError(kInvalidPeriod);
+    return;
+  }
+
+  PathBuffer mfPath, mfdPath;
+  if (inputs.automatic) {
+    ReportDetection(library, ui);
+    if (!CaptureDump(library, true, mfPath, ui)) return;
+    if (!CaptureDump(library, false, mfdPath, ui)) return;
+  } else {
+    if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return;
+    if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return;
+  }
+
+  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return;
+  if (ImDigits(deviceInfo).empty()) {
+    ui.ShowError(kNoIm);
+    return;
+  }
+  if (!ReadDump(library, false, mfdPath, deviceInfo, ui)) return;
+  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return;
+
+  // The serial comes out of a dump file and ends up in file names: refuse anything that could
+  // leave the chosen folder or that a file name cannot hold, before asking for the folder.
+  const std::string serial = TrimControls(deviceInfo.SerialNumber());
+  if (!SerialFitsFileName(serial)) {
+    ui.ShowError(InvalidSerialMessage(serial));
+    return;
+  }
+
+  const std::string folder = ui.SelectFolder(kOutputFolderTitle, kInitialOutputFolder, true);
+  if (folder.empty()) return;
+  const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
+  const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
+
+  const int16_t result = library.ArquivoEletronicoCOTEPE(
+      mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
+      FormatShortDate(inputs.end).c_str(), kCotepeOptions);
+  if (result == 0) {
+    // A conversion error leaves the COTEPE file in place for the user to inspect.
+    ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo), inputs.discountEnabled, ui);
+  } else {
+    ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
+  }
+  std::remove(cotepePath.c_str());
 }
 
 }  // namespace vizod

@@ -1,0 +1,45 @@
+#include "app/start_up.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+void InitialiseApplication() {
+  QApplication::setApplicationDisplayName(kApplicationTitle);
+  QApplication::setWindowIcon(ProgramIcon());
+}
+
+QString ProgramFolder() {
+  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+}
+
+QIcon ProgramIcon() {
+  // A coupon leaving a printer: paper with printed lines over a dark printer body.
+  QPixmap pixmap(64, 64);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(40, 40, 40), 2));
+  painter.setBrush(Qt::white);
+  painter.drawRect(QRectF(16, 4, 32, 40));
+  painter.setPen(QPen(QColor(0, 90, 160), 2));
+  for (int y = 12; y <= 32; y += 6) painter.drawLine(21, y, 43, y);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(60, 60, 70));
+  painter.drawRoundedRect(QRectF(4, 36, 56, 24), 4, 4);
+  painter.setBrush(QColor(0, 170, 80));
+  painter.drawEllipse(QRectF(48, 44, 6, 6));
+  painter.end();
+  return QIcon(pixmap);
+}
+
+QFont WindowFont(const QString& family, int pixelSize, bool bold) {
+  QFont font(family);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QIcon;
+
+// The application title: the taskbar name, the caption of plain messages and of the general
+// error report, the product name in the About box.
+inline const QString kApplicationTitle =
+    QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)");
+
+// Sets the application title and the program's icon; the first step of start-up.
+void InitialiseApplication();
+
+// The folder that holds the program file, with its trailing separator, whatever the working
+// folder.
+QString ProgramFolder();
+
+// The program's icon, drawn rather than shipped.
+QIcon ProgramIcon();
+
+// A font of the given family and pixel size; where the family is missing, the nearest sans-serif
+// font of that size stands in.
+class QFont;
+QFont WindowFont(const QString& family, int pixelSize, bool bold = false);

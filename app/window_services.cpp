@@ -1,0 +1,37 @@
+#include "app/window_services.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+#include "app/open_dialog.h"
+#include "app/qt_run_ui.h"
+
+void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, const QString& text,
+                                   QMessageBox::Icon icon) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) {
+  QFileDialog fileDialog(parent);
+  ConfigureFileDialog(fileDialog, dialog);
+  if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty()) return false;
+  TakeChoice(fileDialog, dialog);
+  return true;
+}
+
+std::string QtWindowServices::BrowseForFolder(QWidget* parent,
+                                              const vizod::BrowseRequest& request) {
+  if (vizod::FolderBrowser* platform = vizod::PlatformFolderBrowser())
+    return platform->Browse(request);
+  return QtFolderBrowser(parent).Browse(request);
+}
+
+void QtWindowServices::ShowModal(QDialog& dialog) {
+  dialog.exec();
+}
+
+vizod::DeviceLibrary& QtWindowServices::DeviceLibrary() {
+  if (!library_) library_ = vizod::OpenDeviceLibrary();
+  return *library_;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "device/device_library.h"
+#include "run/browse_for_folder.h"
+
+class QDialog;
+class QWidget;
+class TOpenDialog;
+
+// What the window asks of the desktop: modal messages, modal dialogs and the device library.
+// The program uses QtWindowServices; tests hand the window their own to record what would have
+// been shown and to answer in the user's place.
+class WindowServices {
+ public:
+  virtual ~WindowServices() = default;
+  // A modal message box with one "OK" button.
+  virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
+                           QMessageBox::Icon icon) = 0;
+  // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
+  // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
+  virtual bool ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) = 0;
+  // Shows the folder browser for a request; the native path of the chosen folder, or empty.
+  virtual std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) = 0;
+  // Shows a dialog of the program modally; its result is not used.
+  virtual void ShowModal(QDialog& dialog) = 0;
+  // The device library, opened on first use.
+  virtual vizod::DeviceLibrary& DeviceLibrary() = 0;
+};
+
+class QtWindowServices : public WindowServices {
+ public:
+  void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
+                   QMessageBox::Icon icon) override;
+  bool ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) override;
+  std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
+  void ShowModal(QDialog& dialog) override;
+  vizod::DeviceLibrary& DeviceLibrary() override;
+
+ private:
+  std::unique_ptr<vizod::DeviceLibrary> library_;
+};

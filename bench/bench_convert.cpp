@@ -1,0 +1,222 @@
+// Conversion speed against plain line reading of the same generated COTEPE file, at two sizes so
+// that the scaling shows, with the peak memory of a conversion run on its own.
+//
+//   build/bin/bench_convert [--benchmark_filter=...]
+// VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "convert/cotepe_reader.h"
+#include "convert/cotepe_to_rps.h"
+
+namespace {
+
+constexpr int kItemsPerCoupon = 4;
+
+struct GeneratedFile {
+  std::string path;
+  std::size_t bytes = 0;
+  std::size_t coupons = 0;
+};
+
+class Folder {
+ public:
+  Folder() {
+    const char* chosen = std::getenv("VIZOD_BENCH_DIR");
+    std::string pattern =
+        (chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path()) /
+        "vizod-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+Folder& BenchFolder() {
+  static Folder folder;
+  return folder;
+}
+
+// Overwrites in place; the templates are laid out at full length.
+void Put(std::string& line, std::size_t position, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) line[position - 1 + i] = text[i];
+}
+
+std::string Digits(std::size_t value, int width) {
+  std::string text = std::to_string(value);
+  return std::string(static_cast<std::size_t>(width) - text.size(), '0') + text;
+}
+
+std::string E14Template() {
+  std::string line(191, ' ');
+  Put(line, 1, "E14KV0101000000000123  KAVRO TERMICA 1000  01");
+  Put(line, 59, "20261105");
+  Put(line, 108, "V");
+  Put(line, 137, "D");
+  Put(line, 138, "CLIENTE");
+  return line;
+}
+
+std::string E15Template() {
+  std::string line(267, ' ');
+  Put(line, 1, "E15KV0101000000000123  KAVRO TERMICA 1000  01");
+  Put(line, 76, "SERVICO DE MANUTENCAO PREVENTIVA");
+  Put(line, 176, "0001000UN 00001000");
+  Put(line, 194, "00000000");
+  Put(line, 202, "00000000");
+  Put(line, 232, "000000000000000000000000000000000T32");
+  return line;
+}
+
+// Coupons of four service items (and an ICMS item every tenth coupon) that rotate through: no
+// discount, a value discount, a percentage discount, and a cancelled coupon.
+GeneratedFile Generate(std::size_t serviceItems) {
+  GeneratedFile file;
+  file.path = BenchFolder().Path("TDM" + std::to_string(serviceItems) + ".TXT");
+  std::ofstream out(file.path, std::ios::binary);
+  std::string e01(166, ' ');
+  Put(e01, 1, "E01KV0101000000000123");
+  Put(e01, 128, "2026110120261130");
+  out << e01 << "\r\n";
+  std::string e14 = E14Template();
+  std::string e15 = E15Template();
+  const std::size_t coupons = serviceItems / kItemsPerCoupon;
+  for (std::size_t c = 0; c < coupons; ++c) {
+    const std::string coo = Digits(c % 999999 + 1, 6);
+    const bool withIcms = c % 10 == 0;
+    std::size_t subtotal = 0;
+    for (int i = 0; i < kItemsPerCoupon; ++i) subtotal += 1000 + (c * 7 + i) % 997;
+    if (withIcms) subtotal += 500;
+    Put(e14, 47, coo);
+    Put(e14, 53, coo);
+    Put(e14, 67, Digits(subtotal, 14));
+    const int kind = static_cast<int>(c % 4);
+    Put(e14, 81, Digits(kind == 0 ? 0 : kind == 2 ? 1000 : 150, 13));
+    Put(e14, 94, kind == 2 ? "P" : "V");
+    Put(e14, 109, Digits(subtotal, 14));
+    Put(e14, 123, kind == 3 ? "S" : "N");
+    Put(e14, 178, c % 3 == 0 ? "00011144477735" : c % 3 == 1 ? "11222333000181" : "00000000000000");
+    out << e14 << "\r\n";
+    for (int i = 0; i <= kItemsPerCoupon; ++i) {
+      if (i == kItemsPerCoupon && !withIcms) break;
+      const bool icms = i == kItemsPerCoupon;
+      Put(e15, 47, coo);
+      Put(e15, 53, coo);
+      Put(e15, 59, Digits(static_cast<std::size_t>(i + 1), 3));
+      Put(e15, 62, Digits(100 + static_cast<std::size_t>(i), 14));
+      Put(e15, 210, Digits(icms ? 500 : 1000 + (c * 7 + static_cast<std::size_t>(i)) % 997, 14));
+      Put(e15, 224, icms ? "01T1800" : "01S0500");
+      Put(e15, 231, "N");
+      out << e15 << "\r\n";
+    }
+  }
+  out.close();
+  if (!out) std::abort();
+  file.bytes = std::filesystem::file_size(file.path);
+  file.coupons = coupons;
+  return file;
+}
+
+const GeneratedFile& Input(std::size_t serviceItems) {
+  static std::map<std::size_t, GeneratedFile> files;
+  auto found = files.find(serviceItems);
+  if (found == files.end()) found = files.emplace(serviceItems, Generate(serviceItems)).first;
+  return found->second;
+}
+
+class NullMessenger : public vizod::PlainMessenger {
+ public:
+  void ShowPlain(const std::string&) override {}
+};
+
+void Convert(const GeneratedFile& input) {
+  NullMessenger messenger;
+  vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true, messenger);
+}
+
+// Peak resident memory of one conversion in a child process of its own, in MiB.
+double PeakMemoryOfOneConversion(const GeneratedFile& input) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Convert(input);
+    ::_exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_PlainGetline(benchmark::State& state) {
+  const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::ifstream in(input.path, std::ios::binary);
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+}
+
+void BM_CotepeReader(benchmark::State& state) {
+  const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    vizod::CotepeReader reader(input.path);
+    std::string line;
+    std::size_t lines = 0;
+    while (reader.NextLine(line)) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+}
+
+void BM_Convert(benchmark::State& state) {
+  const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) Convert(input);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+  state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
+  state.counters["coupons"] = static_cast<double>(input.coupons);
+  state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
+}
+
+constexpr std::int64_t kHalf = 500'000;
+constexpr std::int64_t kFull = 1'000'000;
+
+BENCHMARK(BM_PlainGetline)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CotepeReader)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Convert)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+#include "convert/cotepe_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "convert/errors.h"
+
+namespace vizod {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+std::string ReadFailure(const std::string& path) {
+  return "Não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")";
+}
+
+}  // namespace
+
+CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
+  }
+}
+
+CotepeReader::~CotepeReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool CotepeReader::FillBuffer() {
+  position_ = 0;
+  length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
+  return length_ > 0;
+}
+
+bool CotepeReader::NextLine(std::string& line) {
+  line.clear();
+  if (atEnd_) return false;
+  if (position_ == length_ && !FillBuffer()) {
+    atEnd_ = true;
+    return false;
+  }
+  if (buffer_[position_] == kCtrlZ) {
+    atEnd_ = true;
+    return false;
+  }
+  // One character beyond the limit is kept so that a CR ending a line of exactly 300
+  // characters can still be told apart from the line's content.
+  std::size_t total = 0;
+  char last = '\0';
+  for (;;) {
+    const char* start = buffer_.data() + position_;
+    std::size_t available = length_ - position_;
+    const void* newline = std::memchr(start, '\n', available);
+    std::size_t chunk = newline ? static_cast<const char*>(newline) - start : available;
+    const void* ctrlZ = std::memchr(start, kCtrlZ, chunk);
+    if (ctrlZ != nullptr) chunk = static_cast<const char*>(ctrlZ) - start;
+    if (line.size() <= kMaxLineLength) {
+      line.append(start, std::min(chunk, kMaxLineLength + 1 - line.size()));
+    }
+    if (chunk > 0) last = start[chunk - 1];
+    total += chunk;
+    position_ += chunk;
+    if (ctrlZ != nullptr) {
+      atEnd_ = true;
+      break;
+    }
+    if (newline != nullptr) {
+      ++position_;
+      break;
+    }
+    if (!FillBuffer()) {
+      atEnd_ = true;
+      break;
+    }
+  }
+  if (last == '\r') --total;
+  if (line.size() > total) line.resize(total);
+  if (line.size() > kMaxLineLength) line.resize(kMaxLineLength);
+  ++lineNumber_;
+  return true;
+}
+
+std::string_view RecordType(std::string_view line) {
+  return line.substr(0, 3);
+}
+
+std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
+  if (position > line.size()) return {};
+  return line.substr(position - 1, width);
+}
+
+}  // namespace vizod

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vizod {
+
+// Reads a COTEPE electronic file line by line with a fixed-size buffer, so any file size reads in
+// the same memory. A line ends with LF or CR LF (the last may lack it); only its first 300
+// characters are kept; a Ctrl-Z ends the file. Bytes pass through unchanged.
+class CotepeReader {
+ public:
+  static constexpr std::size_t kMaxLineLength = 300;
+
+  // Throws FileError when the file cannot be opened.
+  explicit CotepeReader(const std::string& path);
+  ~CotepeReader();
+  CotepeReader(const CotepeReader&) = delete;
+  CotepeReader& operator=(const CotepeReader&) = delete;
+
+  // Puts the next line into `line`; false at the end of the file. Throws FileError on a read error.
+  bool NextLine(std::string& line);
+
+  // The number (from 1) of the line the last NextLine gave.
+  std::int64_t LineNumber() const { return lineNumber_; }
+
+ private:
+  bool FillBuffer();
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+  bool atEnd_ = false;
+  std::int64_t lineNumber_ = 0;
+};
+
+// The record type: the line's first three characters (fewer when the line is shorter).
+std::string_view RecordType(std::string_view line);
+
+// The text at a 1-based position and width, cut by the line's end; empty when the field begins
+// after it.
+std::string_view Field(std::string_view line, std::size_t position, std::size_t width);
+
+}  // namespace vizod

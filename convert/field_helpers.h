@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vizod {
+
+// Blanks here are every character of code 32 or less, control characters included.
+std::string Trim(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+// The trimmed text with "0" in front until it is `width` long; never shortens it.
+std::string ZeroPadLeft(std::string_view text, int width);
+
+// The decimal digits of the text, in their order.
+std::string DigitsOnly(std::string_view text);
+
+// What the RPS buyer-number indicator says about an already trimmed buyer number.
+enum TaxpayerCode : int {
+  kTaxpayerInvalid = 0,
+  kTaxpayerCpf = 1,
+  kTaxpayerCnpj = 2,
+  kTaxpayerNone = 3,
+};
+
+// Classifies by the federal check-digit rules. Throws ConversionError when a character that a
+// test reads is not a decimal digit.
+int ClassifyTaxpayerNumber(std::string_view number);
+
+}  // namespace vizod

@@ -1,0 +1,178 @@
+#include "convert/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "convert/errors.h"
+
+namespace vizod {
+
+namespace {
+
+// Built by appending: g++ 12 at -O3 misreports the "literal + string" form (-Wrestrict).
+std::string Quoted(std::string_view text, std::string_view rest) {
+  std::string message(1, '\'');
+  message.append(text);
+  message += '\'';
+  message.append(rest);
+  return message;
+}
+
+[[noreturn]] void ThrowNotInteger(std::string_view text) {
+  throw ConversionError(Quoted(text, " is not a valid integer value"));
+}
+
+[[noreturn]] void ThrowNotFloat(std::string_view text) {
+  throw ConversionError(Quoted(text, " is not a valid floating point value"));
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::size_t SkipDigits(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos;
+}
+
+constexpr int kSignificantDigits = 15;
+
+}  // namespace
+
+std::int32_t StrToInt(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  int base = 10;
+  if (pos < text.size() && text[pos] == '$') {
+    base = 16;
+    ++pos;
+  } else if (pos + 1 < text.size() && text[pos] == '0' &&
+             (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+    base = 16;
+    pos += 2;
+  }
+  if (pos == text.size()) ThrowNotInteger(text);
+  // Accumulated as a magnitude so that the most negative value is accepted.
+  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+  std::int64_t magnitude = 0;
+  for (; pos < text.size(); ++pos) {
+    const int digit =
+        base == 10 ? (IsDigit(text[pos]) ? text[pos] - '0' : -1) : HexValue(text[pos]);
+    if (digit < 0) ThrowNotInteger(text);
+    magnitude = magnitude * base + digit;
+    if (magnitude > limit) ThrowNotInteger(text);
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+long double StrToFloat(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
+  const std::string_view body = text.substr(begin, end - begin);
+
+  // Checked here rather than left to from_chars, which also takes "inf", "nan" and hex floats.
+  std::size_t pos = 0;
+  bool negative = false;
+  if (pos < body.size() && (body[pos] == '+' || body[pos] == '-')) {
+    negative = body[pos] == '-';
+    ++pos;
+  }
+  const std::size_t mantissaBegin = pos;
+  std::size_t afterDigits = SkipDigits(body, pos);
+  std::size_t digitCount = afterDigits - pos;
+  pos = afterDigits;
+  if (pos < body.size() && body[pos] == '.') {
+    afterDigits = SkipDigits(body, pos + 1);
+    digitCount += afterDigits - (pos + 1);
+    pos = afterDigits;
+  }
+  if (digitCount == 0) ThrowNotFloat(text);
+  if (pos < body.size() && (body[pos] == 'e' || body[pos] == 'E')) {
+    std::size_t exponentPos = pos + 1;
+    if (exponentPos < body.size() && (body[exponentPos] == '+' || body[exponentPos] == '-')) {
+      ++exponentPos;
+    }
+    const std::size_t exponentEnd = SkipDigits(body, exponentPos);
+    if (exponentEnd == exponentPos) ThrowNotFloat(text);
+    pos = exponentEnd;
+  }
+  if (pos != body.size()) ThrowNotFloat(text);
+
+  // Whole numbers of up to 18 digits, the usual amounts, are exact without the general parser.
+  if (pos == digitCount + mantissaBegin && digitCount <= 18) {
+    std::int64_t whole = 0;
+    for (std::size_t i = mantissaBegin; i < pos; ++i) whole = whole * 10 + (body[i] - '0');
+    return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
+  }
+  long double value = 0;
+  const char* first = body.data() + mantissaBegin;
+  const char* last = body.data() + body.size();
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec != std::errc() || ptr != last) ThrowNotFloat(text);
+  return negative ? -value : value;
+}
+
+std::string FloatToStr(long double value) {
+  if (value == 0) return "0";
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  // d.dddddddddddddde[+-]x, correctly rounded to 15 significant digits.
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  const std::size_t e = scientific.find('e');
+  const bool negative = scientific.front() == '-';
+  std::string digits;
+  for (char c : scientific.substr(0, e)) {
+    if (IsDigit(c)) digits += c;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int exponent = std::atoi(std::string(scientific.substr(e + 1)).c_str());
+
+  // Built by appending: g++ 12 at -O3 misreports the "literal + string" form (-Wrestrict).
+  std::string text = negative ? "-" : "";
+  if (exponent >= kSignificantDigits || exponent < -4) {
+    text += digits.front();
+    if (digits.size() > 1) {
+      text += '.';
+      text.append(digits, 1);
+    }
+    text += 'E';
+    text += std::to_string(exponent);
+  } else if (exponent < 0) {
+    text += "0.";
+    text.append(static_cast<std::size_t>(-exponent - 1), '0');
+    text += digits;
+  } else {
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) {
+      text += digits;
+      text.append(integerDigits - digits.size(), '0');
+    } else {
+      text.append(digits, 0, integerDigits);
+      text += '.';
+      text.append(digits, integerDigits);
+    }
+  }
+  return text;
+}
+
+}  // namespace vizod

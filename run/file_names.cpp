@@ -1,0 +1,24 @@
+#include "run/file_names.h"
+
+namespace vizod {
+
+std::string TrimControls(std::string_view text) {
+  auto isControlOrBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && isControlOrBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isControlOrBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+bool SerialFitsFileName(std::string_view serial) {
+  // The Windows set is refused everywhere: the files are meant to travel to Windows machines.
+  constexpr std::string_view kForbidden = "<>:\"/\\|?*";
+  for (char c : serial) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) return false;
+    if (kForbidden.find(c) != std::string_view::npos) return false;
+  }
+  // A serial ending in a dot would put ".." into the file name, before ".TXT".
+  return serial.find("..") == std::string_view::npos && !serial.ends_with('.');
+}
+
+}  // namespace vizod

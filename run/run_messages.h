@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "device/device_info.h"
+
+namespace vizod {
+
+inline constexpr const char* kInvalidPeriod = "Período inválido!";
+inline constexpr const char* kPrinterNotDetected = "ECF não detectado, verifique a impressora!";
+inline constexpr const char* kMfCaptureFailure = "Falha na captura do arquivo binário da MF!";
+inline constexpr const char* kMfdCaptureFailure = "Falha na captura do arquivo binário da MFD!";
+inline constexpr const char* kNoIm = "Equipamento não possui IM. Não é possível gerar RPS.";
+inline constexpr const char* kOutputFolderTitle = "Selecione a pasta para salvar o(s) arquivo(s)";
+
+// What the detection box says about a printer that answered: its model, serial numbers,
+// firmware, port and speed, lines ended by CR LF (CR LF LF between groups).
+std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed);
+
+// The refusal of a typed dump path that does not fit the library's 512-byte path buffer.
+std::string TypedPathTooLongMessage(bool mf);
+
+// The refusal of a serial number that cannot stand in a file name.
+std::string InvalidSerialMessage(std::string_view serial);
+
+// Record texts are Windows-1252; messages are UTF-8.
+std::string Windows1252ToUtf8(std::string_view text);
+
+}  // namespace vizod

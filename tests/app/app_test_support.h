@@ -1,0 +1,100 @@
+#pragma once
+
+// What the window's tests share: services that record what would have been shown and answer
+// in the user's place, and a program folder of its own for each window.
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/open_dialog.h"
+#include "app/window_services.h"
+#include "convert/errors.h"
+
+struct ShownMessage {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon;
+};
+
+// What the file-open dialog was given when it opened.
+struct OpenedDialog {
+  QString filter;
+  int filterIndex;
+  QString initialDir;
+  QString fileName;
+};
+
+class RecordingServices : public WindowServices {
+ public:
+  std::vector<ShownMessage> messages;
+  std::vector<OpenedDialog> openedDialogs;
+  // The user's answer to the file-open dialog; cancels when empty.
+  std::function<bool(TOpenDialog&)> answerOpenDialog;
+  std::vector<vizod::BrowseRequest> browseRequests;
+  std::vector<std::string> browseInitialFolders;
+  std::string browseAnswer;
+  std::vector<QDialog*> modalDialogs;
+  vizod::DeviceLibrary* library = nullptr;
+
+  void ShowMessage(QWidget*, const QString& caption, const QString& text,
+                   QMessageBox::Icon icon) override {
+    messages.push_back({caption, text, icon});
+  }
+  bool ExecuteOpenDialog(QWidget*, TOpenDialog& dialog) override {
+    openedDialogs.push_back(
+        {dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName});
+    return answerOpenDialog ? answerOpenDialog(dialog) : false;
+  }
+  std::string BrowseForFolder(QWidget*, const vizod::BrowseRequest& request) override {
+    browseRequests.push_back(request);
+    browseInitialFolders.push_back(vizod::InitialFolder());
+    return browseAnswer;
+  }
+  void ShowModal(QDialog& dialog) override { modalDialogs.push_back(&dialog); }
+  vizod::DeviceLibrary& DeviceLibrary() override {
+    if (!library) throw vizod::UserError("no device library in this test");
+    return *library;
+  }
+};
+
+// A user who chooses `path` in the file-open dialog.
+inline std::function<bool(TOpenDialog&)> Choose(const QString& path) {
+  return [path](TOpenDialog& dialog) {
+    dialog.FileName = path;
+    return true;
+  };
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A main window whose program folder is a fresh temporary folder.
+struct WindowUnderTest {
+  QTemporaryDir folder;
+  RecordingServices services;
+  std::unique_ptr<TForm1> form;
+
+  QString Path(const QString& name) const { return folder.path() + u'/' + name; }
+  void Create() { form = std::make_unique<TForm1>(folder.path() + u'/', &services); }
+  // Shows the window and waits for its first activation.
+  bool ShowAndActivate() {
+    if (!form) Create();
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form.get()) && form->Activated();
+  }
+};

@@ -1,0 +1,152 @@
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/start_up.h"
+#include "app_test_support.h"
+
+namespace {
+
+const QString kMfFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MF (*.MF)|*.MF");
+const QString kMfdFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MFD (*.MFD)|*.MFD");
+
+}  // namespace
+
+class DumpChoosersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitialiseApplication(); }
+
+  void firstUseOffersTheRootAndTheDumpEntry() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    QTest::mouseClick(w.form->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w.form->BitBtn3, Qt::LeftButton);
+
+    QCOMPARE(w.services.openedDialogs.size(), std::size_t{2});
+    const OpenedDialog& mf = w.services.openedDialogs[0];
+    QCOMPARE(mf.initialDir, QStringLiteral("/"));
+    QCOMPARE(mf.filter, kMfFilter);
+    QCOMPARE(mf.filterIndex, 2);
+    QVERIFY(mf.fileName.isEmpty());
+    QCOMPARE(w.services.openedDialogs[1].filter, kMfdFilter);
+    QCOMPARE(w.services.openedDialogs[1].filterIndex, 2);
+    // Cancelled: nothing changes and nothing is written.
+    QVERIFY(w.form->txtCaminhoBinMF->text().isEmpty());
+    QVERIFY(!QFile::exists(w.Path("RPS.INI")));
+  }
+
+  void choiceFillsTheEditAndRemembersItsFolder() {
+    WindowUnderTest w;
+    QVERIFY(WriteBytes(w.Path("RPS.INI"), "[CONFIG]\r\nDEFAULT=RJ\r\n"));
+    QVERIFY(w.ShowAndActivate());
+    // The working folder plays no part.
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QString chosen = w.Path("Dumps/ECF1.MF");  // need not exist
+    w.services.answerOpenDialog = Choose(chosen);
+    w.form->BitBtn2Click();
+
+    QCOMPARE(w.form->txtCaminhoBinMF->text(), chosen);
+    const QByteArray folder = QFile::encodeName(w.Path("Dumps/"));
+    QCOMPARE(ReadBytes(w.Path("RPS.INI")),
+             "[CONFIG]\r\nDEFAULT=RJ\r\n[PATH]\r\nBinarios=" + folder + "\r\n");
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+
+    // The next chooser starts there and shows the file chosen last.
+    w.services.answerOpenDialog = nullptr;
+    w.form->BitBtn3Click();
+    const OpenedDialog& mfd = w.services.openedDialogs.back();
+    QCOMPARE(mfd.initialDir, w.Path("Dumps/"));
+    QCOMPARE(mfd.fileName, chosen);
+    QCOMPARE(mfd.filter, kMfdFilter);
+    QVERIFY(w.form->txtCaminhoBinMFD->text().isEmpty());
+    QDir::setCurrent(previous);
+    QVERIFY(w.services.messages.empty());
+  }
+
+  void cancelAfterAChoiceChangesNothing() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    w.services.answerOpenDialog = Choose(w.Path("a/ECF1.MFD"));
+    w.form->BitBtn3Click();
+    const QByteArray settings = ReadBytes(w.Path("RPS.INI"));
+    w.form->txtCaminhoBinMF->setText(QStringLiteral("typed"));
+
+    w.services.answerOpenDialog = nullptr;
+    w.form->BitBtn2Click();
+    w.form->BitBtn3Click();
+    QCOMPARE(w.form->txtCaminhoBinMF->text(), QStringLiteral("typed"));
+    QCOMPARE(w.form->txtCaminhoBinMFD->text(), w.Path("a/ECF1.MFD"));
+    QCOMPARE(ReadBytes(w.Path("RPS.INI")), settings);
+    QCOMPARE(w.form->OpenDialog1->FileName, w.Path("a/ECF1.MFD"));
+  }
+
+  void emptyRememberedFolderIsGivenAsIs() {
+    WindowUnderTest w;
+    QVERIFY(WriteBytes(w.Path("RPS.INI"), "[path]\r\nbinarios=\r\n"));
+    QVERIFY(w.ShowAndActivate());
+    w.form->BitBtn2Click();
+    QCOMPARE(w.services.openedDialogs.back().initialDir, QString());
+  }
+
+  void secondEntryIsSelectedAtEveryOpening() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    w.services.answerOpenDialog = [&](TOpenDialog& dialog) {
+      dialog.FilterIndex = 1;  // the user switched to "Todos (*.*)"
+      dialog.FileName = w.Path("x/ECF1");
+      return true;
+    };
+    w.form->BitBtn2Click();
+    w.form->BitBtn2Click();
+    QCOMPARE(w.services.openedDialogs.back().filterIndex, 2);
+  }
+
+  void failedWriteKeepsTheChosenPathAndReports() {
+    WindowUnderTest w;
+    QVERIFY(QDir(w.folder.path()).mkdir(QStringLiteral("RPS.INI")));
+    QVERIFY(w.ShowAndActivate());
+    w.services.answerOpenDialog = Choose(w.Path("d/ECF1.MF"));
+    w.form->BitBtn2Click();
+    QCOMPARE(w.form->txtCaminhoBinMF->text(), w.Path("d/ECF1.MF"));
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].text,
+             QStringLiteral("Unable to write to ") + w.Path("RPS.INI") + u'.');
+    QCOMPARE(w.services.messages[0].icon, QMessageBox::Critical);
+  }
+
+  void fileDialogGetsTheFiltersFolderAndName() {
+    QTemporaryDir folder;
+    TOpenDialog settings;
+    settings.Filter = kMfFilter;
+    settings.FilterIndex = 2;
+    settings.InitialDir = folder.path();
+    settings.FileName = folder.filePath(QStringLiteral("ECF1.MF"));
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog, settings);
+
+    // "*.*" means every file also where names need not have a dot.
+    QCOMPARE(dialog.nameFilters(),
+             (QStringList{QStringLiteral("Todos (*.*) (*)"),
+                          QStringLiteral("Dispositivos de MF (*.MF) (*.MF)")}));
+    QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Dispositivos de MF (*.MF)"));
+    QVERIFY(dialog.testOption(QFileDialog::HideNameFilterDetails));
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.directory().absolutePath(), QDir(folder.path()).absolutePath());
+    QVERIFY(dialog.defaultSuffix().isEmpty());
+
+    // The user switches to the first entry and names a file that does not exist.
+    dialog.selectNameFilter(dialog.nameFilters().constFirst());
+    dialog.selectFile(folder.filePath(QStringLiteral("NOVO")));
+    TakeChoice(dialog, settings);
+    QCOMPARE(settings.FilterIndex, 1);
+    QCOMPARE(settings.FileName, QDir::toNativeSeparators(folder.filePath(QStringLiteral("NOVO"))));
+  }
+};
+
+QTEST_MAIN(DumpChoosersTest)
+#include "test_dump_choosers.moc"

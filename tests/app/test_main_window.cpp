@@ -1,0 +1,346 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/error_report.h"
+#include "app/start_up.h"
+#include "app/status_bar.h"
+#include "app_test_support.h"
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitialiseApplication(); }
+
+  void startsWithCaptionDatesAndFileGroupDisabledUntilActivated() {
+    WindowUnderTest w;
+    const QDateTime before = QDateTime::currentDateTime();
+    w.Create();
+    TForm1& form = *w.form;
+    QCOMPARE(QApplication::applicationDisplayName(),
+             QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)"));
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1"));
+    // At creation the pickers hold the current date and time.
+    QVERIFY(form.dtpDataIniMFD->dateTime() >= before.addMSecs(-1));
+    QVERIFY(form.dtpDataFinMFD->dateTime() >= form.dtpDataIniMFD->dateTime());
+    QVERIFY(!form.GroupBox1->isEnabled());
+    QVERIFY(form.rbSelecionaBin->isChecked());
+    QVERIFY(!form.rbAutomatico->isChecked());
+    QVERIFY(form.DescontoHabilitado->isChecked());
+    QVERIFY(form.txtCaminhoBinMF->text().isEmpty() && form.txtCaminhoBinMFD->text().isEmpty());
+
+    QVERIFY(w.ShowAndActivate());
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    QCOMPARE(form.dtpDataIniMFD->dateTime(), midnight);
+    QCOMPARE(form.dtpDataFinMFD->dateTime(), midnight);
+    QVERIFY(form.GroupBox1->isEnabled() && form.Label7->isEnabled() && form.Label8->isEnabled());
+    QVERIFY(form.rbSelecionaBin->isChecked());
+    QVERIFY(form.dtpDataIniMFD->hasFocus());
+    QVERIFY(w.services.messages.empty());
+    const QPoint offCentre =
+        form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the desktop");
+  }
+
+  void placesEveryControl_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    const auto row = [](const char* name, QRect geometry, const char* caption = "") {
+      QTest::newRow(name) << QString::fromLatin1(name) << geometry << QString::fromUtf8(caption);
+    };
+    row("grpTermica", {0, 0, 530, 420});
+    row("GroupBox2", {2, 18, 526, 105}, "Fonte de Dados ");
+    row("rbSelecionaBin", {16, 24, 273, 25}, "Informar caminho para binários");
+    row("rbAutomatico", {16, 52, 273, 25}, "Download automático dos binários");
+    row("GroupBox3", {2, 123, 526, 97}, "Seleção da data de movimento");
+    row("dtpDataIniMFD", {171, 28, 89, 21});
+    row("dtpDataFinMFD", {171, 60, 89, 21});
+    row("GroupBox1", {2, 220, 526, 92}, "Seleção dos arquivos binários");
+    row("txtCaminhoBinMF", {101, 26, 217, 21});
+    row("BitBtn2", {325, 27, 25, 19}, "...");
+    row("txtCaminhoBinMFD", {101, 55, 217, 21});
+    row("BitBtn3", {328, 57, 22, 18}, "...");
+    row("DescontoHabilitado", {16, 320, 377, 17}, "Desconto para ISSQN habilitado no ECF");
+    row("BitBtn4", {8, 352, 505, 62}, "&Gera Arquivo de lote RPS");
+    row("StatusBar1", {0, 420, 530, 28});
+    row("StatusBar2", {0, 448, 530, 30});
+    row("ProgressBar1", {280, 32, 97, 17});
+  }
+  void placesEveryControl() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    WindowUnderTest w;
+    w.Create();
+    auto* control = w.form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    if (auto* box = qobject_cast<QGroupBox*>(control)) QCOMPARE(box->title(), caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
+  }
+
+  void labelsFontsAndWindowFrame() {
+    WindowUnderTest w;
+    w.Create();
+    TForm1& form = *w.form;
+    const std::pair<const char*, QPoint> labels[] = {
+        {"Label5", {91, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
+    const QString texts[] = {"Data inicial:", "Data final:", "Binário MF:", "Binário MFD:"};
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+      auto* label = form.findChild<QLabel*>(QString::fromLatin1(labels[i].first));
+      QVERIFY(label);
+      QCOMPARE(label->pos(), labels[i].second);
+      QCOMPARE(label->text(), texts[i]);
+    }
+    QCOMPARE(form.centralWidget()->size(), QSize(530, 478));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form.font().pixelSize(), 13);
+    QCOMPARE(form.dtpDataIniMFD->font().pixelSize(), 11);
+    QCOMPARE(form.txtCaminhoBinMF->font().family(), QStringLiteral("MS Sans Serif"));
+    QVERIFY(form.BitBtn4->font().bold());
+    QVERIFY(form.StatusBar1->font().bold());
+    QCOMPARE(form.StatusBar1->font().pixelSize(), 11);
+    QVERIFY(form.ProgressBar1->isHidden());
+    QCOMPARE(form.ProgressBar1->value(), 0);
+  }
+
+  void menuBarHoldsProgramaAndTwoCommands() {
+    WindowUnderTest w;
+    w.Create();
+    const QList<QAction*> bar = w.form->MainMenu1->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->text(), QStringLiteral("Programa"));
+    QCOMPARE(bar[0]->menu()->actions(), QList<QAction*>{w.form->NotaFiscalPaulista1});
+    QCOMPARE(w.form->NotaFiscalPaulista1->text(), QStringLiteral("SP - Nota Fiscal &Paulistana "));
+    QVERIFY(w.form->NotaFiscalPaulista1->isCheckable());
+    QCOMPARE(bar[1], w.form->Sobre1);
+    QCOMPARE(bar[1]->text(), QStringLiteral("&Sobre"));
+    QVERIFY(!bar[1]->menu());
+    QCOMPARE(bar[2]->text(), QStringLiteral("Sai&r"));
+    QVERIFY(!bar[2]->menu());
+  }
+
+  void tabOrderRunsThroughTheWorkingControls() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    TForm1& form = *w.form;
+    const QWidget* expected[] = {
+        form.dtpDataFinMFD, form.BitBtn4, form.txtCaminhoBinMF, form.txtCaminhoBinMFD,
+        form.BitBtn2,       form.BitBtn3, form.rbSelecionaBin,  form.DescontoHabilitado};
+    for (const QWidget* next : expected) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+  }
+
+  void municipalityAtFirstActivation_data() {
+    QTest::addColumn<QByteArray>("rpsIni");  // empty: no file
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("no RPS.INI") << QByteArray() << true;
+    QTest::newRow("SP") << QByteArray("[CONFIG]\r\nDEFAULT=SP\r\n") << true;
+    QTest::newRow("lower-case names") << QByteArray("[config]\r\ndefault=SP\r\n") << true;
+    QTest::newRow("no CONFIG section") << QByteArray("[PATH]\r\nBinarios=/x/\r\n") << true;
+    QTest::newRow("sp") << QByteArray("[CONFIG]\r\nDEFAULT=sp\r\n") << false;
+    QTest::newRow("other code") << QByteArray("[CONFIG]\r\nDEFAULT=RJ\r\n") << false;
+    QTest::newRow("empty value") << QByteArray("[CONFIG]\r\nDEFAULT=\r\n") << false;
+  }
+  void municipalityAtFirstActivation() {
+    QFETCH(QByteArray, rpsIni);
+    QFETCH(bool, selected);
+    WindowUnderTest w;
+    if (!rpsIni.isEmpty()) QVERIFY(WriteBytes(w.Path("RPS.INI"), rpsIni));
+    QVERIFY(w.ShowAndActivate());
+    TForm1& form = *w.form;
+    const QString panelText = QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)");
+    const QByteArray gerador("[Config]\r\nDEFAULT=SP\r\n");
+
+    QCOMPARE(form.NotaFiscalPaulista1->isChecked(), selected);
+    QCOMPARE(form.StatusBar1->PanelText(1), selected ? panelText : QString());
+    QCOMPARE(ReadBytes(w.Path("gerador.ini")), selected ? gerador : QByteArray());
+    QCOMPARE(QFile::exists(w.Path("RPS.INI")), !rpsIni.isEmpty());
+    QCOMPARE(ReadBytes(w.Path("RPS.INI")), rpsIni);
+
+    // Choosing the menu item selects Sao Paulo whatever was read, and writes again.
+    QFile::remove(w.Path("gerador.ini"));
+    form.NotaFiscalPaulista1->trigger();
+    QVERIFY(form.NotaFiscalPaulista1->isChecked());
+    QCOMPARE(form.StatusBar1->PanelText(1), panelText);
+    QCOMPARE(form.Municipality(), QStringLiteral("SP"));
+    QCOMPARE(ReadBytes(w.Path("gerador.ini")), gerador);
+    // A second choice keeps the tick: nothing removes it.
+    form.NotaFiscalPaulista1->trigger();
+    QVERIFY(form.NotaFiscalPaulista1->isChecked());
+    QVERIFY(w.services.messages.empty());
+  }
+
+  void geradorIniKeepsItsOtherSections() {
+    WindowUnderTest w;
+    QVERIFY(WriteBytes(w.Path("gerador.ini"),
+                       "; kept\r\n[Other]\r\nA=1\r\n\r\n[config]\r\nDEFAULT=RJ\r\nB=2\r\n"));
+    QVERIFY(w.ShowAndActivate());
+    QCOMPARE(ReadBytes(w.Path("gerador.ini")),
+             QByteArray("; kept\r\n[Other]\r\nA=1\r\n\r\n[config]\r\nDEFAULT=SP\r\nB=2\r\n"));
+  }
+
+  void failedWriteAtFirstActivationLeavesTheDocumentedState() {
+    WindowUnderTest w;
+    // A folder in the place of the file: the write fails even for root.
+    QVERIFY(QDir(w.folder.path()).mkdir(QStringLiteral("gerador.ini")));
+    w.Create();
+    TForm1& form = *w.form;
+    const QDateTime created = form.dtpDataIniMFD->dateTime();
+    QVERIFY(w.ShowAndActivate());
+
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
+    const ShownMessage& report = w.services.messages.front();
+    QCOMPARE(report.caption, QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)"));
+    QCOMPARE(report.icon, QMessageBox::Critical);
+    QCOMPARE(report.text, QStringLiteral("Unable to write to ") + w.Path("gerador.ini") + u'.');
+    // What ran before the failure stays done; the rest of the activation did not run.
+    QVERIFY(form.NotaFiscalPaulista1->isChecked());
+    QCOMPARE(form.StatusBar1->PanelText(1),
+             QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)"));
+    QCOMPARE(form.Municipality(), QStringLiteral("SP"));
+    QCOMPARE(form.dtpDataIniMFD->dateTime(), created);
+    QVERIFY(!form.GroupBox1->isEnabled());
+    QVERIFY(form.rbSelecionaBin->isChecked());
+    QVERIFY(form.isVisible());
+
+    form.rbAutomatico->click();
+    form.rbSelecionaBin->click();
+    QVERIFY(form.GroupBox1->isEnabled());
+  }
+
+  void modesKeepThePaths() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    TForm1& form = *w.form;
+    form.txtCaminhoBinMF->setText(QStringLiteral("/d/ECF1.MF"));
+    form.txtCaminhoBinMFD->setText(QStringLiteral("/d/ECF1.MFD"));
+
+    QTest::mouseClick(form.rbAutomatico, Qt::LeftButton);
+    QVERIFY(form.rbAutomatico->isChecked() && !form.rbSelecionaBin->isChecked());
+    QVERIFY(!form.GroupBox1->isEnabled() && !form.Label7->isEnabled() && !form.Label8->isEnabled());
+    QVERIFY(!form.BitBtn2->isEnabled() && !form.txtCaminhoBinMF->isEnabled());
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QVERIFY(w.services.openedDialogs.empty());
+
+    QTest::mouseClick(form.rbSelecionaBin, Qt::LeftButton);
+    QVERIFY(form.GroupBox1->isEnabled() && form.Label7->isEnabled() && form.Label8->isEnabled());
+    QCOMPARE(form.txtCaminhoBinMF->text(), QStringLiteral("/d/ECF1.MF"));
+    QCOMPARE(form.txtCaminhoBinMFD->text(), QStringLiteral("/d/ECF1.MFD"));
+  }
+
+  void laterActivationsChangeNothing() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    TForm1& form = *w.form;
+    const QDateTime chosen(QDate(2026, 11, 1), QTime(0, 0));
+    form.dtpDataIniMFD->setDateTime(chosen);
+    form.rbAutomatico->click();
+    form.txtCaminhoBinMF->setText(QStringLiteral("/d/ECF1.MF"));
+    QVERIFY(QFile::remove(w.Path("gerador.ini")));
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form.Sobre1->trigger();  // the About box shown and closed at once by the test's services
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    QCOMPARE(form.dtpDataIniMFD->dateTime(), chosen);
+    QVERIFY(form.rbAutomatico->isChecked() && !form.GroupBox1->isEnabled());
+    QCOMPARE(form.txtCaminhoBinMF->text(), QStringLiteral("/d/ECF1.MF"));
+    QVERIFY(!QFile::exists(w.Path("gerador.ini")));
+  }
+
+  void sairClosesTheWindow() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    w.form->Sair1->trigger();
+    QVERIFY(!w.form->isVisible());
+    QVERIFY(w.services.messages.empty());
+  }
+
+  void progressPanelPaintsTheHiddenBarIntoPanelZero() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    TForm1& form = *w.form;
+    const QImage bar = form.StatusBar1->grab().toImage();
+    const QRect panel = form.StatusBar1->PanelRect(0);
+    QCOMPARE(form.ProgressBar1->size(), panel.size() + QSize(1, 1));
+    QVERIFY(form.ProgressBar1->isHidden());
+
+    const QImage expected = form.ProgressBar1->grab().toImage();
+    for (int y = 0; y < panel.height(); ++y)
+      for (int x = 0; x < panel.width(); ++x)
+        QCOMPARE(bar.pixel(panel.left() + x, panel.top() + y), expected.pixel(x, y));
+    // The bar draws something of its own there, not the plain background.
+    bool drawn = false;
+    const QRgb background = bar.pixel(bar.width() - 2, bar.height() / 2);
+    for (int x = 0; x < panel.width() && !drawn; ++x)
+      drawn = bar.pixel(panel.left() + x, panel.top()) != background;
+    QVERIFY(drawn);
+    // Other panels are not handed to the handler's painting.
+    QImage untouched(10, 10, QImage::Format_ARGB32);
+    untouched.fill(Qt::white);
+    QPainter painter(&untouched);
+    form.StatusBar1DrawPanel(*form.StatusBar1, painter, 1, QRect(0, 0, 10, 10));
+    painter.end();
+    QCOMPARE(untouched.pixel(5, 5), QColor(Qt::white).rgb());
+  }
+
+  void errorReportAddsAFullStopAfterHigherCodes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Unable to write to /x"
+                            << "Unable to write to /x.";
+    QTest::newRow("full stop") << "Feito."
+                               << "Feito.";
+    QTest::newRow("exclamation") << "Falha!"
+                                 << "Falha!";
+    QTest::newRow("closing parenthesis") << "COD (3)"
+                                         << "COD (3)";
+    QTest::newRow("slash") << "C:/"
+                           << "C:/.";
+    QTest::newRow("accented") << "não"
+                              << "não.";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void errorReportAddsAFullStopAfterHigherCodes() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorReportText(text), shown);
+  }
+
+  void guardedHandlerReportsAndGoesOn() {
+    RecordingServices services;
+    bool after = false;
+    RunGuarded(services, nullptr, [] { throw vizod::FileError("Arquivo em uso"); });
+    RunGuarded(services, nullptr, [] { throw std::runtime_error("x"); });
+    RunGuarded(services, nullptr, [&] { after = true; });
+    QVERIFY(after);
+    QCOMPARE(services.messages.size(), std::size_t{2});
+    QCOMPARE(services.messages[0].text, QStringLiteral("Arquivo em uso."));
+    QCOMPARE(services.messages[0].icon, QMessageBox::Critical);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

@@ -1,0 +1,73 @@
+#include <QFileDialog>
+
+#include "app/qt_run_ui.h"
+#include "app/start_up.h"
+#include "app_test_support.h"
+
+class RunUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { InitialiseApplication(); }
+
+  void messagesCarryTheirCaptionAndIcon() {
+    RecordingServices services;
+    QtRunUi ui(services, nullptr);
+    ui.ShowError("Período inválido!");
+    ui.ShowPlain("Gerado o arquivo /x/RPS_1.TXT");
+    ui.ShowDetection("ECF não detectado, verifique a impressora!", true);
+    ui.ShowDetection("ECF detectado!", false);
+
+    const std::vector<std::tuple<QString, QString, QMessageBox::Icon>> expected = {
+        {"Error", "Período inválido!", QMessageBox::Critical},
+        {kApplicationTitle, "Gerado o arquivo /x/RPS_1.TXT", QMessageBox::NoIcon},
+        {"Detecção Automática", "ECF não detectado, verifique a impressora!",
+         QMessageBox::Critical},
+        {"Detecção Automática", "ECF detectado!", QMessageBox::NoIcon}};
+    QCOMPARE(services.messages.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      QCOMPARE(services.messages[i].caption, std::get<0>(expected[i]));
+      QCOMPARE(services.messages[i].text, std::get<1>(expected[i]));
+      QCOMPARE(services.messages[i].icon, std::get<2>(expected[i]));
+    }
+  }
+
+  void folderChoiceGoesThroughTheBrowser_data() {
+    QTest::addColumn<QByteArray>("initialFolder");
+    QTest::addColumn<bool>("allowNewFolder");
+    QTest::addColumn<uint>("flags");
+    QTest::newRow("run's call") << QByteArray("/") << true << 0x41u;
+    QTest::newRow("no new folders, no preselection") << QByteArray() << false << 0x241u;
+  }
+  void folderChoiceGoesThroughTheBrowser() {
+    QFETCH(QByteArray, initialFolder);
+    QFETCH(bool, allowNewFolder);
+    QFETCH(uint, flags);
+    RecordingServices services;
+    services.browseAnswer = "/out";
+    QtRunUi ui(services, nullptr);
+    const std::string chosen = ui.SelectFolder("Selecione a pasta para salvar o(s) arquivo(s)",
+                                               initialFolder.toStdString(), allowNewFolder);
+    QCOMPARE(chosen, std::string("/out"));
+    QCOMPARE(services.browseRequests.size(), std::size_t{1});
+    const vizod::BrowseRequest& request = services.browseRequests[0];
+    QCOMPARE(request.title, std::string("Selecione a pasta para salvar o(s) arquivo(s)"));
+    QCOMPARE(request.flags, flags);
+    QCOMPARE(request.hasCallback, !initialFolder.isEmpty());
+    QCOMPARE(services.browseInitialFolders[0], initialFolder.toStdString());
+
+    // The Qt browser shows folders only, preselects with the callback, and makes no new
+    // folder when that is not allowed.
+    QFileDialog dialog;
+    ConfigureFolderDialog(dialog, request);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Selecione a pasta para salvar o(s) arquivo(s)"));
+    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+    QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
+    QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog.testOption(QFileDialog::ReadOnly), !allowNewFolder);
+    if (request.hasCallback) QCOMPARE(dialog.directory().absolutePath(), QStringLiteral("/"));
+  }
+};
+
+QTEST_MAIN(RunUiTest)
+#include "test_run_ui.moc"

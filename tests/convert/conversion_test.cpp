@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/cotepe_to_rps.h"
+#include "convert/errors.h"
+#include "tests/convert/cotepe_records.h"
+#include "tests/convert/test_files.h"
+
+namespace vizod {
+namespace {
+
+using test::E01;
+using test::E01Fields;
+using test::E14;
+using test::E14Fields;
+using test::E15;
+using test::E15Fields;
+using test::Lines;
+
+// The RPS lines (without their CR LF) of converting `cotepe`.
+std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled = true) {
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"), cotepe);
+  test::RecordingMessenger messenger;
+  ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", discountEnabled,
+                     messenger);
+  const std::string rps = test::ReadFile(folder.Path("RPS.TXT"));
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < rps.size();) {
+    const std::size_t end = rps.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "line without CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(rps.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+struct Amounts {
+  std::int64_t services;
+  std::int64_t deductions;
+  bool operator==(const Amounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Amounts& a) {
+  return out << "(" << a.services << ", " << a.deductions << ")";
+}
+
+Amounts DetailAmounts(const std::string& line) {
+  return {std::stoll(line.substr(32, 15)), std::stoll(line.substr(47, 15))};
+}
+
+std::string Trailer(int count, std::int64_t services, std::int64_t deductions) {
+  char text[64];
+  std::snprintf(text, sizeof text, "9%07d%015lld%015lld", count, static_cast<long long>(services),
+                static_cast<long long>(deductions));
+  return text;
+}
+
+E14Fields ValueDiscountCoupon(const std::string& coo, const std::string& subtotal,
+                              const std::string& discount) {
+  return {.coo = coo, .subtotal = subtotal, .discount = discount, .discountType = "V"};
+}
+
+E15Fields ServiceItem(const std::string& coo, const std::string& netTotal,
+                      const std::string& cancel = "N") {
+  return {.coo = coo, .netTotal = netTotal, .cancel = cancel};
+}
+
+struct DiscountCase {
+  const char* name;
+  std::vector<std::string> records;
+  bool discountEnabled;
+  std::vector<Amounts> amounts;  // of each detail line, in order
+  std::string trailer;
+};
+
+TEST(ConversionTest, DiscountSpreadingWorkedExamples) {
+  const DiscountCase cases[] = {
+      {"value 1,00 on 30,00 over three items: the last takes the leftover centavo",
+       {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "1000")),
+        E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000"))},
+       true,
+       {{967, 33}, {967, 33}, {966, 34}},
+       Trailer(3, 2900, 100)},
+      {"value 1,00 on 30,00 over four items of 7,50: 24.99999999999997 truncates to 24",
+       {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "750")),
+        E15(ServiceItem("1", "750")), E15(ServiceItem("1", "750")), E15(ServiceItem("1", "750"))},
+       true,
+       {{726, 24}, {726, 24}, {726, 24}, {726, 24}},
+       Trailer(4, 2904, 96)},
+      {"percentage 10,00 % on 30,00",
+       {E14({.subtotal = "3000", .discount = "1000", .discountType = "P"}),
+        E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000")),
+        E15(ServiceItem("1", "1000"))},
+       true,
+       {{900, 100}, {900, 100}, {900, 100}},
+       Trailer(3, 2700, 300)},
+      {"percentage 3,33 % of 10,01 is 33 centavos: the single item takes 33",
+       {E14({.subtotal = "1001", .discount = "333", .discountType = "P"}),
+        E15(ServiceItem("1", "1001"))},
+       true,
+       {{968, 33}},
+       Trailer(1, 968, 33)},
+      {"value 3,00 on 30,00 with an ICMS item: the rest of 200 stays unspread",
+       {E14(ValueDiscountCoupon("1", "3000", "300")),
+        E15({.netTotal = "2000", .totaliser = "01T1800"}), E15(ServiceItem("1", "1000"))},
+       true,
+       {{900, 100}},
+       Trailer(1, 900, 100)},
+      {"a cancelled item's share still counts: the last item sees a rest of one centavo",
+       {E14(ValueDiscountCoupon("1", "2000", "67")), E15(ServiceItem("1", "1000", "S")),
+        E15(ServiceItem("1", "1000"))},
+       true,
+       {{0, 0}, {966, 34}},
+       Trailer(2, 966, 34)},
+      {"discount setting off: net totals and item discounts as they stand",
+       {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "1000")),
+        E15({.itemDiscount = "50", .netTotal = "1000"}), E15(ServiceItem("1", "1000"))},
+       false,
+       {{1000, 0}, {1000, 50}, {1000, 0}},
+       Trailer(3, 3000, 50)},
+      {"cancelled coupon: zero lines that count but add nothing",
+       {E14({.subtotal = "3000", .discount = "100", .cancel = "S"}), E15(ServiceItem("1", "1000")),
+        E15(ServiceItem("1", "1000"))},
+       true,
+       {{0, 0}, {0, 0}},
+       Trailer(2, 0, 0)},
+      {"a new COO starts the running discount again",
+       {E14(ValueDiscountCoupon("1", "2000", "67")), E14(ValueDiscountCoupon("2", "2000", "67")),
+        E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000")), E15(ServiceItem("2", "1000")),
+        E15(ServiceItem("2", "1000"))},
+       true,
+       {{967, 33}, {966, 34}, {967, 33}, {966, 34}},
+       Trailer(4, 3866, 134)},
+      {"the leftover centavo never drives a services value below zero",
+       {E14(ValueDiscountCoupon("1", "1000", "1")), E15(ServiceItem("1", "0")),
+        E15(ServiceItem("1", "1000"))},
+       true,
+       {{0, 0}, {999, 1}},
+       Trailer(2, 999, 1)},
+  };
+  for (const DiscountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = Convert(Lines(c.records), c.discountEnabled);
+    ASSERT_EQ(lines.size(), c.amounts.size() + 1);
+    for (std::size_t i = 0; i < c.amounts.size(); ++i) {
+      EXPECT_EQ(DetailAmounts(lines[i]), c.amounts[i]) << "detail line " << i + 1;
+    }
+    EXPECT_EQ(lines.back(), c.trailer);
+  }
+}
+
+TEST(ConversionTest, CouponsSharingACooEachActInFileOrder) {
+  // The first coupon gives the share, the second (no discount) the date and the buyer.
+  const std::vector<std::string> lines =
+      Convert(Lines({E14({.coo = "7",
+                          .issueDate = "20261101",
+                          .subtotal = "3000",
+                          .discount = "100",
+                          .buyer = "11144477735"}),
+                     E14({.coo = "7", .issueDate = "20261102", .subtotal = "3000"}),
+                     E15(ServiceItem("7", "1000"))}));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(23, 8), "20261102");
+  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{967, 33}));
+  EXPECT_EQ(lines[0].substr(72, 15), "300000000000000");
+}
+
+TEST(ConversionTest, KeepsEveryCouponBeyondAThousand) {
+  std::vector<std::string> records;
+  const int kCoupons = 1500;
+  for (int i = 1; i <= kCoupons; ++i) {
+    records.push_back(E14({.coo = std::to_string(i),
+                           .issueDate = "2026" + std::to_string(1000 + i % 1000),
+                           .subtotal = "100",
+                           .cancel = i % 2 == 0 ? "S" : "N"}));
+  }
+  for (int i = 1; i <= kCoupons; ++i) records.push_back(E15(ServiceItem(std::to_string(i), "100")));
+  const std::vector<std::string> lines = Convert(Lines(records));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kCoupons) + 1);
+  for (int i : {1, 1001, 1002, 1499, 1500}) {
+    SCOPED_TRACE(i);
+    const std::string& line = lines[i - 1];
+    EXPECT_EQ(line.substr(23, 8), "2026" + std::to_string(1000 + i % 1000));
+    EXPECT_EQ(line[31], i % 2 == 0 ? 'C' : 'T');
+  }
+  EXPECT_EQ(lines.back(), Trailer(kCoupons, 750 * 100, 0));
+}
+
+TEST(ConversionTest, ItemFieldsAndServiceSelection) {
+  struct Case {
+    std::string totaliser;
+    std::string product;
+    std::string expectedCodeAndRate;  // empty: the item gives no line
+  };
+  const Case cases[] = {
+      {"01S0500", "123", "001230500"},
+      {"02S1234", "12345678", "456781234"},
+      {"01S05", "  ABC  ", "00ABC0005"},
+      {"IS1", "123", "001230000"},
+      {"FS1", "123", "001230000"},
+      {"NS1", "123", "001230000"},
+      {"01T1800", "123", ""},
+      {"I1", "123", ""},
+      {"F1", "123", ""},
+      {"N1", "123", ""},
+      {"Can-S", "123", ""},
+      {"DS", "123", ""},
+      {"AS", "123", ""},
+      {"is1", "123", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.totaliser);
+    const std::vector<std::string> lines = Convert(
+        Lines({E14({}), E15({.product = c.product, .netTotal = "100", .totaliser = c.totaliser})}));
+    if (c.expectedCodeAndRate.empty()) {
+      EXPECT_EQ(lines.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(62, 9), c.expectedCodeAndRate);
+  }
+}
+
+TEST(ConversionTest, HeaderFitsTheImToEightCharacters) {
+  struct Case {
+    std::string im;
+    std::string expected;
+  };
+  const Case cases[] = {{"1234", "00001234"}, {"123456789", "12345678"}, {" 12 ", "00000012"}};
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    test::WriteFile(folder.Path("TDM.TXT"), Lines({E01({})}));
+    test::RecordingMessenger messenger;
+    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, messenger);
+    EXPECT_EQ(test::ReadFile(folder.Path("RPS.TXT")).substr(0, 28),
+              "1001" + c.expected + "2026110120261130");
+  }
+}
+
+}  // namespace
+}  // namespace vizod

@@ -1,0 +1,89 @@
+#include "convert/field_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/errors.h"
+
+namespace vizod {
+namespace {
+
+TEST(TrimTest, RemovesBlanksAndControlCharactersOnly) {
+  EXPECT_EQ(Trim(" \t\r\n\x01 A B\x1f "), "A B");
+  EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // no-break space has a code above 32
+  EXPECT_EQ(TrimRight("  A B \r "), "  A B");
+  EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(ZeroPadLeftTest, Cases) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", 4, "0000"},       {" 7 ", 4, "0007"},
+      {"12345", 4, "12345"}, {" ab ", 0, "ab"},
+      {" ab ", -3, "ab"},    {"ab", 4, "00ab"},
+      {"1 2", 5, "001 2"},   {"\t123\r", 14, "00000000000123"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZeroPadLeft(c.text, c.width), c.expected) << c.text;
+}
+
+TEST(DigitsOnlyTest, KeepsAsciiDigitsOnly) {
+  EXPECT_EQ(DigitsOnly("12.345.678/0001-90"), "12345678000190");
+  EXPECT_EQ(DigitsOnly("IM sem número"), "");
+  EXPECT_EQ(DigitsOnly("\xB9\xB2"
+                       "4 x 5"),
+            "45");  // superscript one and two are no digits
+}
+
+TEST(ClassifyTaxpayerNumberTest, Cases) {
+  struct Case {
+    std::string number;
+    int expected;
+  };
+  const Case cases[] = {
+      {"", kTaxpayerNone},
+      {"0", kTaxpayerNone},
+      {"00000000000000", kTaxpayerNone},
+      {"00000000000000000", kTaxpayerCpf},  // 17 zeros escape the all-zero rule
+      {"11144477735", kTaxpayerCpf},
+      {"00011144477735", kTaxpayerCpf},
+      {"11144477736", kTaxpayerInvalid},  // CPF with its last digit altered
+      {"11144470026", kTaxpayerCnpj},     // fails as a CPF but passes as a CNPJ
+      {"11111111111", kTaxpayerCpf},      // repeated digits are not rejected
+      {"11222333000181", kTaxpayerCnpj},
+      {"11222333000191", kTaxpayerInvalid},  // first check digit altered
+      {"11222333000182", kTaxpayerInvalid},  // second check digit altered
+      {"00012345000165", kTaxpayerCnpj},     // leading zeros, last eleven fail as a CPF
+      {"00000000000191", kTaxpayerCpf},      // leading zeros, last eleven pass as a CPF
+      {"X11222333000181", kTaxpayerCnpj},    // characters 1 and 2 are never read
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClassifyTaxpayerNumber(c.number), c.expected) << c.number;
+}
+
+TEST(ClassifyTaxpayerNumberTest, FormattedNumberFailsNamingTheCharacter) {
+  struct Case {
+    std::string number;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"111.444.777-35", "'.' is not a valid integer value"},
+      {"11.222.333/0001-81", "'.' is not a valid integer value"},
+      {"1114447 735", "' ' is not a valid integer value"},
+      {"A1222333000181", "'A' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ClassifyTaxpayerNumber(c.number);
+      ADD_FAILURE() << c.number << " was classified";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vizod

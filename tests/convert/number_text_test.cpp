@@ -1,0 +1,127 @@
+#include "convert/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "convert/errors.h"
+
+namespace vizod {
+namespace {
+
+TEST(StrToIntTest, AcceptedForms) {
+  struct Case {
+    std::string text;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"00000000001000", 1000},
+      {"   42", 42},
+      {"+7", 7},
+      {"-0000123", -123},
+      {"$1F", 31},
+      {"0x1f", 31},
+      {"0XFF", 255},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"$7FFFFFFF", 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.expected) << c.text;
+}
+
+TEST(StrToIntTest, RejectedFormsNameTheText) {
+  const std::string cases[] = {"",          " ",   "12 ", "1.5",         "1e3",
+                               "$",         "0x",  "12a", "2147483648",  "-2147483649",
+                               "$80000000", "\t5", "- 5", "00000000000A"};
+  for (const std::string& text : cases) {
+    try {
+      StrToInt(text);
+      ADD_FAILURE() << "'" << text << "' was accepted";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), "'" + text + "' is not a valid integer value");
+    }
+  }
+}
+
+TEST(StrToFloatTest, AcceptedForms) {
+  struct Case {
+    std::string text;
+    long double expected;
+  };
+  const Case cases[] = {
+      {"0000000003000", 3000.0L},
+      {"  12.5  ", 12.5L},
+      {"-0.25", -0.25L},
+      {"+3", 3.0L},
+      {".5", 0.5L},
+      {"5.", 5.0L},
+      {"1E-5", 1e-5L},
+      {"2.5e+3", 2500.0L},
+      {"00000000", 0.0L},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToFloat(c.text), c.expected) << c.text;
+}
+
+TEST(StrToFloatTest, ReadsRateInExtendedPrecision) {
+  // The rate of a value discount is read back into extended precision before it is held as a
+  // double; the digits beyond a double's must be there.
+  EXPECT_EQ(StrToFloat("333.333333333333"), 333.333333333333L);
+  EXPECT_NE(StrToFloat("0.1"), static_cast<long double>(0.1));
+}
+
+TEST(StrToFloatTest, RejectedFormsNameTheText) {
+  const std::string cases[] = {"",    "   ",   ".",   "1,5", "1e",     "e5",  "inf",
+                               "nan", "0x1p3", "1 2", "--1", "1e5000", "ABC", "12.5\t"};
+  for (const std::string& text : cases) {
+    try {
+      StrToFloat(text);
+      ADD_FAILURE() << "'" << text << "' was accepted";
+    } catch (const ConversionError& error) {
+      EXPECT_EQ(error.what(), "'" + text + "' is not a valid floating point value");
+    }
+  }
+}
+
+TEST(FloatToStrTest, ShortestFormWithFifteenSignificantDigits) {
+  struct Case {
+    long double value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0.0L, "0"},
+      {1000.0L, "1000"},
+      {static_cast<double>(100.0L / 3000.0L * 10000.0L), "333.333333333333"},
+      {static_cast<double>(2.0L / 3.0L), "0.666666666666667"},
+      {-2.5L, "-2.5"},
+      {0.0001L, "0.0001"},
+      {0.00001L, "1E-5"},
+      {0.000012345L, "1.2345E-5"},
+      {100000000000000.0L, "100000000000000"},
+      {1000000000000000.0L, "1E15"},
+      {999999999999999.9L, "1E15"},  // rounding to 15 digits carries into a 16th
+      {1.5e20L, "1.5E20"},
+      {0.1L, "0.1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.expected);
+}
+
+// The program's window sets the user's regional settings; a decimal comma there must not reach
+// the rate texts. Runs where such a locale is installed.
+TEST(FloatToStrTest, RegionalDecimalCommaChangesNothing) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "pt_BR.UTF-8") == nullptr &&
+      std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no locale with a decimal comma installed";
+  }
+  const std::string text = FloatToStr(static_cast<double>(100.0L / 3000.0L * 10000.0L));
+  const long double back = StrToFloat("333.333333333333");
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(text, "333.333333333333");
+  EXPECT_EQ(back, 333.333333333333L);
+}
+
+}  // namespace
+}  // namespace vizod

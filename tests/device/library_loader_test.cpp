@@ -1,0 +1,70 @@
+#include "device/library_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "convert/errors.h"
+#include "device/device_info.h"
+
+namespace vizod {
+namespace {
+
+std::string MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const UserError& e) {
+    return e.what();
+  }
+  return "<no error>";
+}
+
+TEST(LibraryLoader, FindsTheLibraryInTheProgramsFolder) {
+  // The tests run from the folder the library is built into, as the program is installed.
+  ASSERT_TRUE(std::filesystem::exists(ProgramFolder() + DeviceLibraryFileName()));
+  auto library = OpenDeviceLibrary();
+  DeviceInfo info;
+  EXPECT_EQ(library->ExtrairInformacoesECF("/no/such/dump.MF", info.data(), DeviceInfo::kSize, 0),
+            7);
+}
+
+TEST(LibraryLoader, CallsGoThroughToTheLibraryAtAPath) {
+  auto library = OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
+  int16_t port = -1;
+  int32_t speed = -1;
+  EXPECT_EQ(library->DetectarECF(0, &port, &speed), 0);  // no printer on this machine
+  EXPECT_EQ(library->ArquivoEletronicoCOTEPE("a", "b", "c", "not a date", "x", 28), 2);
+}
+
+TEST(LibraryLoader, MissingLibraryIsReportedWhenFirstNeeded) {
+  const std::string path = "/no/such/folder/libkvmfd.so";
+  auto library = OpenDeviceLibraryAt(path);  // opening alone never fails
+  DeviceInfo info;
+  const std::string message =
+      MessageOf([&] { library->ExtrairInformacoesECF("x", info.data(), DeviceInfo::kSize, 0); });
+  EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+  EXPECT_NE(message.find("KAVRO_ExtrairInformacoesECF"), std::string::npos) << message;
+}
+
+TEST(LibraryLoader, MissingOperationIsReportedByName) {
+  auto library = OpenDeviceLibraryAt(PARTIAL_LIBRARY_PATH);
+  int16_t port = 0;
+  int32_t speed = 0;
+  EXPECT_EQ(library->DetectarECF(0, &port, &speed), 1);
+  EXPECT_EQ(port, 3);
+  DeviceInfo info;
+  EXPECT_EQ(library->ExtrairInformacoesECF("x", info.data(), DeviceInfo::kSize, 0), 2);
+
+  const std::string message =
+      MessageOf([&] { library->ArquivoEletronicoCOTEPE("a", "b", "c", "d", "e", 28); });
+  EXPECT_NE(message.find("KAVRO_ArquivoEletronicoCOTEPE"), std::string::npos) << message;
+  EXPECT_NE(message.find(PARTIAL_LIBRARY_PATH), std::string::npos) << message;
+  EXPECT_NE(MessageOf([&] {
+              library->ConectarECF(0, info.data(), DeviceInfo::kSize);
+            }).find("KAVRO_ConectarECF"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vizod

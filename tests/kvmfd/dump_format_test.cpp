@@ -1,0 +1,193 @@
+#include "kvmfd/dump_format.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "convert/errors.h"
+#include "kvmfd/scenario.h"
+#include "test_support.h"
+
+namespace kvmfd {
+namespace {
+
+using test::kMinimalScenario;
+
+std::vector<uint8_t> Signed(const std::vector<uint8_t>& unsignedDump,
+                            const std::string& pem = test::DemoPrivateKeyPem()) {
+  return SignDumpWithPemText(unsignedDump, pem);
+}
+
+TEST(DumpFormat, SignedDumpsReadBackToTheSameContents) {
+  const Scenario s = ParseScenario(test::ReadFile(test::DataFile("small.scn")));
+
+  const DumpReadResult mf = ReadDump(Signed(EncodeDump(s.mf)));
+  ASSERT_EQ(mf.status, DumpStatus::kOk);
+  EXPECT_EQ(mf.kind, DumpKind::kMf);
+  ASSERT_TRUE(mf.mf);
+  EXPECT_FALSE(mf.mfd);
+  EXPECT_EQ(EncodeDump(*mf.mf), EncodeDump(s.mf));
+
+  const DumpReadResult mfd = ReadDump(Signed(EncodeDump(s.mfd)));
+  ASSERT_EQ(mfd.status, DumpStatus::kOk);
+  EXPECT_EQ(mfd.kind, DumpKind::kMfd);
+  ASSERT_TRUE(mfd.mfd);
+  EXPECT_EQ(EncodeDump(*mfd.mfd), EncodeDump(s.mfd));
+  EXPECT_EQ(mfd.mfd->documents.size(), s.mfd.documents.size());
+}
+
+// Each damage of a good signed MFD dump and the answer it must get.
+TEST(DumpFormat, DamagedDumpsAreRefusedWithTheirCode) {
+  const Scenario s = ParseScenario(kMinimalScenario);
+  const std::vector<uint8_t> body = EncodeDump(s.mfd);
+  const std::vector<uint8_t> good = Signed(body);
+  const test::KeyPair stranger = test::GenerateKeyPair();
+
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>()> make;
+    DumpStatus expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", [] { return std::vector<uint8_t>{}; }, DumpStatus::kInvalid},
+      {"header cut short", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + 11); },
+       DumpStatus::kInvalid},
+      {"body cut short",
+       [&] { return std::vector<uint8_t>(body.begin(), body.begin() + body.size() / 2); },
+       DumpStatus::kInvalid},
+      {"signature cut short", [&] { return std::vector<uint8_t>(good.begin(), good.end() - 1); },
+       DumpStatus::kInvalid},
+      {"bytes after the signature",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       },
+       DumpStatus::kInvalid},
+      {"foreign file",
+       [] {
+         const std::string text = "MZ this is not a printer dump at all, just some text";
+         return std::vector<uint8_t>(text.begin(), text.end());
+       },
+       DumpStatus::kInvalid},
+      {"unknown format version",
+       [&] {
+         auto b = body;
+         b[4] = 2;
+         return Signed(b);
+       },
+       DumpStatus::kInvalid},
+      {"kind byte contradicting the magic",
+       [&] {
+         auto b = body;
+         b[6] = static_cast<uint8_t>(DumpKind::kMf);
+         return Signed(b);
+       },
+       DumpStatus::kInvalid},
+      {"signed but malformed records",
+       [&] {
+         auto b = body;
+         b[16] = 0x7F;  // the first record's length now runs past the body
+         return Signed(b);
+       },
+       DumpStatus::kInvalid},
+      {"unsigned", [&] { return body; }, DumpStatus::kUnsigned},
+      {"unsigned and malformed",
+       [&] {
+         auto b = body;
+         b[16] = 0x7F;
+         return b;
+       },
+       DumpStatus::kInvalid},
+      {"content altered after signing",
+       [&] {
+         auto b = good;
+         b[body.size() - 1] ^= 0x01;
+         return b;
+       },
+       DumpStatus::kBadSignature},
+      {"signature altered",
+       [&] {
+         auto b = good;
+         b.back() ^= 0x80;
+         return b;
+       },
+       DumpStatus::kBadSignature},
+      {"signed by an untrusted key", [&] { return Signed(body, stranger.privatePem); },
+       DumpStatus::kBadSignature},
+  };
+  for (const auto& c : cases) {
+    const DumpReadResult r = ReadDump(c.make());
+    EXPECT_EQ(r.status, c.expected) << c.name;
+    EXPECT_FALSE(r.mf || r.mfd) << c.name;
+  }
+}
+
+TEST(DumpFormat, AnotherTrustedKeyIsAccepted) {
+  const test::KeyPair pair = test::GenerateKeyPair();
+  const auto key = PublicKeyFromPem(pair.publicPem);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(PublicKeyFromPem(pair.privatePem), key);
+  const auto bytes = Signed(EncodeDump(ParseScenario(kMinimalScenario).mf), pair.privatePem);
+  const std::vector<PublicKey> trusted = {DemonstrationPublicKey(), *key};
+  EXPECT_EQ(ReadDump(bytes, trusted).status, DumpStatus::kOk);
+  EXPECT_EQ(ReadDump(bytes).status, DumpStatus::kBadSignature);
+}
+
+TEST(DumpFormat, DemonstrationKeyFilesMatchTheBuiltInKey) {
+  const auto fromPublic =
+      PublicKeyFromPem(test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/demo-public.pem"));
+  const auto fromPrivate = PublicKeyFromPem(test::DemoPrivateKeyPem());
+  EXPECT_EQ(fromPublic, DemonstrationPublicKey());
+  EXPECT_EQ(fromPrivate, DemonstrationPublicKey());
+}
+
+// Values that the electronic file's fields could not hold whole mark a damaged dump.
+TEST(DumpFormat, OutOfRangeFieldsAreInvalid) {
+  const Scenario s = ParseScenario(kMinimalScenario);
+  const std::vector<std::function<void(Coupon&)>> damages = {
+      [](Coupon& c) { c.coo = 1000000; },
+      [](Coupon& c) { c.date = 20261131; },
+      [](Coupon& c) { c.time = 246000; },
+      [](Coupon& c) { c.discountType = 'X'; },
+      [](Coupon& c) { c.discountType = 'P', c.discount = 10001; },
+      [](Coupon& c) { c.buyerNumber = "529.982.247-25"; },
+      [](Coupon& c) { c.items[0].unitPrice = 100000000; },
+      [](Coupon& c) { c.items[0].cancel = 'X'; },
+      [](Coupon& c) { c.user = 0; },
+  };
+  for (std::size_t k = 0; k < damages.size(); ++k) {
+    MfdDump mfd = s.mfd;
+    damages[k](std::get<Coupon>(mfd.documents[0]));
+    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DumpStatus::kInvalid) << "damage " << k;
+  }
+}
+
+TEST(DumpFormat, FilesThatCannotBeOpenedAreMissing) {
+  test::TempDir dir;
+  EXPECT_EQ(ReadDumpFile(dir.File("absent.MF")).status, DumpStatus::kMissing);
+  EXPECT_EQ(ReadDumpFile(dir.path().string()).status, DumpStatus::kMissing);
+  EXPECT_EQ(ReadDumpFile("").status, DumpStatus::kMissing);
+}
+
+TEST(DumpFormat, SigningNeedsAnEd25519PrivateKey) {
+  const auto body = EncodeDump(ParseScenario(kMinimalScenario).mf);
+  test::TempDir dir;
+  EXPECT_THROW(SignDump(body, dir.File("absent.pem")), vizod::FileError);
+  EXPECT_THROW(SignDumpWithPemText(body, "not a key"), vizod::UserError);
+  EXPECT_THROW(SignDumpWithPemText(
+                   body, test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/demo-public.pem")),
+               vizod::UserError);
+}
+
+TEST(DumpFormat, WholeFileWritesLeaveNothingBehindOnFailure) {
+  test::TempDir dir;
+  const std::vector<uint8_t> bytes = {1, 2, 3};
+  WriteFileAtomically(dir.File("a.bin"), bytes);
+  EXPECT_EQ(test::ReadBytes(dir.File("a.bin")), bytes);
+  EXPECT_THROW(WriteFileAtomically(dir.File("no/such/folder/a.bin"), bytes), vizod::FileError);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace kvmfd

@@ -1,0 +1,199 @@
+// The two dump operations as the built libkvmfd.so answers them through the loader.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "device/device_info.h"
+#include "device/library_loader.h"
+#include "device/short_date.h"
+#include "test_support.h"
+
+namespace kvmfd {
+namespace {
+
+using namespace std::chrono;
+
+std::string Date(int y, unsigned m, unsigned d) {
+  return vizod::FormatShortDate(year_month_day{year(y), month(m), day(d)});
+}
+
+class LibraryOperationsTest : public ::testing::Test {
+ protected:
+  int16_t Extract(const std::string& path, vizod::DeviceInfo& info) {
+    return library_->ExtrairInformacoesECF(path.c_str(), info.data(), vizod::DeviceInfo::kSize, 0);
+  }
+  int16_t Cotepe(const std::string& mf, const std::string& mfd, const std::string& out,
+                 const std::string& start, const std::string& end) {
+    return library_->ArquivoEletronicoCOTEPE(mf.c_str(), mfd.c_str(), out.c_str(), start.c_str(),
+                                             end.c_str(), 28);
+  }
+  // Every name in the folder, so a test can see that nothing was left behind.
+  std::size_t FilesIn(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+  }
+
+  std::unique_ptr<vizod::DeviceLibrary> library_ = vizod::OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
+  test::TempDir dir_;
+  test::DumpPaths small_ =
+      test::WriteDumps(dir_, test::ReadFile(test::DataFile("small.scn")), "SMALL");
+};
+
+TEST_F(LibraryOperationsTest, MfDumpFillsTheIdentificationAndTheUsersIm) {
+  vizod::DeviceInfo info;
+  ASSERT_EQ(Extract(small_.mf, info), 2);
+  EXPECT_EQ(info.SerialNumber(), "KV0300000000000417");
+  EXPECT_EQ(info.Model(), "KV-TH300");
+  EXPECT_EQ(info.Firmware(), "01.03.07");
+  EXPECT_EQ(info.MfdSerial(), "MFD0300000417");
+  EXPECT_EQ(info.CurrentUser(), 2);
+  EXPECT_EQ(info.UserIm(1), "12345678");
+  EXPECT_EQ(info.UserIm(2), "3.456.789-0");
+  EXPECT_EQ(info.UserIm(3), "");
+
+  ASSERT_EQ(Extract(small_.mfd, info), 1);
+  EXPECT_EQ(info.SerialNumber(), "KV0300000000000417");
+  EXPECT_EQ(info.MfdSerial(), "MFD0300000417");
+  EXPECT_EQ(info.UserIm(2), "");  // each read refills the whole record
+}
+
+// Users whose IM field would overlap the identification fields stay out of the record.
+TEST_F(LibraryOperationsTest, OnlyUsersWhoseFieldFitsAreStored) {
+  std::string text =
+      "printer | serial=KV0900000000000009 | mfd=MFD-LONG-SERIAL-00009 | model=KV-TH900 | "
+      "firmware=09.09.09\n";
+  for (int n = 1; n <= 14; ++n)
+    text += "user | " + std::to_string(n) + " | im=IM-OF-USER-" + std::to_string(n) + "-XXXXXXX\n";
+  text += "current-user | 14\n";
+  const auto paths = test::WriteDumps(dir_, text, "MANY");
+  vizod::DeviceInfo info;
+  ASSERT_EQ(Extract(paths.mf, info), 2);
+  EXPECT_EQ(info.UserIm(12), "IM-OF-USER-12-XXXXXXX");
+  EXPECT_EQ(info.CurrentUser(), 14);
+  EXPECT_EQ(info.Firmware(), "09.09.09");
+  EXPECT_EQ(info.MfdSerial(), "MFD-LONG-SERIAL-00009");
+  EXPECT_EQ(info.SerialNumber(), "KV0900000000000009");
+}
+
+TEST_F(LibraryOperationsTest, NeverWritesPastTheSizeGiven) {
+  std::vector<uint8_t> buffer(vizod::DeviceInfo::kSize + 64, 0xAA);
+  ASSERT_EQ(library_->ExtrairInformacoesECF(small_.mf.c_str(), buffer.data(),
+                                            vizod::DeviceInfo::kSize, 0),
+            2);
+  for (std::size_t k = vizod::DeviceInfo::kSize; k < buffer.size(); ++k)
+    ASSERT_EQ(buffer[k], 0xAA) << k;
+
+  std::vector<uint8_t> small(100, 0xAA);
+  EXPECT_EQ(library_->ExtrairInformacoesECF(small_.mf.c_str(), small.data(), 100, 0), 14);
+  EXPECT_EQ(small, std::vector<uint8_t>(100, 0xAA));
+  EXPECT_EQ(library_->ExtrairInformacoesECF(small_.mf.c_str(), nullptr, 1933, 0), 30);
+}
+
+TEST_F(LibraryOperationsTest, UnusableDumpsGiveTheirCodes) {
+  auto bytes = test::ReadBytes(small_.mf);
+  const std::string truncated = dir_.File("TRUNC.MF"), foreign = dir_.File("FOREIGN.MF"),
+                    unsignedDump = dir_.File("UNSIGNED.MF"), tampered = dir_.File("TAMPERED.MF");
+  test::WriteBytes(truncated, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+  test::WriteFile(foreign, "[CONFIG]\r\nMUNICIPIO=SP\r\n");
+  test::WriteBytes(unsignedDump, std::vector<uint8_t>(bytes.begin(), bytes.end() - 68));
+  bytes[30] ^= 0x20;
+  test::WriteBytes(tampered, bytes);
+
+  const std::vector<std::pair<std::string, int16_t>> cases = {{dir_.File("ABSENT.MF"), 7},
+                                                              {truncated, 11},
+                                                              {foreign, 11},
+                                                              {unsignedDump, 27},
+                                                              {tampered, 28}};
+  for (const auto& [path, code] : cases) {
+    vizod::DeviceInfo info;
+    info.SetText(vizod::DeviceInfo::kSerialOffset, 22, "stale");
+    EXPECT_EQ(Extract(path, info), code) << path;
+    EXPECT_EQ(info.SerialNumber(), "") << path;
+    // The COTEPE export refuses the same dump in either place with the same code.
+    const std::string out = dir_.File("TDM.TXT");
+    EXPECT_EQ(Cotepe(path, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), code) << path;
+    EXPECT_EQ(Cotepe(small_.mf, path, out, Date(2026, 11, 1), Date(2026, 11, 30)), code) << path;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+TEST_F(LibraryOperationsTest, CotepeExportWritesThePeriodsFile) {
+  const std::string out = dir_.File("TDMKV0300000000000417.TXT");
+  ASSERT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 0);
+  const std::string text = test::ReadFile(out);
+  EXPECT_EQ(text.compare(0, 3, "E01"), 0);
+  EXPECT_NE(text.find("2026110120261130"), std::string::npos);
+  // A second export replaces the file whole.
+  ASSERT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 2), Date(2026, 11, 2)), 0);
+  EXPECT_LT(test::ReadFile(out).size(), text.size());
+  EXPECT_EQ(FilesIn(dir_.path()), 3u);
+}
+
+TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {
+  const auto other = test::WriteDumps(dir_, test::kMinimalScenario, "OTHER");
+  const std::string out = dir_.File("TDM.TXT");
+  const std::string nov1 = Date(2026, 11, 1), nov30 = Date(2026, 11, 30);
+  struct Case {
+    const char* name;
+    std::string mf, mfd, out, start, end;
+    int16_t code;
+  };
+  const std::vector<Case> cases = {
+      {"date text that is no date", small_.mf, small_.mfd, out, "31/31/2026", nov30, 2},
+      {"empty end date", small_.mf, small_.mfd, out, nov1, "", 2},
+      {"two-digit year", small_.mf, small_.mfd, out, "11/01/26", nov30, 2},
+      {"start after end", small_.mf, small_.mfd, out, nov30, nov1, 3},
+      {"MFD dump in the MF's place", small_.mfd, small_.mfd, out, nov1, nov30, 11},
+      {"MF dump in the MFD's place", small_.mf, small_.mf, out, nov1, nov30, 11},
+      {"dumps of two printers", small_.mf, other.mfd, out, nov1, nov30, 29},
+      {"no document in the period", small_.mf, small_.mfd, out, Date(2026, 11, 5),
+       Date(2026, 11, 30), 25},
+      {"output folder missing", small_.mf, small_.mfd, dir_.File("none/TDM.TXT"), nov1, nov30, 10},
+      {"output is a folder", small_.mf, small_.mfd, dir_.path().string(), nov1, nov30, 10},
+  };
+  const std::size_t before = FilesIn(dir_.path());
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cotepe(c.mf, c.mfd, c.out, c.start, c.end), c.code) << c.name;
+    EXPECT_EQ(FilesIn(dir_.path()), before) << c.name;
+  }
+}
+
+TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
+  // A read-only folder: the temporary file cannot be created, the old file stays as it was.
+  const auto folder = dir_.path() / "ro";
+  std::filesystem::create_directory(folder);
+  const std::string out = (folder / "TDM.TXT").string();
+  test::WriteFile(out, "old");
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (access(folder.c_str(), W_OK) == 0) {  // running as root: permissions do not bind
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "permissions do not bind for this user";
+  }
+  EXPECT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 10);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  EXPECT_EQ(test::ReadFile(out), "old");
+  EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+// Keys named in the settings file beside the library are trusted by that copy of it.
+TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryAddTrustedKeys) {
+  const test::KeyPair pair = test::GenerateKeyPair();
+  const auto paths = test::WriteDumps(dir_, test::kMinimalScenario, "OWNKEY", pair.privatePem);
+  const auto copyFolder = dir_.path() / "lib";
+  std::filesystem::create_directory(copyFolder);
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyFolder / "libkvmfd.so");
+  test::WriteFile((copyFolder / "printer.pem").string(), pair.publicPem);
+  test::WriteFile((copyFolder / "KVMFD.INI").string(),
+                  "[Assinatura]\r\nChavePublica1=printer.pem\r\n");
+  auto copy = vizod::OpenDeviceLibraryAt((copyFolder / "libkvmfd.so").string());
+
+  vizod::DeviceInfo info;
+  EXPECT_EQ(copy->ExtrairInformacoesECF(paths.mf.c_str(), info.data(), 1933, 0), 2);
+  EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0), 2);
+  EXPECT_EQ(Extract(paths.mf, info), 28);
+}
+
+}  // namespace
+}  // namespace kvmfd

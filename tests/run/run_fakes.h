@@ -1,0 +1,105 @@
+#pragma once
+
+// A scripted device library and a recording window for driving the generation run without a
+// printer or a screen. Both append to one shared log, so tests see the order of everything the
+// run did.
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device/device_info.h"
+#include "device/device_library.h"
+#include "run/generation_run.h"
+
+namespace vizod::testing {
+
+using Log = std::vector<std::string>;
+
+class FakeDeviceLibrary : public DeviceLibrary {
+ public:
+  explicit FakeDeviceLibrary(Log& log) : log_(log) {}
+
+  // Scripted results. Reads answer in order from readResults, then with what an MF path (2) or
+  // any other path (1) would give; each read fills the record from mfInfo or mfdInfo by path.
+  int16_t detectResult = 1, port = 3;
+  int32_t speed = 115200;
+  uint8_t connectResult = 1;
+  DeviceInfo identification;
+  int16_t captureMfResult = 0, captureMfdResult = 0;
+  std::string capturedMfPath = "/captured/MF.BIN", capturedMfdPath = "/captured/MFD.BIN";
+  std::string mfPath = "/dumps/SAMPLE.MF";
+  DeviceInfo mfInfo, mfdInfo;
+  std::deque<int16_t> readResults;
+  int16_t cotepeResult = 0;
+  std::string cotepeContents;  // written at the output path whatever the result
+
+  int16_t DetectarECF(int32_t reserved, int16_t* portOut, int32_t* speedOut) override {
+    log_.push_back("DetectarECF " + std::to_string(reserved));
+    *portOut = port;
+    *speedOut = speed;
+    return detectResult;
+  }
+  uint8_t ConectarECF(int32_t reserved, uint8_t* record, int32_t size) override {
+    log_.push_back("ConectarECF " + std::to_string(reserved) + " " + std::to_string(size));
+    std::memcpy(record, identification.data(), DeviceInfo::kSize);
+    return connectResult;
+  }
+  int16_t CapturarDispositivo(int32_t kind, int32_t reserved, char* buffer, int32_t size,
+                              int32_t r2, int32_t r3, int32_t r4) override {
+    log_.push_back("CapturarDispositivo " + std::to_string(kind) + " " + std::to_string(reserved) +
+                   " " + std::to_string(size) + " " + std::to_string(r2) + std::to_string(r3) +
+                   std::to_string(r4) + (buffer[0] == 0 ? " empty" : " dirty"));
+    const std::string& path = kind == 2 ? capturedMfPath : capturedMfdPath;
+    path.copy(buffer, static_cast<std::size_t>(size));
+    return kind == 2 ? captureMfResult : captureMfdResult;
+  }
+  int16_t ExtrairInformacoesECF(const char* path, uint8_t* record, int32_t size,
+                                int32_t reserved) override {
+    log_.push_back("ExtrairInformacoesECF " + std::string(path) + " " + std::to_string(size) + " " +
+                   std::to_string(reserved));
+    const bool mf = path == mfPath || path == capturedMfPath;
+    std::memcpy(record, (mf ? mfInfo : mfdInfo).data(), DeviceInfo::kSize);
+    if (readResults.empty()) return mf ? 2 : 1;
+    const int16_t result = readResults.front();
+    readResults.pop_front();
+    return result;
+  }
+  int16_t ArquivoEletronicoCOTEPE(const char* mf, const char* mfd, const char* output,
+                                  const char* start, const char* end, int32_t options) override {
+    log_.push_back("ArquivoEletronicoCOTEPE " + std::string(mf) + "|" + mfd + "|" + output + "|" +
+                   start + "|" + end + "|" + std::to_string(options));
+    if (!cotepeContents.empty()) std::ofstream(output, std::ios::binary) << cotepeContents;
+    return cotepeResult;
+  }
+
+ private:
+  Log& log_;
+};
+
+class RecordingUi : public RunUi {
+ public:
+  explicit RecordingUi(Log& log) : log_(log) {}
+
+  std::string folder;  // what the chooser answers; empty: the user cancels
+
+  void ShowPlain(const std::string& text) override { log_.push_back("plain: " + text); }
+  void ShowError(const std::string& text) override { log_.push_back("error: " + text); }
+  void ShowDetection(const std::string& text, bool failure) override {
+    log_.push_back(std::string(failure ? "detection failure: " : "detection: ") + text);
+  }
+  std::string SelectFolder(const std::string& title, const std::string& initialFolder,
+                           bool allowNewFolder) override {
+    log_.push_back("folder: " + title + "|" + initialFolder + "|" +
+                   (allowNewFolder ? "new" : "no new"));
+    return folder;
+  }
+
+ private:
+  Log& log_;
+};
+
+}  // namespace vizod::testing

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "convert/errors.h"
+#include "device/short_date.h"
+#include "run/generation_run.h"
+#include "run_fakes.h"
+
+namespace vizod::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+const std::string kReadMf = "ExtrairInformacoesECF /dumps/SAMPLE.MF 1933 0";
+const std::string kReadMfd = "ExtrairInformacoesECF /dumps/SAMPLE.MFD 1933 0";
+const std::string kAskFolder = "folder: Selecione a pasta para salvar o(s) arquivo(s)|/|new";
+const std::string kDetect = "DetectarECF 0";
+const std::string kConnect = "ConectarECF 0 1933";
+const std::string kCaptureMf = "CapturarDispositivo 2 0 512 000 empty";
+const std::string kCaptureMfd = "CapturarDispositivo 1 0 512 000 empty";
+// What the detection box says of a printer whose identification record is blank.
+const std::string kDetectedBlank =
+    "detection: ECF detectado!\r\n\n   Modelo: \r\n   FAB: \r\n   MFD: \r\n   Versão: \r\n\n"
+    "   Porta: COM3\r\n   Velocidade: 115200\r\n\n";
+const std::string kNoIm = "error: Equipamento não possui IM. Não é possível gerar RPS.";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void SetIm(DeviceInfo& info, int user, const std::string& im) {
+  info.SetText(DeviceInfo::kImOffset + DeviceInfo::kImStride * user, DeviceInfo::kImWidth, im);
+}
+
+// One run's world: a printer whose MF dump names user 1 with IM "12.345.678-0", a window in
+// manual mode with a November period, and an empty output folder.
+struct Scenario {
+  Log log;
+  FakeDeviceLibrary library{log};
+  RecordingUi ui{log};
+  DeviceInfo deviceInfo;
+  RunInputs inputs;
+  fs::path folder;
+
+  Scenario() {
+    std::string pattern = (fs::temp_directory_path() / "vizod-run-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    ui.folder = folder.string();
+    inputs.start = 2026y / November / 1;
+    inputs.end = 2026y / November / 30;
+    inputs.mfPath = "/dumps/SAMPLE.MF";
+    inputs.mfdPath = "/dumps/SAMPLE.MFD";
+    for (DeviceInfo* info : {&library.mfInfo, &library.mfdInfo}) {
+      info->SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+      info->SetCurrentUser(1);
+      SetIm(*info, 0, "00000000");
+      SetIm(*info, 1, "12.345.678-0");
+    }
+  }
+  ~Scenario() { fs::remove_all(folder); }
+
+  void Run() { GenerationRun(inputs, library, deviceInfo, ui); }
+  std::string CotepeCall(const std::string& serial) const {
+    return "ArquivoEletronicoCOTEPE /dumps/SAMPLE.MF|/dumps/SAMPLE.MFD|" + CotepePath(serial) +
+           "|" + FormatShortDate(inputs.start) + "|" + FormatShortDate(inputs.end) + "|28";
+  }
+  std::string CotepePath(const std::string& serial) const {
+    return folder.string() + "/TDM" + serial + ".TXT";
+  }
+  std::string RpsPath(const std::string& serial) const {
+    return folder.string() + "/RPS_" + serial + ".TXT";
+  }
+  std::vector<fs::path> FolderContents() const {
+    return {fs::directory_iterator(folder), fs::directory_iterator()};
+  }
+};
+
+struct FailureRow {
+  std::string name;
+  std::function<void(Scenario&)> arrange;
+  Log expected;
+};
+
+// Every stop before the COTEPE file: the exact messages and device calls, and nothing written.
+TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
+  const std::string longPath(512, 'p');
+  const std::vector<FailureRow> rows = {
+      {"start after end",
+       [](Scenario& s) {
+         s.inputs.start = 2026y / November / 2, s.inputs.end = 2026y / November / 1;
+       },
+       {"error: Período inválido!"}},
+      {"MF capture fails",
+       [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfResult = -5; },
+       {kDetect, kConnect, kDetectedBlank, kCaptureMf,
+        "error: Falha na captura do arquivo binário da MF! COD (-5)"}},
+      {"MFD capture fails",
+       [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
+       {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
+        "error: Falha na captura do arquivo binário da MFD! COD (7)"}},
+      {"captured path fills the whole buffer",
+       [&](Scenario& s) {
+         s.inputs.automatic = true, s.library.capturedMfPath = longPath,
+         s.library.readResults = {5};
+       },
+       {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
+        "ExtrairInformacoesECF " + longPath + " 1933 0",
+        "error: Falha na captura do arquivo binário da MF! COD (5)"}},
+      {"first MF read is not an MF dump",
+       [](Scenario& s) { s.library.readResults = {1}; },
+       {kReadMf, "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+      {"MFD read is not an MFD dump",
+       [](Scenario& s) {
+         s.library.readResults = {2, 2};
+       },
+       {kReadMf, kReadMfd, "error: Falha na captura do arquivo binário da MFD! COD (2)"}},
+      {"second MF read fails",
+       [](Scenario& s) {
+         s.library.readResults = {2, 1, -1};
+       },
+       {kReadMf, kReadMfd, kReadMf, "error: Falha na captura do arquivo binário da MF! COD (-1)"}},
+      {"empty typed paths reach the library",
+       [](Scenario& s) { s.inputs.mfPath.clear(), s.inputs.mfdPath.clear(); },
+       {"ExtrairInformacoesECF  1933 0",
+        "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+      {"IM without digits",
+       [](Scenario& s) { SetIm(s.library.mfInfo, 1, "ISENTO - ./"); },
+       {kReadMf, kNoIm}},
+      {"current user past the record",
+       [](Scenario& s) { s.library.mfInfo.SetCurrentUser(14); },
+       {kReadMf, kNoIm}},
+      {"negative current user",
+       [](Scenario& s) { s.library.mfInfo.SetCurrentUser(-1); },
+       {kReadMf, kNoIm}},
+      {"typed MF path too long",
+       [&](Scenario& s) { s.inputs.mfPath = longPath; },
+       {"error: Caminho do arquivo binário da MF longo demais (máximo de 511 caracteres)."}},
+      {"typed MFD path too long",
+       [&](Scenario& s) { s.inputs.mfdPath = longPath; },
+       {"error: Caminho do arquivo binário da MFD longo demais (máximo de 511 caracteres)."}},
+      {"folder choice cancelled",
+       [](Scenario& s) { s.ui.folder.clear(); },
+       {kReadMf, kReadMfd, kReadMf, kAskFolder}},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scenario s;
+    row.arrange(s);
+    s.Run();
+    EXPECT_EQ(s.log, row.expected);
+    EXPECT_TRUE(s.FolderContents().empty());
+  }
+}
+
+// The serial number comes from a dump file and goes into file names.
+TEST(GenerationRun, RefusesSerialsThatCannotBeFileNames) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"../../etc", "../../etc"},
+      {"A/B", "A/B"},
+      {"A\\B", "A\\B"},
+      {"C:X", "C:X"},
+      {"AB.", "AB."},
+      {"A*B", "A*B"},
+      {"A?B", "A?B"},
+      {"A<B>", "A<B>"},
+      {"A|B", "A|B"},
+      {"A\"B", "A\"B"},
+      {"A\x01"
+       "B",
+       "A?B"},
+      {" A\x7f ", "A?"},
+  };
+  for (const auto& [serial, shown] : rows) {
+    SCOPED_TRACE(serial);
+    Scenario s;
+    s.library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, serial);
+    s.Run();
+    EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf,
+                          "error: Número de série do ECF inválido para nome de arquivo: \"" +
+                              shown + "\""}));
+    EXPECT_TRUE(s.FolderContents().empty());
+  }
+}
+
+TEST(GenerationRun, DetectionReportsTheIdentifiedPrinter) {
+  Scenario s;
+  s.inputs.automatic = true;
+  s.library.port = 4;
+  s.library.speed = 9600;
+  DeviceInfo& id = s.library.identification;
+  id.SetText(DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, "TH 2000");
+  id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+  id.SetText(DeviceInfo::kMfdSerialOffset, DeviceInfo::kMfdSerialWidth, "KV0123-MFD");
+  id.SetText(DeviceInfo::kFirmwareOffset, DeviceInfo::kFirmwareWidth, "01.02\xC7");
+  s.library.captureMfResult = 1;
+  s.Run();
+  ASSERT_EQ(s.log.size(), 5u);
+  EXPECT_EQ(s.log[2],
+            "detection: ECF detectado!\r\n\n   Modelo: TH 2000\r\n   FAB: KV0123\r\n"
+            "   MFD: KV0123-MFD\r\n   Versão: 01.02Ç\r\n\n   Porta: COM4\r\n"
+            "   Velocidade: 9600\r\n\n");
+}
+
+// A failed detection only informs: the captures and everything after them still happen, and
+// the reads use the captured paths.
+TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
+  for (const bool detectFails : {true, false}) {
+    SCOPED_TRACE(detectFails ? "detection fails" : "connection fails");
+    Scenario s;
+    s.inputs.automatic = true;
+    s.inputs.mfPath = "/typed/ignored";
+    if (detectFails)
+      s.library.detectResult = 0;
+    else
+      s.library.connectResult = 0;
+    s.library.cotepeResult = 25;
+    s.Run();
+    Log expected = {kDetect};
+    if (!detectFails) expected.push_back(kConnect);
+    const std::string cotepe = "ArquivoEletronicoCOTEPE /captured/MF.BIN|/captured/MFD.BIN|" +
+                               s.CotepePath("KV0123") + "|" + FormatShortDate(s.inputs.start) +
+                               "|" + FormatShortDate(s.inputs.end) + "|28";
+    Log rest = {"detection failure: ECF não detectado, verifique a impressora!",
+                kCaptureMf,
+                kCaptureMfd,
+                "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
+                "ExtrairInformacoesECF /captured/MFD.BIN 1933 0",
+                "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
+                kAskFolder,
+                cotepe,
+                "plain: Erro: 25-Não houve movimento no período selecionado."};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(s.log, expected);
+  }
+}
+
+// A failed COTEPE call is reported with its code and text, and whatever the library left at the
+// COTEPE path is deleted. The file names use the serial without its surrounding blanks.
+TEST(GenerationRun, CotepeFailureIsReportedAndItsFileDeleted) {
+  const std::vector<std::pair<int16_t, std::string>> rows = {
+      {25, "Erro: 25-Não houve movimento no período selecionado."},
+      {31, "Erro: 31-"},
+      {-1, "Erro: -1-Processo interrompido pela aplicação"},
+  };
+  for (const auto& [code, message] : rows) {
+    SCOPED_TRACE(code);
+    Scenario s;
+    s.inputs.end = s.inputs.start;  // a one-day period is a valid period
+    s.library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, " \tKV 0123  ");
+    s.library.cotepeResult = code;
+    s.library.cotepeContents = "partial";
+    s.Run();
+    EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV 0123"),
+                          "plain: " + message}));
+    EXPECT_TRUE(s.FolderContents().empty());
+  }
+}
+
+TEST(GenerationRun, ConversionErrorLeavesTheCotepeFileAndEndsTheRun) {
+  Scenario s;
+  s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  fs::create_directory(s.RpsPath("KV0123"));  // the RPS file cannot be written
+  EXPECT_THROW(s.Run(), UserError);
+  EXPECT_EQ(ReadFile(s.CotepePath("KV0123")), s.library.cotepeContents);
+}
+
+TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
+  Scenario s;
+  s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  SetIm(s.library.mfdInfo, 1, "99999999");  // the conversion takes the IM of the MF dump
+  s.Run();
+  EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV0123"),
+                        "plain: Gerado o arquivo " + s.RpsPath("KV0123")}));
+  EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
+  const std::string rps = ReadFile(s.RpsPath("KV0123"));
+  EXPECT_NE(rps.substr(0, rps.find('\r')).find("12345678"), std::string::npos) << rps;
+}
+
+}  // namespace
+}  // namespace vizod::testing
