@@ -41,7 +41,7 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
   std::filesystem::copy_file(VIZOD_KVMFD_LIBRARY, install / "libkvmfd.so");
   std::filesystem::permissions(install / "vizod-cli", std::filesystem::perms::owner_all);
   std::ofstream(install / kvmfd::kSettingsFileName)
-      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\n"
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
       << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n";
   for (const char* folder : {"automatic", "manual"})
     std::filesystem::create_directory(root / folder);

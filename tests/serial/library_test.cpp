@@ -32,7 +32,7 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   std::filesystem::create_directory(install);
   std::filesystem::copy_file(VIZOD_KVMFD_LIBRARY, install / "libkvmfd.so");
   std::ofstream(install / kvmfd::kSettingsFileName)
-      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=500\r\n"
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
       << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";
 
   void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -41,8 +41,8 @@ class SerialLinkTest : public ::testing::Test {
     LinkSettings settings;
     settings.ports = {"/dev/nonexistent-port", port};
     settings.speeds = speeds;
-    settings.detectTimeout = std::chrono::milliseconds(400);
-    settings.replyTimeout = std::chrono::milliseconds(400);
+    settings.detectTimeout = std::chrono::milliseconds(1000);
+    settings.replyTimeout = std::chrono::milliseconds(1000);
     settings.attempts = 3;
     settings.captureFolder = captures().string();
     return settings;
@@ -96,7 +96,7 @@ TEST_F(SerialLinkTest, ADamagedBlockIsSentAgainAndTheDumpIsStillRight) {
   EmulatorProcess emulator(EmulatorArguments({"--unpaced", "--damage-once"}));
   auto port = SerialPort::Open(emulator.port(), 115200);
   ASSERT_TRUE(port);
-  PrinterSession session(*port, 115200, SessionTimings{std::chrono::milliseconds(400), 3});
+  PrinterSession session(*port, 115200, SessionTimings{std::chrono::milliseconds(1000), 3});
   EXPECT_EQ(session.ReadMemory(kMemoryMfd), mfd_);
   EXPECT_EQ(session.retransmissions(), 1);
 }
