@@ -18,7 +18,7 @@ std::string ReadFailure(const std::string& path) {
 
 }  // namespace
 
-CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
+CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) {
     throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
@@ -31,7 +31,7 @@ CotepeReader::~CotepeReader() {
 
 bool CotepeReader::FillBuffer() {
   position_ = 0;
-  length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  length_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
   return length_ > 0;
 }
@@ -52,7 +52,7 @@ bool CotepeReader::NextLine(std::string& line) {
   std::size_t total = 0;
   char last = '\0';
   for (;;) {
-    const char* start = buffer_.data() + position_;
+    const char* start = buffer_.get() + position_;
     std::size_t available = length_ - position_;
     const void* newline = std::memchr(start, '\n', available);
     std::size_t chunk = newline ? static_cast<const char*>(newline) - start : available;

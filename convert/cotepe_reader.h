@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vizod {
 
@@ -32,7 +32,8 @@ class CotepeReader {
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;
+  // Left uninitialised: only the bytes fread delivers are ever read.
+  std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   bool atEnd_ = false;
