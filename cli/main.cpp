@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,15 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "convert") return vizod::cli::RunConvertCommand(args);
-  if (command == "generate") return vizod::cli::RunGenerateCommand(args);
+  try {
+    if (command == "convert") return vizod::cli::RunConvertCommand(args);
+    if (command == "generate") return vizod::cli::RunGenerateCommand(args);
+  } catch (const std::exception& error) {
+    // The sub-commands report the errors they expect; anything else still ends with its text
+    // and a failure status rather than an abort.
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
   PrintUsage();
   return 2;
 }

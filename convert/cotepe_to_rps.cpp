@@ -137,7 +137,7 @@ class RpsBatch {
     AppendZeroPadded(text_, servicesValue, 15);
     AppendZeroPadded(text_, deductions, 15);
     text_ += ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
-    text_ += ZeroPadLeft(totaliser.substr(3, 4), 4);
+    text_ += ZeroPadLeft(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
     text_ += '2';
     text_ += static_cast<char>('0' + indicator);
     // A number shorter than its field would move the description; zeros keep it in place.

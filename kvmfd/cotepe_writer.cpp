@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
+#include "convert/errors.h"
 #include "device/short_date.h"
 
 namespace kvmfd {
@@ -228,31 +228,17 @@ uint32_t AsNumber(const std::chrono::year_month_day& d) {
          static_cast<unsigned>(d.month()) * 100 + static_cast<unsigned>(d.day());
 }
 
-// The output is written whole or not at all: a temporary file beside it, then a rename.
+// The output is written whole or not at all, and never over a folder.
 bool WriteOutputFile(const std::string& path, const std::string& text) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".tmp~";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  if (std::filesystem::is_directory(path, ec)) return false;
+  try {
+    WriteFileAtomically(path,
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return true;
+  } catch (const vizod::FileError&) {
     return false;
   }
-  return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,12 @@
 #include <iterator>
 #include <memory>
 #include <set>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "convert/errors.h"
 #include "kvmfd/byte_codec.h"
@@ -445,6 +452,14 @@ Pkey ReadPrivateKey(const std::string& pem) {
   return Pkey(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
 }
 
+unsigned long CurrentProcessId() {
+#if defined(_WIN32)
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
 std::string ReadWholeTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw vizod::FileError("Não foi possível abrir o arquivo " + path);
@@ -649,8 +664,10 @@ std::optional<PublicKey> PublicKeyFromPem(const std::string& pem) {
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
   namespace fs = std::filesystem;
   const fs::path target(path);
+  // A name of its own per process, so that two writers of the same file never share one.
+  static std::atomic<unsigned> counter{0};
   fs::path temp = target;
-  temp += ".tmp~";
+  temp += ".~" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) throw vizod::FileError("Não foi possível criar o arquivo " + path);

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "app/start_up.h"
@@ -9,20 +10,22 @@
 
 namespace {
 
-// Runs `answer` on the modal dialog of type T as soon as it is open.
+// Answers the modal dialog of type T in the user's place while it is open: the answer is given
+// again at every tick until the dialog closes, as a loaded machine may still be filling it in.
 template <class T>
-void AnswerWhenOpen(std::function<void(T&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(*dialog);
-    }
-  });
-  timer->start();
-}
+class Answerer {
+ public:
+  explicit Answerer(std::function<void(T&)> answer) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [answer] {
+      if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) answer(*dialog);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace
 
@@ -40,17 +43,23 @@ class QtServicesTest : public QObject {
     settings.FilterIndex = 2;
     settings.InitialDir = folder.path();
 
-    AnswerWhenOpen<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    QVERIFY(!services.ExecuteOpenDialog(nullptr, settings));
+    {
+      Answerer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+      QVERIFY(!services.ExecuteOpenDialog(nullptr, settings));
+    }
     QVERIFY(settings.FileName.isEmpty());
 
     QString shownFolder;
-    AnswerWhenOpen<QFileDialog>([&](QFileDialog& dialog) {
-      shownFolder = dialog.directory().absolutePath();
-      dialog.selectFile(QStringLiteral("ECF1.MF"));
-      static_cast<QDialog&>(dialog).accept();
-    });
-    QVERIFY(services.ExecuteOpenDialog(nullptr, settings));
+    {
+      Answerer<QFileDialog> choose([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        // Typed into the file-name field, as a user would.
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          name->setText(QStringLiteral("ECF1.MF"));
+        static_cast<QDialog&>(dialog).accept();
+      });
+      QVERIFY(services.ExecuteOpenDialog(nullptr, settings));
+    }
     QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
     QCOMPARE(settings.FileName,
              QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath("ECF1.MF")));
@@ -63,10 +72,11 @@ class QtServicesTest : public QObject {
     const vizod::BrowseRequest request =
         vizod::BuildBrowseRequest("Selecione a pasta", folder.path().toStdString(), true);
 
-    AnswerWhenOpen<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    QCOMPARE(services.BrowseForFolder(nullptr, request), std::string());
-
-    AnswerWhenOpen<QFileDialog>(
+    {
+      Answerer<QFileDialog> cancel([](QFileDialog& dialog) { dialog.reject(); });
+      QCOMPARE(services.BrowseForFolder(nullptr, request), std::string());
+    }
+    Answerer<QFileDialog> choose(
         [](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
     QCOMPARE(QDir(QString::fromStdString(services.BrowseForFolder(nullptr, request))),
              QDir(folder.path()));
@@ -77,7 +87,7 @@ class QtServicesTest : public QObject {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    AnswerWhenOpen<QMessageBox>([&](QMessageBox& box) {
+    Answerer<QMessageBox> close([&](QMessageBox& box) {
       caption = box.windowTitle();
       text = box.text();
       icon = box.icon();

@@ -226,6 +226,14 @@ TEST(ConversionTest, ItemFieldsAndServiceSelection) {
   }
 }
 
+TEST(ConversionTest, ItemLineCutInsideItsTotaliserGivesRateZero) {
+  // The line ends after "IS": the rate characters do not exist at all.
+  const std::string item = E15({.product = "123", .netTotal = "100", .totaliser = "IS1"});
+  const std::vector<std::string> lines = Convert(Lines({E14({}), item.substr(0, 225)}));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(62, 9), "001230000");
+}
+
 TEST(ConversionTest, HeaderFitsTheImToEightCharacters) {
   struct Case {
     std::string im;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,15 +20,22 @@ class QuietMessenger : public vizod::PlainMessenger {
   void ShowPlain(const std::string&) override {}
 };
 
-// One temporary folder for the run, removed when the fuzzer exits.
+// One temporary folder for the run, removed when the fuzzer exits. In memory where the system
+// offers it: the conversion makes its output durable, and a disk's sync would slow each run down.
 struct Workspace {
   Workspace() {
-    char pattern[] = "/tmp/cotepe-fuzz-XXXXXX";
-    folder = mkdtemp(pattern) ? pattern : "/tmp";
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(base) + "/cotepe-fuzz-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) {
+        folder = pattern;
+        return;
+      }
+    }
+    std::abort();
   }
   ~Workspace() {
     std::error_code ignored;
-    if (folder != "/tmp") std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(folder, ignored);
   }
   std::string folder;
 };
@@ -46,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::ofstream out(cotepe, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // One conversion per input (each costs a large buffer); the setting comes from the input.
   QuietMessenger messenger;
-  for (bool discountEnabled : {true, false}) {
-    try {
-      vizod::ConvertCotepeToRps(cotepe, rps, "12345678", discountEnabled, messenger);
-    } catch (const vizod::UserError&) {
-    }
+  const bool discountEnabled = size % 2 == 0;
+  try {
+    vizod::ConvertCotepeToRps(cotepe, rps, "12345678", discountEnabled, messenger);
+  } catch (const vizod::UserError&) {
   }
   return 0;
 }

@@ -1,0 +1,52 @@
+// Scenario -> signed dumps -> the library's COTEPE file -> the RPS batch file. The expected RPS
+// file was worked out by hand from the scenario (tests/data/kvmfd/small-november.rps): shares of
+// each coupon discount over its service items, truncated, the last centavo to the item that
+// leaves exactly one, cancelled items and coupons as "C" lines.
+#include <gtest/gtest.h>
+
+#include "convert/cotepe_to_rps.h"
+#include "device/device_info.h"
+#include "device/library_loader.h"
+#include "device/short_date.h"
+#include "test_support.h"
+
+namespace kvmfd {
+namespace {
+
+using namespace std::chrono;
+
+class RecordingMessenger : public vizod::PlainMessenger {
+ public:
+  void ShowPlain(const std::string& text) override { shown.push_back(text); }
+  std::vector<std::string> shown;
+};
+
+TEST(RoundTrip, ScenarioBecomesTheRpsLinesItImplies) {
+  test::TempDir dir;
+  const auto dumps = test::WriteDumps(dir, test::ReadFile(test::DataFile("small.scn")), "SMALL");
+  auto library = vizod::OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
+
+  // As the run does: the IM of the current user, reduced to its digits.
+  vizod::DeviceInfo info;
+  ASSERT_EQ(library->ExtrairInformacoesECF(dumps.mf.c_str(), info.data(), info.kSize, 0), 2);
+  std::string im;
+  for (char c : info.UserIm(info.CurrentUser()).value_or(""))
+    if (c >= '0' && c <= '9') im += c;
+  const std::string serial = info.SerialNumber();
+
+  const std::string cotepe = dir.File("TDM" + serial + ".TXT");
+  const std::string rps = dir.File("RPS_" + serial + ".TXT");
+  const std::string start = vizod::FormatShortDate(year_month_day{year(2026), month(11), day(1)});
+  const std::string end = vizod::FormatShortDate(year_month_day{year(2026), month(11), day(30)});
+  ASSERT_EQ(library->ArquivoEletronicoCOTEPE(dumps.mf.c_str(), dumps.mfd.c_str(), cotepe.c_str(),
+                                             start.c_str(), end.c_str(), 28),
+            0);
+
+  RecordingMessenger messenger;
+  vizod::ConvertCotepeToRps(cotepe, rps, im, true, messenger);
+  EXPECT_EQ(test::ReadFile(rps), test::ReadFile(test::DataFile("small-november.rps")));
+  EXPECT_EQ(messenger.shown, std::vector<std::string>{"Gerado o arquivo " + rps});
+}
+
+}  // namespace
+}  // namespace kvmfd

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "kvmfd/serial_frame.h"
+#include "kvmfd/serial_session.h"
+
+namespace {
+
+using namespace kvmfd::link;
+
+// A line whose far end is a function from each request to the bytes sent back. A read with
+// nothing waiting stands for the deadline passing.
+class ScriptedLine : public ByteChannel {
+ public:
+  using Printer = std::function<std::vector<uint8_t>(const Frame& request, int index)>;
+  explicit ScriptedLine(Printer printer) : printer_(std::move(printer)) {}
+
+  int requests() const { return index_; }
+
+  bool WriteAll(std::span<const uint8_t> bytes, Clock::time_point) override {
+    decoder_.Feed(bytes);
+    Frame request;
+    while (decoder_.Next(request) == FrameDecoder::Event::kFrame) {
+      const auto answer = printer_(request, index_++);
+      pending_.insert(pending_.end(), answer.begin(), answer.end());
+    }
+    return true;
+  }
+  long ReadSome(std::span<uint8_t> into, Clock::time_point) override {
+    const std::size_t n = std::min(into.size(), pending_.size());
+    std::copy_n(pending_.begin(), n, into.begin());
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+    return static_cast<long>(n);
+  }
+  void DiscardInput() override { pending_.clear(); }
+
+ private:
+  Printer printer_;
+  FrameDecoder decoder_;
+  std::vector<uint8_t> pending_;
+  int index_ = 0;
+};
+
+std::vector<uint8_t> Encoded(uint8_t command, uint8_t sequence, std::vector<uint8_t> payload = {}) {
+  return EncodeFrame(Frame{command, sequence, std::move(payload)});
+}
+
+std::vector<uint8_t> IdentityAnswer(uint8_t sequence) {
+  std::vector<uint8_t> payload;
+  for (const char* text : {"MODEL", "FAB1", "MFD1", "1.0"}) PutText(payload, text);
+  return Encoded(kIdentity, sequence, payload);
+}
+
+// A correct printer for a memory, with `size` and `crc` as it announces them.
+std::vector<uint8_t> MemoryAnswer(const Frame& request, const std::vector<uint8_t>& memory,
+                                  uint32_t size, uint32_t crc, uint32_t offsetShift = 0) {
+  PayloadReader reader(request.payload);
+  const uint8_t kind = reader.U8();
+  std::vector<uint8_t> payload{kind};
+  if (request.command == kMemorySize) {
+    PutU32(payload, size);
+    PutU32(payload, crc);
+    return Encoded(kSizeAnswer, request.sequence, payload);
+  }
+  const uint32_t offset = reader.U32();
+  const uint16_t count = reader.U16();
+  PutU32(payload, offset + offsetShift);
+  payload.insert(payload.end(), memory.begin() + offset, memory.begin() + offset + count);
+  return Encoded(kBlockAnswer, request.sequence, payload);
+}
+
+constexpr SessionTimings kTimings{std::chrono::milliseconds(10), 3};
+
+TEST(SerialSession, RepeatsARequestThePrinterReceivedDamagedAndIgnoresLateAnswers) {
+  ScriptedLine line([](const Frame& request, int index) {
+    if (index == 0) return Encoded(kNak, 0);
+    auto late = IdentityAnswer(static_cast<uint8_t>(request.sequence - 1));
+    auto good = IdentityAnswer(request.sequence);
+    late.insert(late.end(), good.begin(), good.end());
+    return late;
+  });
+  PrinterSession session(line, 115200, kTimings);
+  EXPECT_EQ(session.Identify().serial, "FAB1");
+  EXPECT_EQ(line.requests(), 2);
+  EXPECT_EQ(session.retransmissions(), 1);
+}
+
+TEST(SerialSession, GivesUpAfterItsAttemptsWhenNothingAnswers) {
+  ScriptedLine line([](const Frame&, int) { return std::vector<uint8_t>{}; });
+  PrinterSession session(line, 115200, kTimings);
+  try {
+    session.Identify();
+    FAIL() << "no answer was accepted";
+  } catch (const LinkError& error) {
+    EXPECT_EQ(error.failure(), Failure::kTimeout);
+  }
+  EXPECT_EQ(line.requests(), kTimings.attempts);
+}
+
+TEST(SerialSession, RejectsMemoryTheLineOrThePrinterGotWrong) {
+  const auto memory = std::vector<uint8_t>(kMaxBlock + 10, 0x5A);
+  const uint32_t size = static_cast<uint32_t>(memory.size()), crc = Crc32(memory);
+  struct Case {
+    const char* what;
+    ScriptedLine::Printer printer;
+    Failure failure;
+  };
+  const std::vector<Case> cases = {
+      {"refused", [](const Frame& r, int) { return Encoded(kRefusal, r.sequence); },
+       Failure::kRefused},
+      {"too large",
+       [&](const Frame& r, int) { return MemoryAnswer(r, memory, kMaxMemorySize + 1, crc); },
+       Failure::kTooLarge},
+      {"whole-memory check fails",
+       [&](const Frame& r, int) { return MemoryAnswer(r, memory, size, crc ^ 1); },
+       Failure::kRefused},
+      {"block from elsewhere",
+       [&](const Frame& r, int) { return MemoryAnswer(r, memory, size, crc, 1); },
+       Failure::kRefused},
+  };
+  for (const auto& c : cases) {
+    ScriptedLine line(c.printer);
+    PrinterSession session(line, 115200, kTimings);
+    try {
+      session.ReadMemory(kMemoryMf);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const LinkError& error) {
+      EXPECT_EQ(error.failure(), c.failure) << c.what;
+    }
+  }
+  ScriptedLine good([&](const Frame& r, int) { return MemoryAnswer(r, memory, size, crc); });
+  PrinterSession session(good, 115200, kTimings);
+  EXPECT_EQ(session.ReadMemory(kMemoryMf), memory);
+}
+
+}  // namespace
