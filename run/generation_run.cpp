@@ -140,7 +140,7 @@ void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& 
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
   if (result == 0) {
-    // A conversion error leaves the COTEPE file in place for the user to inspect.
+    // A conversion error leaves the COTEPE file in place for the user to look at.
     ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo), inputs.discountEnabled, ui);
   } else {
     ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));

@@ -1,0 +1,91 @@
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/start_up.h"
+#include "app_test_support.h"
+#include "device/device_library.h"
+
+// The Generate button on the sample printer writes the same RPS file, byte for byte, as
+// `vizod-cli generate` given the same inputs, and leaves no COTEPE file behind.
+class WindowGenerateTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QString SamplePath(const char* name) {
+    return QDir::cleanPath(QStringLiteral(VIZOD_APP_TEST_DATA "/../../../samples/printer/") +
+                           QLatin1String(name));
+  }
+
+  // The RPS file that vizod-cli writes into `folder`, or an empty path.
+  static QString GenerateWithCli(const QString& folder, bool discount) {
+    QStringList args = {"generate",
+                        "--mf",
+                        SamplePath("SAMPLE.MF"),
+                        "--mfd",
+                        SamplePath("SAMPLE.MFD"),
+                        "--from",
+                        "2026-11-01",
+                        "--to",
+                        "2026-11-30",
+                        "--out",
+                        folder};
+    if (!discount) args << "--no-discount";
+    QProcess cli;
+    cli.start(QCoreApplication::applicationDirPath() + "/vizod-cli", args);
+    if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return {};
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    return written.size() == 1 ? folder + u'/' + written[0] : QString();
+  }
+
+ private slots:
+  void initTestCase() { InitialiseApplication(); }
+
+  void windowAndCommandLineWriteTheSameRpsFile_data() {
+    QTest::addColumn<bool>("discount");
+    QTest::newRow("discount for ISSQN") << true;
+    QTest::newRow("no discount") << false;
+  }
+  void windowAndCommandLineWriteTheSameRpsFile() {
+    QFETCH(bool, discount);
+    QTemporaryDir windowOut, cliOut;
+    QVERIFY(windowOut.isValid() && cliOut.isValid());
+    const std::unique_ptr<vizod::DeviceLibrary> library = vizod::OpenDeviceLibrary();
+
+    WindowUnderTest window;
+    window.services.library = library.get();
+    window.services.browseAnswer = QFile::encodeName(windowOut.path()).toStdString();
+    QVERIFY(window.ShowAndActivate());
+    TForm1& form = *window.form;
+    QVERIFY(form.rbSelecionaBin->isChecked());
+    form.txtCaminhoBinMF->setText(SamplePath("SAMPLE.MF"));
+    form.txtCaminhoBinMFD->setText(SamplePath("SAMPLE.MFD"));
+    form.dtpDataIniMFD->setDate(QDate(2026, 11, 1));
+    form.dtpDataFinMFD->setDate(QDate(2026, 11, 30));
+    form.DescontoHabilitado->setChecked(discount);
+    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+
+    const QStringList written = QDir(windowOut.path()).entryList(QDir::Files);
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written[0].startsWith("RPS_"));
+    const QString rps = windowOut.path() + u'/' + written[0];
+    QCOMPARE(window.services.messages.size(), std::size_t{1});
+    QCOMPARE(window.services.messages[0].caption, kApplicationTitle);
+    QCOMPARE(window.services.messages[0].text, "Gerado o arquivo " + rps);
+    QCOMPARE(window.services.messages[0].icon, QMessageBox::NoIcon);
+
+    const QString cliRps = GenerateWithCli(cliOut.path(), discount);
+    QVERIFY(!cliRps.isEmpty());
+    QCOMPARE(QFileInfo(cliRps).fileName(), written[0]);
+    const QByteArray bytes = ReadBytes(rps);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(bytes == ReadBytes(cliRps));
+  }
+};
+
+QTEST_MAIN(WindowGenerateTest)
+#include "test_window_generate.moc"
