@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/errors.h"
+#include "convert/whole_file_writer.h"
 
 namespace vizod {
 namespace {
@@ -155,27 +156,13 @@ std::string JoinLines(const std::vector<IniLine>& lines) {
   return bytes;
 }
 
-// Creates a new file next to `path` that no one else holds, open for writing.
-std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath = path + ".~" + std::to_string(attempt);
-    if (std::FILE* file = std::fopen(temporaryPath.c_str(), "wbx")) return file;
-  }
-  return nullptr;
-}
-
 void ReplaceFile(const std::string& path, const std::string& bytes) {
-  const std::string failure = "Unable to write to " + path;
-  std::string temporaryPath;
-  std::FILE* file = CreateTemporaryBeside(path, temporaryPath);
-  if (!file) throw UserError(failure);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  std::error_code error;
-  if (written && closed) std::filesystem::rename(temporaryPath, path, error);
-  if (!written || !closed || error) {
-    std::filesystem::remove(temporaryPath, error);
-    throw UserError(failure);
+  try {
+    WholeFileWriter out(path);
+    out.Write(bytes);
+    out.Commit();
+  } catch (const FileError&) {
+    throw UserError("Unable to write to " + path);
   }
 }
 

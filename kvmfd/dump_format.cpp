@@ -1,10 +1,11 @@
 #include "kvmfd/dump_format.h"
 
+#include "convert/whole_file_writer.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,12 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "convert/errors.h"
 #include "kvmfd/byte_codec.h"
@@ -452,14 +447,6 @@ Pkey ReadPrivateKey(const std::string& pem) {
   return Pkey(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
 }
 
-unsigned long CurrentProcessId() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
 std::string ReadWholeTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw vizod::FileError("Não foi possível abrir o arquivo " + path);
@@ -662,31 +649,9 @@ std::optional<PublicKey> PublicKeyFromPem(const std::string& pem) {
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  // A name of its own per process, so that two writers of the same file never share one.
-  static std::atomic<unsigned> counter{0};
-  fs::path temp = target;
-  temp += ".~" + std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw vizod::FileError("Não foi possível criar o arquivo " + path);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw vizod::FileError("Falha de gravação no arquivo " + path);
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw vizod::FileError("Não foi possível gravar o arquivo " + path);
-  }
+  vizod::WholeFileWriter out(path);
+  out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  out.Commit();
 }
 
 }  // namespace kvmfd

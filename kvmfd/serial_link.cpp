@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "convert/errors.h"
 #include "device/device_info.h"
+#include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"
 
 namespace kvmfd {
@@ -63,23 +65,12 @@ std::string CaptureFileName(const std::string& serial, int32_t kind) {
 }
 
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else if (!(n < 0 && errno == EINTR))
-      ok = false;
+  try {
+    WriteFileAtomically(path, bytes);
+    return true;
+  } catch (const vizod::FileError&) {
+    return false;  // the caller reports a write failure
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
 }
 
 bool SerialLink::Detect(int16_t* port, int32_t* speed) {
