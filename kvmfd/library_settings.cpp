@@ -13,16 +13,13 @@
 #include <dlfcn.h>
 #endif
 
+#include "convert/field_helpers.h"
+
 namespace kvmfd {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
+using vizod::Trim;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
