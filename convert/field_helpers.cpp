@@ -30,16 +30,24 @@ int CheckDigit(const std::string& working, std::size_t firstPosition,
   return digit > 9 ? 0 : digit;
 }
 
+// Both written check digits are read before comparing, so a number whose last character is no
+// digit fails the same way whether or not the digit before it matches.
+bool MatchesCheckDigits(const std::string& working, int first, int second) {
+  const int writtenFirst = DigitAt(working, 15);
+  const int writtenSecond = DigitAt(working, 16);
+  return first == writtenFirst && second == writtenSecond;
+}
+
 bool PassesCpfTest(const std::string& working) {
   const int first = CheckDigit(working, 6, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});
   const int second = CheckDigit(working, 7, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});
-  return first == DigitAt(working, 15) && second == DigitAt(working, 16);
+  return MatchesCheckDigits(working, first, second);
 }
 
 bool PassesCnpjTest(const std::string& working) {
   const int first = CheckDigit(working, 3, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
   const int second = CheckDigit(working, 3, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-  return first == DigitAt(working, 15) && second == DigitAt(working, 16);
+  return MatchesCheckDigits(working, first, second);
 }
 
 }  // namespace

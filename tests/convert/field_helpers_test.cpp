@@ -74,6 +74,9 @@ TEST(ClassifyTaxpayerNumberTest, FormattedNumberFailsNamingTheCharacter) {
       {"11.222.333/0001-81", "'.' is not a valid integer value"},
       {"1114447 735", "' ' is not a valid integer value"},
       {"A1222333000181", "'A' is not a valid integer value"},
+      // The last check digit is read even when the one before it already differs.
+      {"1234567891X", "'X' is not a valid integer value"},
+      {"1234567890124X", "'X' is not a valid integer value"},
   };
   for (const Case& c : cases) {
     try {
