@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
 #include "app/cp1252.h"
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
 std::string NativePath(const QString& path) {
   return path.toLocal8Bit().toStdString();

@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "cli/stdout_messenger.h"
 #include "convert/cotepe_to_rps.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod::cli {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
 #include "run/generation_run.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod {
 

@@ -7,10 +7,10 @@
 #include "convert/cotepe_reader.h"
 #include "convert/coupon_table.h"
 #include "convert/discount.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "convert/field_helpers.h"
 #include "convert/number_text.h"
-#include "convert/whole_file_writer.h"
+#include "base/whole_file.h"
 
 namespace vizod {
 

@@ -2,7 +2,7 @@
 
 #include "convert/cotepe_reader.h"
 #include "convert/discount.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "convert/number_text.h"
 
 namespace vizod {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "convert/number_text.h"
 
 namespace vizod {

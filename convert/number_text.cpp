@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod {
 

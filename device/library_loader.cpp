@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/kvmfd_api.h"
 
 #if defined(_WIN32)

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/short_date.h"
 
 namespace kvmfd {

@@ -1,6 +1,6 @@
 #include "kvmfd/dump_format.h"
 
-#include "convert/whole_file_writer.h"
+#include "base/whole_file.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -14,7 +14,7 @@
 #include <memory>
 #include <set>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "kvmfd/byte_codec.h"
 
 namespace kvmfd {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace kvmfd {
 

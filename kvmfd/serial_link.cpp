@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/device_info.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "app/main_window.h"
 #include "app/open_dialog.h"
 #include "app/window_services.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 
 struct ShownMessage {
   QString caption;

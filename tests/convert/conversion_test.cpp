@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert/cotepe_to_rps.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "tests/convert/cotepe_records.h"
 #include "tests/convert/test_files.h"
 

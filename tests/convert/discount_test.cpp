@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod {
 namespace {

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod {
 namespace {

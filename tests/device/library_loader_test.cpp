@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/device_info.h"
 
 namespace vizod {

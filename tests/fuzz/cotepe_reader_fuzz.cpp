@@ -11,7 +11,7 @@
 #include <string>
 
 #include "convert/cotepe_to_rps.h"
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "kvmfd/scenario.h"
 #include "test_support.h"
 

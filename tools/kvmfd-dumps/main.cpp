@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/scenario.h"
 

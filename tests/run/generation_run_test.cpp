@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 #include "device/short_date.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"

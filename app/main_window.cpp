@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "app/Unit2.h"
+#include "app/about_box.h"
 #include "app/error_report.h"
 #include "app/open_dialog.h"
 #include "app/qt_run_ui.h"

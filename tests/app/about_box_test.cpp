@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "app/Unit2.h"
+#include "app/about_box.h"
 #include "app/start_up.h"
 #include "app_test_support.h"
 
@@ -98,4 +98,4 @@ class AboutBoxTest : public QObject {
 };
 
 QTEST_MAIN(AboutBoxTest)
-#include "test_about_box.moc"
+#include "about_box_test.moc"

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/cp1252.h"
-#include "app/ini_file.h"
-#include "convert/errors.h"
+#include "base/ini_file.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -170,4 +170,4 @@ class IniFileTest : public QObject {
 };
 
 QTEST_MAIN(IniFileTest)
-#include "test_ini_file.moc"
+#include "ini_file_test.moc"

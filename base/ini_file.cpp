@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "base/ini_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "convert/errors.h"
-#include "convert/whole_file_writer.h"
+#include "base/errors.h"
+#include "base/whole_file.h"
 
 namespace vizod {
 namespace {

@@ -88,4 +88,4 @@ class WindowGenerateTest : public QObject {
 };
 
 QTEST_MAIN(WindowGenerateTest)
-#include "test_window_generate.moc"
+#include "window_generate_test.moc"

@@ -61,4 +61,4 @@ class ProgramStartTest : public QObject {
 };
 
 QTEST_GUILESS_MAIN(ProgramStartTest)
-#include "test_program_start.moc"
+#include "program_start_test.moc"

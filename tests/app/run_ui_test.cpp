@@ -70,4 +70,4 @@ class RunUiTest : public QObject {
 };
 
 QTEST_MAIN(RunUiTest)
-#include "test_run_ui.moc"
+#include "run_ui_test.moc"

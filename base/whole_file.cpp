@@ -1,4 +1,4 @@
-#include "convert/whole_file_writer.h"
+#include "base/whole_file.h"
 
 #include <fcntl.h>
 
@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "convert/errors.h"
+#include "base/errors.h"
 
 namespace vizod {
 

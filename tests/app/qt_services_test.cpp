@@ -104,4 +104,4 @@ class QtServicesTest : public QObject {
 };
 
 QTEST_MAIN(QtServicesTest)
-#include "test_qt_services.moc"
+#include "qt_services_test.moc"

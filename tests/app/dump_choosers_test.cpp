@@ -149,4 +149,4 @@ class DumpChoosersTest : public QObject {
 };
 
 QTEST_MAIN(DumpChoosersTest)
-#include "test_dump_choosers.moc"
+#include "dump_choosers_test.moc"
