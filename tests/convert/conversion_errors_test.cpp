@@ -7,7 +7,7 @@
 #include "convert/cotepe_to_rps.h"
 #include "base/errors.h"
 #include "tests/convert/cotepe_records.h"
-#include "tests/convert/test_files.h"
+#include "tests/support/files.h"
 
 namespace vizod {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/convert/test_files.h"
+#include "tests/support/files.h"
 
 namespace vizod {
 namespace {

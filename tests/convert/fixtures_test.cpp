@@ -3,7 +3,7 @@
 #include <string>
 
 #include "convert/cotepe_to_rps.h"
-#include "tests/convert/test_files.h"
+#include "tests/support/files.h"
 
 namespace vizod {
 namespace {

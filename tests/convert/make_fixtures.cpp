@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/convert/cotepe_records.h"
-#include "tests/convert/test_files.h"
+#include "tests/support/files.h"
 
 namespace {
 

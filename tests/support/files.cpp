@@ -1,4 +1,4 @@
-#include "tests/convert/test_files.h"
+#include "tests/support/files.h"
 
 #include <algorithm>
 #include <cstdlib>
