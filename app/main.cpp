@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "app/main_window.h"
 #include "app/about_box.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 
 int main(int argc, char* argv[]) {

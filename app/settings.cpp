@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
-#include "app/cp1252.h"
 #include "base/ini_file.h"
+#include "base/text.h"
 
 std::string NativePath(const QString& path) {
   return path.toLocal8Bit().toStdString();
@@ -9,11 +9,13 @@ std::string NativePath(const QString& path) {
 
 QString ReadSetting(const QString& iniPath, const char* section, const char* key,
                     const QString& defaultValue) {
-  return vizod::FromCp1252(
-      vizod::ReadIniString(NativePath(iniPath), section, key, vizod::ToCp1252(defaultValue)));
+  const std::string value = vizod::ReadIniString(
+      NativePath(iniPath), section, key, vizod::Utf8ToWindows1252(defaultValue.toStdString()));
+  return QString::fromStdString(vizod::Windows1252ToUtf8(value));
 }
 
 void WriteSetting(const QString& iniPath, const char* section, const char* key,
                   const QString& value) {
-  vizod::WriteIniString(NativePath(iniPath), section, key, vizod::ToCp1252(value));
+  vizod::WriteIniString(NativePath(iniPath), section, key,
+                        vizod::Utf8ToWindows1252(value.toStdString()));
 }

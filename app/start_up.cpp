@@ -1,11 +1,12 @@
 #include "app/start_up.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+
+#include "base/folders.h"
 
 void InitialiseApplication() {
   QApplication::setApplicationDisplayName(kApplicationTitle);
@@ -13,7 +14,7 @@ void InitialiseApplication() {
 }
 
 QString ProgramFolder() {
-  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator();
+  return QString::fromLocal8Bit(vizod::ProgramFolder());
 }
 
 QIcon ProgramIcon() {

@@ -1,197 +1,165 @@
 #include "base/ini_file.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "base/whole_file.h"
 
 namespace vizod {
+
 namespace {
 
-// One line of the file as it stands: its text and the line end that followed it ("\r\n", "\n"
-// or nothing on a last line without one), so untouched lines are written back byte for byte.
-struct IniLine {
-  std::string text;
-  std::string end;
-};
+constexpr std::string_view kNewLineEnd = "\r\n";
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
+// The section name of a "[name]" line, or nothing for any other line.
+std::optional<std::string> SectionName(std::string_view text) {
+  const std::string line = Trim(text);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  return Trim(std::string_view(line).substr(1, close == std::string::npos ? close : close - 1));
 }
 
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
+// The key name of a "name=value" line, or nothing for a line without "=".
+std::optional<std::string> KeyName(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return Trim(text.substr(0, equals));
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+std::string ValueOf(std::string_view text) {
+  std::string value = Trim(text.substr(text.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  if (value.size() > kIniValueLimit) value.resize(kIniValueLimit);
+  return value;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
+std::string KeyLine(std::string_view key, std::string_view value) {
+  std::string line(key);
+  line += '=';
+  line += value;
+  return line;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// The file's settings; an empty text when it cannot be read.
+IniText ReadIniText(const std::string& path) {
+  const WholeFileRead read = ReadWholeFile(path);
+  return read.status == ReadStatus::kRead ? IniText(read.bytes) : IniText();
 }
 
-std::vector<IniLine> SplitLines(const std::string& bytes) {
-  std::vector<IniLine> lines;
+}  // namespace
+
+IniText::IniText(std::string_view bytes) {
   std::size_t start = 0;
   while (start < bytes.size()) {
     const std::size_t newline = bytes.find('\n', start);
-    if (newline == std::string::npos) {
-      lines.push_back({bytes.substr(start), ""});
+    if (newline == std::string_view::npos) {
+      lines_.push_back({std::string(bytes.substr(start)), ""});
       break;
     }
     std::size_t textEnd = newline;
     if (textEnd > start && bytes[textEnd - 1] == '\r') --textEnd;
-    lines.push_back(
-        {bytes.substr(start, textEnd - start), bytes.substr(textEnd, newline + 1 - textEnd)});
+    lines_.push_back({std::string(bytes.substr(start, textEnd - start)),
+                      std::string(bytes.substr(textEnd, newline + 1 - textEnd))});
     start = newline + 1;
   }
-  return lines;
 }
 
-// The section name of a "[name]" line, or nothing for any other line.
-std::optional<std::string> SectionName(const std::string& text) {
-  const std::string line = Trimmed(text);
-  if (line.empty() || line.front() != '[') return std::nullopt;
-  const std::size_t close = line.find(']');
-  return Trimmed(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-}
-
-// The key name of a "name=value" line, or nothing for a line without "=".
-std::optional<std::string> KeyName(const std::string& text) {
-  const std::size_t equals = text.find('=');
-  if (equals == std::string::npos) return std::nullopt;
-  return Trimmed(text.substr(0, equals));
-}
-
-std::string ValueOf(const std::string& text) {
-  std::string value = Trimmed(text.substr(text.find('=') + 1));
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front())
-    value = value.substr(1, value.size() - 2);
-  return value;
-}
-
-// Where a section lies: its header line and the line after its last line.
-struct SectionSpan {
-  std::size_t header;
-  std::size_t end;
-};
-
-// The first section of that name; later sections of the same name are not looked at.
-std::optional<SectionSpan> FindSection(const std::vector<IniLine>& lines,
-                                       const std::string& section) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto name = SectionName(lines[i].text);
-    if (!name || !SameName(*name, section)) continue;
+std::optional<IniText::Span> IniText::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionName(lines_[i].text);
+    if (!name || !EqualsIgnoringAsciiCase(*name, section)) continue;
     std::size_t end = i + 1;
-    while (end < lines.size() && !SectionName(lines[end].text)) ++end;
-    return SectionSpan{i, end};
+    while (end < lines_.size() && !SectionName(lines_[end].text)) ++end;
+    return Span{i, end};
   }
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, const SectionSpan& span,
-                                   const std::string& key) {
+std::optional<std::size_t> IniText::FindKey(const Span& span, std::string_view key) const {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    const auto name = KeyName(lines[i].text);
-    if (name && SameName(*name, key)) return i;
+    const auto name = KeyName(lines_[i].text);
+    if (name && EqualsIgnoringAsciiCase(*name, key)) return i;
   }
   return std::nullopt;
 }
 
-const char* const kNewLineEnd = "\r\n";
-
-void EndLastLine(std::vector<IniLine>& lines) {
-  if (!lines.empty() && lines.back().end.empty()) lines.back().end = kNewLineEnd;
+std::optional<std::string> IniText::Value(std::string_view section, std::string_view key) const {
+  const auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  const auto found = FindKey(*span, key);
+  if (!found) return std::nullopt;
+  return ValueOf(lines_[*found].text);
 }
 
-void SetKey(std::vector<IniLine>& lines, const std::string& section, const std::string& key,
-            const std::string& value) {
-  const auto span = FindSection(lines, section);
+std::vector<std::pair<std::string, std::string>> IniText::Entries(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  const auto span = FindSection(section);
+  if (!span) return entries;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (auto name = KeyName(lines_[i].text))
+      entries.emplace_back(std::move(*name), ValueOf(lines_[i].text));
+  }
+  return entries;
+}
+
+void IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const auto span = FindSection(section);
   if (!span) {
-    EndLastLine(lines);
-    lines.push_back({"[" + section + "]", kNewLineEnd});
-    lines.push_back({key + "=" + value, kNewLineEnd});
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
+    lines_.push_back({"[" + std::string(section) + "]", std::string(kNewLineEnd)});
+    lines_.push_back({KeyLine(key, value), std::string(kNewLineEnd)});
     return;
   }
-  if (const auto found = FindKey(lines, *span, key)) {
-    lines[*found].text = *KeyName(lines[*found].text) + "=" + value;
+  if (const auto found = FindKey(*span, key)) {
+    lines_[*found].text = KeyLine(*KeyName(lines_[*found].text), value);
     return;
   }
   // A new key goes after the section's last non-blank line, before any blank lines that
   // separate it from the next section.
   std::size_t after = span->header;
   for (std::size_t i = span->header + 1; i < span->end; ++i)
-    if (!Trimmed(lines[i].text).empty()) after = i;
-  if (lines[after].end.empty()) lines[after].end = kNewLineEnd;
-  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1),
-               IniLine{key + "=" + value, kNewLineEnd});
+    if (!Trim(lines_[i].text).empty()) after = i;
+  if (lines_[after].end.empty()) lines_[after].end = kNewLineEnd;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
+                Line{KeyLine(key, value), std::string(kNewLineEnd)});
 }
 
-std::string JoinLines(const std::vector<IniLine>& lines) {
+std::string IniText::Bytes() const {
   std::string bytes;
-  for (const auto& line : lines) bytes += line.text + line.end;
+  for (const auto& line : lines_) {
+    bytes += line.text;
+    bytes += line.end;
+  }
   return bytes;
 }
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
-  try {
-    WholeFileWriter out(path);
-    out.Write(bytes);
-    out.Commit();
-  } catch (const FileError&) {
-    throw UserError("Unable to write to " + path);
-  }
-}
-
-}  // namespace
-
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& defaultValue) {
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) return defaultValue;
-  const auto lines = SplitLines(*bytes);
-  const auto span = FindSection(lines, section);
-  if (!span) return defaultValue;
-  const auto found = FindKey(lines, *span, key);
-  if (!found) return defaultValue;
-  std::string value = ValueOf(lines[*found].text);
-  if (value.size() > kIniValueLimit) value.resize(kIniValueLimit);
-  return value;
+  return ReadIniText(path).Value(section, key).value_or(defaultValue);
+}
+
+std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::string& path,
+                                                                const std::string& section) {
+  return ReadIniText(path).Entries(section);
 }
 
 void WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
   std::error_code error;
   const bool exists = std::filesystem::exists(path, error);
-  const auto bytes = ReadWholeFile(path);
+  const WholeFileRead read = ReadWholeFile(path);
   // A path that exists but cannot be read is not overwritten blindly.
-  if (exists && !bytes) throw UserError("Unable to write to " + path);
-  auto lines = SplitLines(bytes.value_or(""));
-  SetKey(lines, section, key, value);
-  ReplaceFile(path, JoinLines(lines));
+  if (exists && read.status != ReadStatus::kRead) throw UserError("Unable to write to " + path);
+  IniText text(read.bytes);
+  text.Set(section, key, value);
+  try {
+    WriteWholeFile(path, text.Bytes());
+  } catch (const FileError&) {
+    throw UserError("Unable to write to " + path);
+  }
 }
 
 }  // namespace vizod

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "base/errors.h"
 
@@ -91,6 +93,10 @@ std::string SystemReason() {
   return std::strerror(errno);
 }
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
@@ -150,6 +156,63 @@ void WholeFileWriter::Discard() noexcept {
   fd_ = -1;
   if (!tempPath_.empty()) RemoveFile(tempPath_);
   tempPath_.clear();
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  WholeFileWriter out(path);
+  out.Write(bytes);
+  out.Commit();
+}
+
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+WholeFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  WholeFileRead result;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    result.status = ReadStatus::kAbsent;
+    return result;
+  }
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    result.status = ReadStatus::kAbsent;
+    result.reason = SystemReason();
+    return result;
+  }
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > maxBytes) {
+    result.status = ReadStatus::kTooLarge;
+    return result;
+  }
+  if (!error) result.bytes.reserve(static_cast<std::size_t>(size));
+  // Read to the end rather than to the size seen above: the file may change meanwhile.
+  char chunk[1 << 16];
+  for (;;) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (n > maxBytes - result.bytes.size()) {
+      result.bytes.clear();
+      result.status = ReadStatus::kTooLarge;
+      return result;
+    }
+    result.bytes.append(chunk, n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) {
+    result.bytes.clear();
+    result.reason = SystemReason();
+    return result;
+  }
+  result.status = ReadStatus::kRead;
+  return result;
+}
+
+std::string ReadWholeFileOrThrow(const std::string& path) {
+  WholeFileRead read = ReadWholeFile(path);
+  if (read.status == ReadStatus::kRead) return std::move(read.bytes);
+  if (read.reason.empty()) read.reason = "não existe ou não é um arquivo";
+  throw FileError("Não foi possível ler o arquivo " + path + " (" + read.reason + ")");
 }
 
 }  // namespace vizod

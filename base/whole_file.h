@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,5 +32,31 @@ class WholeFileWriter {
   int fd_ = -1;
   std::string pending_;
 };
+
+// Writes `bytes` as the whole file at `path` through a WholeFileWriter. Throws FileError.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// How a whole-file read ended.
+enum class ReadStatus {
+  kRead,
+  kAbsent,    // nothing at the path is a regular file, or it cannot be opened
+  kTooLarge,  // it holds more than the reader's limit; nothing of it was kept
+  kFailed,    // it was opened, but reading it failed
+};
+
+struct WholeFileRead {
+  ReadStatus status = ReadStatus::kFailed;
+  std::string bytes;   // the file's bytes when status is kRead
+  std::string reason;  // the system's words for what went wrong, else empty
+};
+
+inline constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
+
+// Reads the regular file at `path` whole, refusing one of more than `maxBytes` bytes.
+WholeFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes = kAnyFileSize);
+
+// The file's bytes; FileError "Não foi possível ler o arquivo <path> (<reason>)" otherwise.
+std::string ReadWholeFileOrThrow(const std::string& path);
 
 }  // namespace vizod

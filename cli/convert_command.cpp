@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "cli/commands.h"
 #include "cli/stdout_messenger.h"
 #include "convert/cotepe_to_rps.h"
-#include "base/errors.h"
 
 namespace vizod::cli {
 

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/commands.h"
 #include "base/errors.h"
+#include "base/parse.h"
+#include "cli/commands.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
 #include "run/generation_run.h"
@@ -58,23 +59,6 @@ class ConsoleRunUi : public RunUi {
   std::string outputFolder_;
   bool rpsWritten_ = false;
 };
-
-std::optional<std::chrono::year_month_day> ParseIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, widths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + widths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
-  const std::chrono::year_month_day date{std::chrono::year{fields[0]},
-                                         std::chrono::month{static_cast<unsigned>(fields[1])},
-                                         std::chrono::day{static_cast<unsigned>(fields[2])}};
-  if (!date.ok()) return std::nullopt;
-  return date;
-}
 
 // Usage problems are reported here and give nothing.
 std::optional<GenerateOptions> ParseGenerateArgs(const std::vector<std::string>& args) {

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "base/whole_file.h"
 #include "convert/cotepe_reader.h"
 #include "convert/coupon_table.h"
 #include "convert/discount.h"
-#include "base/errors.h"
 #include "convert/field_helpers.h"
 #include "convert/number_text.h"
-#include "base/whole_file.h"
 
 namespace vizod {
 

@@ -1,8 +1,8 @@
 #include "convert/coupon_table.h"
 
+#include "base/errors.h"
 #include "convert/cotepe_reader.h"
 #include "convert/discount.h"
-#include "base/errors.h"
 #include "convert/number_text.h"
 
 namespace vizod {

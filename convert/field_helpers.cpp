@@ -3,15 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "base/text.h"
 #include "convert/number_text.h"
 
 namespace vizod {
 
 namespace {
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 
 // The numbers are right-aligned in this many characters; CPF and CNPJ both end at its last one.
 constexpr std::size_t kWorkingWidth = 16;
@@ -51,20 +48,6 @@ bool PassesCnpjTest(const std::string& working) {
 }
 
 }  // namespace
-
-std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(0, end));
-}
 
 std::string ZeroPadLeft(std::string_view text, int width) {
   std::string trimmed = Trim(text);

@@ -5,10 +5,6 @@
 
 namespace vizod {
 
-// Blanks here are every character of code 32 or less, control characters included.
-std::string Trim(std::string_view text);
-std::string TrimRight(std::string_view text);
-
 // The trimmed text with "0" in front until it is `width` long; never shortens it.
 std::string ZeroPadLeft(std::string_view text, int width);
 

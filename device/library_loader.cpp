@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "device/kvmfd_api.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 namespace vizod {
@@ -109,24 +109,6 @@ const char* DeviceLibraryFileName() {
 #else
   return "libkvmfd.so";
 #endif
-}
-
-std::string ProgramFolder() {
-#if defined(_WIN32)
-  char buffer[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string path(buffer, n);
-  const auto slash = path.find_last_of("\\/");
-#else
-  std::vector<char> buffer(4096);
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
-  const auto slash = path.find_last_of('/');
-#endif
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
 }
 
 // The program's own folder comes first, so that the library installed beside the program wins

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 #include "device/short_date.h"
 
 namespace kvmfd {
@@ -233,8 +234,7 @@ bool WriteOutputFile(const std::string& path, const std::string& text) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return false;
   try {
-    WriteFileAtomically(path,
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    vizod::WriteWholeFile(path, text);
     return true;
   } catch (const vizod::FileError&) {
     return false;

@@ -1,20 +1,16 @@
 #include "kvmfd/dump_format.h"
 
-#include "base/whole_file.h"
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 #include "kvmfd/byte_codec.h"
 
 namespace kvmfd {
@@ -447,12 +443,6 @@ Pkey ReadPrivateKey(const std::string& pem) {
   return Pkey(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
 }
 
-std::string ReadWholeTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vizod::FileError("Não foi possível abrir o arquivo " + path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 const User* MfDump::FindUser(uint16_t number) const {
@@ -579,23 +569,14 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes) {
 }
 
 DumpReadResult ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted) {
-  DumpReadResult result;
-  std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-    result.status = DumpStatus::kMissing;
+  const vizod::WholeFileRead file = vizod::ReadWholeFile(path, kMaxDumpFileSize);
+  if (file.status != vizod::ReadStatus::kRead) {
+    DumpReadResult result;
+    if (file.status == vizod::ReadStatus::kAbsent) result.status = DumpStatus::kMissing;
     return result;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result.status = DumpStatus::kMissing;
-    return result;
-  }
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > kMaxDumpFileSize) return result;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::size_t>(in.gcount()) != bytes.size()) return result;
-  return ReadDump(bytes, trusted);
+  return ReadDump(std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()),
+                  trusted);
 }
 
 DumpReadResult ReadDumpFile(const std::string& path) {
@@ -627,7 +608,7 @@ std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,
 std::vector<uint8_t> SignDump(std::span<const uint8_t> unsignedDump,
                               const std::string& privateKeyPemPath) {
   try {
-    return SignDumpWithPemText(unsignedDump, ReadWholeTextFile(privateKeyPemPath));
+    return SignDumpWithPemText(unsignedDump, vizod::ReadWholeFileOrThrow(privateKeyPemPath));
   } catch (const vizod::FileError&) {
     throw;
   } catch (const vizod::UserError& e) {
@@ -646,12 +627,6 @@ std::optional<PublicKey> PublicKeyFromPem(const std::string& pem) {
   if (EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size())
     return std::nullopt;
   return raw;
-}
-
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  vizod::WholeFileWriter out(path);
-  out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  out.Commit();
 }
 
 }  // namespace kvmfd

@@ -190,8 +190,4 @@ std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,
 // The public key of an Ed25519 key in PEM form (public or private); nothing when it is not one.
 std::optional<PublicKey> PublicKeyFromPem(const std::string& pem);
 
-// Writes a file whole or not at all (temporary file beside it, then rename). Throws
-// vizod::FileError.
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
-
 }  // namespace kvmfd

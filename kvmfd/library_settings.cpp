@@ -1,112 +1,32 @@
 #include "kvmfd/library_settings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
-#include "convert/field_helpers.h"
+#include "base/folders.h"
+#include "base/ini_file.h"
+#include "base/text.h"
+#include "base/whole_file.h"
 
 namespace kvmfd {
-
-namespace {
-
-using vizod::Trim;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every key=value of one section, in file order.
-std::vector<std::pair<std::string, std::string>> SectionEntries(const std::string& iniText,
-                                                                const std::string& section) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  std::istringstream lines(iniText);
-  std::string line;
-  bool inSection = false;
-  const std::string wanted = Lower(section);
-  while (std::getline(lines, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-    if (line.front() == '[') {
-      const auto close = line.find(']');
-      inSection = close != std::string::npos && Lower(Trim(line.substr(1, close - 1))) == wanted;
-      continue;
-    }
-    const auto equals = line.find('=');
-    if (!inSection || equals == std::string::npos) continue;
-    entries.emplace_back(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
-  }
-  return entries;
-}
-
-}  // namespace
-
-std::string LibraryFolder() {
-#if defined(_WIN32)
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(&LibraryFolder), &module))
-    return {};
-  char buffer[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(module, buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string path(buffer, n);
-  const auto slash = path.find_last_of("\\/");
-#else
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  std::error_code ec;
-  std::string path = std::filesystem::absolute(info.dli_fname, ec).string();
-  if (ec) return {};
-  const auto slash = path.find_last_of('/');
-#endif
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
-}
-
-std::optional<std::string> IniValue(const std::string& iniText, const std::string& section,
-                                    const std::string& key) {
-  const std::string wanted = Lower(key);
-  for (const auto& [k, v] : SectionEntries(iniText, section))
-    if (Lower(k) == wanted) return v;
-  return std::nullopt;
-}
 
 std::vector<PublicKey> TrustedPublicKeys(const std::string& settingsFolder) {
   std::vector<PublicKey> keys{DemonstrationPublicKey()};
   if (settingsFolder.empty()) return keys;
   const std::filesystem::path folder(settingsFolder);
-  const std::string ini = ReadText(folder / kSettingsFileName);
-  for (const auto& [key, value] : SectionEntries(ini, "Assinatura")) {
-    if (Lower(key).rfind("chavepublica", 0) != 0 || value.empty()) continue;
+  const auto entries = vizod::ReadIniSection((folder / kSettingsFileName).string(), "Assinatura");
+  for (const auto& [key, value] : entries) {
+    if (!vizod::StartsWithIgnoringAsciiCase(key, "ChavePublica") || value.empty()) continue;
     std::filesystem::path file(value);
     if (file.is_relative()) file = folder / file;
-    if (const auto pk = PublicKeyFromPem(ReadText(file))) keys.push_back(*pk);
+    const vizod::WholeFileRead pem = vizod::ReadWholeFile(file.string());
+    if (pem.status != vizod::ReadStatus::kRead) continue;
+    if (const auto pk = PublicKeyFromPem(pem.bytes)) keys.push_back(*pk);
   }
   return keys;
 }
 
 std::vector<PublicKey> TrustedPublicKeys() {
-  return TrustedPublicKeys(LibraryFolder());
+  return TrustedPublicKeys(vizod::ThisModuleFolder());
 }
 
 }  // namespace kvmfd

@@ -1,8 +1,8 @@
 #pragma once
 
-// The library's own settings file, "KVMFD.INI", beside the library.
+// The library's own settings file, "KVMFD.INI", beside the library. It is read with the profile
+// functions' rules (base/ini_file.h), afresh at every operation.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +12,8 @@ namespace kvmfd {
 
 inline constexpr const char* kSettingsFileName = "KVMFD.INI";
 
-// The folder of the module that holds this code (the library, or a program linking it
-// statically), with a trailing separator; empty when unknown.
-std::string LibraryFolder();
-
-// A value of an INI text: section and key compared without regard to case, blanks around the
-// value removed. Nothing when the key is absent.
-std::optional<std::string> IniValue(const std::string& iniText, const std::string& section,
-                                    const std::string& key);
+// The library's folder is the folder of the module that holds this code: the library, or a
+// program linking it statically (base/folders.h).
 
 // The keys whose dumps the library accepts: the sample printer's demonstration key and every
 // PEM public key file named in the settings' [Assinatura] section by a key starting

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/parse.h"
+#include "base/text.h"
 
 namespace kvmfd {
 
@@ -23,12 +25,7 @@ struct Line {
   throw vizod::UserError("Cenário, linha " + std::to_string(line) + ": " + what);
 }
 
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
-}
+using vizod::Trim;
 
 // Positional fields come first; from the first field of the form name=value (or the first bare
 // word that the keyword lists as a flag) on, fields are options.
@@ -61,14 +58,10 @@ Line SplitLine(int number, const std::string& text, std::size_t positional) {
 }
 
 uint64_t ParseWhole(int line, const std::string& text, uint64_t max) {
-  if (text.empty() || text.size() > 18) Fail(line, "número inválido '" + text + "'");
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') Fail(line, "número inválido '" + text + "'");
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > max) Fail(line, "número grande demais '" + text + "'");
-  return v;
+  const auto value = vizod::ParseWholeNumber(text);
+  if (!value) Fail(line, "número inválido '" + text + "'");
+  if (*value > max) Fail(line, "número grande demais '" + text + "'");
+  return *value;
 }
 
 // A decimal number with a comma or a point: its digits as a whole number and how many of them
@@ -104,17 +97,11 @@ uint64_t ParseAmount(int line, const std::string& text) {
 }
 
 uint32_t ParseDate(int line, const std::string& text) {
-  // YYYY-MM-DD
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+  const auto date = vizod::ParseIsoDate(text);
+  if (!date || date->year() < std::chrono::year(1900))
     Fail(line, "data inválida '" + text + "' (AAAA-MM-DD)");
-  const auto y = ParseWhole(line, text.substr(0, 4), 9999);
-  const auto m = ParseWhole(line, text.substr(5, 2), 12);
-  const auto d = ParseWhole(line, text.substr(8, 2), 31);
-  const std::chrono::year_month_day ymd{std::chrono::year(static_cast<int>(y)),
-                                        std::chrono::month(static_cast<unsigned>(m)),
-                                        std::chrono::day(static_cast<unsigned>(d))};
-  if (!ymd.ok() || y < 1900) Fail(line, "data inválida '" + text + "'");
-  return static_cast<uint32_t>(y * 10000 + m * 100 + d);
+  return static_cast<uint32_t>(static_cast<int>(date->year())) * 10000 +
+         static_cast<unsigned>(date->month()) * 100 + static_cast<unsigned>(date->day());
 }
 
 uint32_t ParseTime(int line, const std::string& text) {

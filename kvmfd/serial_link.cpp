@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "base/errors.h"
+#include "base/folders.h"
+#include "base/whole_file.h"
 #include "device/device_info.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"
@@ -66,7 +68,7 @@ std::string CaptureFileName(const std::string& serial, int32_t kind) {
 
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
   try {
-    WriteFileAtomically(path, bytes);
+    vizod::WriteWholeFile(path, bytes);
     return true;
   } catch (const vizod::FileError&) {
     return false;  // the caller reports a write failure
@@ -169,8 +171,8 @@ std::mutex& LinkMutex() {
 }
 
 link::SerialLink& TheLink() {
-  static link::SerialLink instance(link::LoadLinkSettings(LibraryFolder()));
-  instance.Reconfigure(link::LoadLinkSettings(LibraryFolder()));
+  static link::SerialLink instance(link::LoadLinkSettings(vizod::ThisModuleFolder()));
+  instance.Reconfigure(link::LoadLinkSettings(vizod::ThisModuleFolder()));
   return instance;
 }
 

@@ -2,31 +2,27 @@
 
 #include "kvmfd/library_settings.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+
+#include "base/ini_file.h"
+#include "base/parse.h"
+#include "base/text.h"
+#include "base/whole_file.h"
 
 namespace kvmfd::link {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::vector<std::string> SplitList(const std::string& text) {
   std::vector<std::string> items;
   std::stringstream in(text);
   std::string item;
   while (std::getline(in, item, ',')) {
-    item = Trim(item);
+    item = vizod::Trim(item);
     if (!item.empty()) items.push_back(item);
   }
   return items;
@@ -34,17 +30,16 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 // A whole number within [low, high], or nothing.
 std::optional<long> ParseNumber(const std::string& text, long low, long high) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  const auto value = vizod::ParseWholeNumber(text);
+  if (!value || *value < static_cast<std::uint64_t>(low) ||
+      *value > static_cast<std::uint64_t>(high))
     return std::nullopt;
-  const long value = std::stol(text);
-  if (value < low || value > high) return std::nullopt;
-  return value;
+  return static_cast<long>(*value);
 }
 
 template <typename Apply>
-void WithValue(const std::string& text, const char* section, const char* key, Apply apply) {
-  if (auto value = IniValue(text, section, key); value && !value->empty()) apply(*value);
+void WithValue(const vizod::IniText& ini, const char* section, const char* key, Apply apply) {
+  if (auto value = ini.Value(section, key); value && !value->empty()) apply(*value);
 }
 
 }  // namespace
@@ -78,39 +73,40 @@ std::string DefaultCaptureFolder() {
 }
 
 LinkSettings ParseLinkSettings(const std::string& text) {
+  const vizod::IniText ini(text);
   LinkSettings settings;
   settings.ports = DefaultPorts();
   settings.speeds = DefaultSpeeds();
   settings.captureFolder = DefaultCaptureFolder();
-  WithValue(text, "Serial", "Ports", [&](const std::string& value) {
+  WithValue(ini, "Serial", "Ports", [&](const std::string& value) {
     if (auto ports = SplitList(value); !ports.empty()) settings.ports = ports;
   });
-  WithValue(text, "Serial", "Speeds", [&](const std::string& value) {
+  WithValue(ini, "Serial", "Speeds", [&](const std::string& value) {
     std::vector<int32_t> speeds;
     for (const auto& item : SplitList(value))
       if (auto n = ParseNumber(item, 300, 4'000'000)) speeds.push_back(static_cast<int32_t>(*n));
     if (!speeds.empty()) settings.speeds = speeds;
   });
   auto milliseconds = [&](const char* key, std::chrono::milliseconds& into) {
-    WithValue(text, "Serial", key, [&](const std::string& value) {
+    WithValue(ini, "Serial", key, [&](const std::string& value) {
       if (auto n = ParseNumber(value, 10, 60'000)) into = std::chrono::milliseconds(*n);
     });
   };
   milliseconds("DetectTimeout", settings.detectTimeout);
   milliseconds("ReplyTimeout", settings.replyTimeout);
-  WithValue(text, "Serial", "Attempts", [&](const std::string& value) {
+  WithValue(ini, "Serial", "Attempts", [&](const std::string& value) {
     if (auto n = ParseNumber(value, 1, 20)) settings.attempts = static_cast<int>(*n);
   });
-  WithValue(text, "Capture", "Folder",
+  WithValue(ini, "Capture", "Folder",
             [&](const std::string& value) { settings.captureFolder = value; });
   return settings;
 }
 
 LinkSettings LoadLinkSettings(const std::string& folder) {
-  std::ifstream in(std::filesystem::path(folder) / kvmfd::kSettingsFileName, std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  LinkSettings settings = ParseLinkSettings(text.str());
+  const vizod::WholeFileRead file =
+      vizod::ReadWholeFile((std::filesystem::path(folder) / kvmfd::kSettingsFileName).string());
+  LinkSettings settings =
+      ParseLinkSettings(file.status == vizod::ReadStatus::kRead ? file.bytes : "");
   // A relative capture folder belongs beside the library, not wherever the program was started.
   const std::filesystem::path capture(settings.captureFolder);
   if (capture.is_relative() && !folder.empty())
@@ -121,9 +117,9 @@ LinkSettings LoadLinkSettings(const std::string& folder) {
 int16_t PortNumber(const std::string& path) {
   std::size_t begin = path.size();
   while (begin > 0 && std::isdigit(static_cast<unsigned char>(path[begin - 1]))) --begin;
-  const std::string digits = path.substr(begin);
-  if (digits.empty() || digits.size() > 4) return 0;
-  return static_cast<int16_t>(std::stoi(digits));
+  const std::string_view digits = std::string_view(path).substr(begin);
+  if (digits.size() > 4) return 0;
+  return static_cast<int16_t>(vizod::ParseWholeNumber(digits).value_or(0));
 }
 
 }  // namespace kvmfd::link

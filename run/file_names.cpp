@@ -2,13 +2,6 @@
 
 namespace vizod {
 
-std::string TrimControls(std::string_view text) {
-  auto isControlOrBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && isControlOrBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isControlOrBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
 bool SerialFitsFileName(std::string_view serial) {
   // The Windows set is refused everywhere: the files are meant to travel to Windows machines.
   constexpr std::string_view kForbidden = "<>:\"/\\|?*";

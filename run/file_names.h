@@ -5,9 +5,6 @@
 
 namespace vizod {
 
-// The text without its leading and trailing characters of code 32 or less.
-std::string TrimControls(std::string_view text);
-
 // Whether a (trimmed) printer serial number can stand inside the run's file names "TDM" + serial +
 // ".TXT" and "RPS_" + serial + ".TXT" on any of our platforms without naming another folder:
 // no control character, none of < > : " / \ | ? *, and no ".." in the resulting names.

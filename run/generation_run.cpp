@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
 #include "device/short_date.h"
@@ -125,7 +126,7 @@ void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& 
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
   // leave the chosen folder or that a file name cannot hold, before asking for the folder.
-  const std::string serial = TrimControls(deviceInfo.SerialNumber());
+  const std::string serial = Trim(deviceInfo.SerialNumber());
   if (!SerialFitsFileName(serial)) {
     ui.ShowError(InvalidSerialMessage(serial));
     return;

@@ -25,7 +25,4 @@ std::string TypedPathTooLongMessage(bool mf);
 // The refusal of a serial number that cannot stand in a file name.
 std::string InvalidSerialMessage(std::string_view serial);
 
-// Record texts are Windows-1252; messages are UTF-8.
-std::string Windows1252ToUtf8(std::string_view text);
-
 }  // namespace vizod

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QWindow>
 
-#include "app/main_window.h"
 #include "app/about_box.h"
+#include "app/main_window.h"
 #include "app/start_up.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "convert/cotepe_to_rps.h"
 #include "base/errors.h"
+#include "convert/cotepe_to_rps.h"
 #include "tests/convert/cotepe_records.h"
 #include "tests/support/files.h"
 

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "convert/messages.h"
+
 namespace vizod::test {
+
+class RecordingMessenger : public PlainMessenger {
+ public:
+  void ShowPlain(const std::string& text) override { messages.push_back(text); }
+  std::vector<std::string> messages;
+};
 
 struct E01Fields {
   std::string initialDate = "20261101";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/cotepe_to_rps.h"
+#include "tests/convert/cotepe_records.h"
 #include "tests/support/files.h"
 
 namespace vizod {

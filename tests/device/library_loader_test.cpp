@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "device/device_info.h"
 
 namespace vizod {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "convert/cotepe_to_rps.h"
 #include "base/errors.h"
+#include "convert/cotepe_to_rps.h"
 
 namespace {
 

@@ -180,14 +180,5 @@ TEST(DumpFormat, SigningNeedsAnEd25519PrivateKey) {
                vizod::UserError);
 }
 
-TEST(DumpFormat, WholeFileWritesLeaveNothingBehindOnFailure) {
-  test::TempDir dir;
-  const std::vector<uint8_t> bytes = {1, 2, 3};
-  WriteFileAtomically(dir.File("a.bin"), bytes);
-  EXPECT_EQ(test::ReadBytes(dir.File("a.bin")), bytes);
-  EXPECT_THROW(WriteFileAtomically(dir.File("no/such/folder/a.bin"), bytes), vizod::FileError);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
 }  // namespace
 }  // namespace kvmfd

@@ -5,16 +5,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "base/parse.h"
+#include "base/whole_file.h"
 #include "kvmfd/dump_format.h"
 #include "printer_emulator.h"
 
@@ -29,19 +30,15 @@ const char* const kUsage =
     "       [--damage-always] [--slow]\n"
     "The identity comes from the MF dump; the text options replace parts of it.\n";
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string bytes = vizod::ReadWholeFileOrThrow(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 long ParseCount(const std::string& option, const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 100'000'000)
-    throw std::runtime_error(option + " needs a whole number");
-  return value;
+  const auto value = vizod::ParseWholeNumber(text);
+  if (!value || *value > 100'000'000) throw std::runtime_error(option + " needs a whole number");
+  return static_cast<long>(*value);
 }
 
 // The printer tells who it is from its own fiscal memory; a memory that is no readable MF dump
@@ -97,8 +94,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (mf.empty() || mfd.empty()) throw std::runtime_error("--mf and --mfd are needed");
   if (options.baud < 50) throw std::runtime_error("--baud is too low");
-  options.mf = ReadWholeFile(mf);
-  options.mfd = ReadWholeFile(mfd);
+  options.mf = ReadBytes(mf);
+  options.mfd = ReadBytes(mfd);
   options.identity = IdentityOf(options.mf);
   if (model) options.identity.model = *model;
   if (fab) options.identity.serial = *fab;

@@ -1,12 +1,11 @@
 // kvmfd-dumps SCENARIO --key PRIVATE.pem --mf OUT.MF --mfd OUT.MFD
 // Builds a printer's signed MF and MFD dumps from a readable scenario file.
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/scenario.h"
 
@@ -41,12 +40,6 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
   return !args.scenario.empty() && !args.key.empty() && !args.mf.empty() && !args.mfd.empty();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw vizod::FileError("Não foi possível abrir o arquivo " + path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,12 +49,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const kvmfd::Scenario scenario = kvmfd::ParseScenario(ReadFile(args.scenario));
+    const kvmfd::Scenario scenario =
+        kvmfd::ParseScenario(vizod::ReadWholeFileOrThrow(args.scenario));
     // Both dumps are signed before either is written, so a bad key leaves no half pair behind.
     const auto mf = kvmfd::SignDump(kvmfd::EncodeDump(scenario.mf), args.key);
     const auto mfd = kvmfd::SignDump(kvmfd::EncodeDump(scenario.mfd), args.key);
-    kvmfd::WriteFileAtomically(args.mf, mf);
-    kvmfd::WriteFileAtomically(args.mfd, mfd);
+    vizod::WriteWholeFile(args.mf, mf);
+    vizod::WriteWholeFile(args.mfd, mfd);
     std::size_t coupons = 0;
     for (const auto& d : scenario.mfd.documents)
       coupons += std::holds_alternative<kvmfd::Coupon>(d);

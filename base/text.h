@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vizod {
+
+// A blank is every character of code 32 or less, control characters included: the one rule by
+// which settings, fields and names are trimmed.
+inline bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+std::string Trim(std::string_view text);
+std::string TrimRight(std::string_view text);
+
+// Whether two names are equal when ASCII letters are compared without regard to case; other
+// bytes (Windows-1252 letters among them) must match exactly.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+
+// Texts of files and records are Windows-1252; texts of messages are UTF-8. The five bytes that
+// the code page leaves unassigned stand for the control characters of the same number, as
+// Windows maps them. A character the code page cannot hold, or what is no valid UTF-8,
+// becomes "?".
+std::string Windows1252ToUtf8(std::string_view text);
+std::string Utf8ToWindows1252(std::string_view text);
+
+}  // namespace vizod

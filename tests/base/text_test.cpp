@@ -1,0 +1,50 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vizod {
+namespace {
+
+TEST(TextTest, TrimRemovesBlanksAndControlCharactersOnly) {
+  EXPECT_EQ(Trim(" \t\r\n\x01 A B\x1f "), "A B");
+  EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // no-break space has a code above 32
+  EXPECT_EQ(TrimRight("  A B \r "), "  A B");
+  EXPECT_EQ(Trim("   "), "");
+}
+
+TEST(TextTest, NamesCompareWithoutAsciiCase) {
+  EXPECT_TRUE(EqualsIgnoringAsciiCase("ChavePublica", "CHAVEPUBLICA"));
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("S\xE3o", "S\xC3O"));  // only ASCII letters fold
+  EXPECT_FALSE(EqualsIgnoringAsciiCase("ab", "abc"));
+  EXPECT_TRUE(StartsWithIgnoringAsciiCase("chavepublica2", "ChavePublica"));
+  EXPECT_FALSE(StartsWithIgnoringAsciiCase("Chave", "ChavePublica"));
+}
+
+TEST(TextTest, Windows1252RoundTrip) {
+  struct Case {
+    std::string utf8;
+    std::string windows1252;
+  };
+  const Case cases[] = {
+      {"C:\\Dumps\\", "C:\\Dumps\\"},
+      {"São Paulo-SP ç", "S\xE3o Paulo-SP \xE7"},
+      {"€ – “x” Š ÿ", "\x80 \x96 \x93x\x94 \x8A \xFF"},
+      {"\xC2\x81", "\x81"},  // an unassigned byte stands for the control character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.windows1252) << c.utf8;
+    EXPECT_EQ(Windows1252ToUtf8(c.windows1252), c.utf8) << c.utf8;
+  }
+}
+
+TEST(TextTest, Windows1252MarksWhatItCannotHold) {
+  EXPECT_EQ(Utf8ToWindows1252("a\u4E2Db\U0001F600c"), "a?b?c");
+  EXPECT_EQ(Utf8ToWindows1252("a\xE3z"), "a?z");      // a lead byte without its tail
+  EXPECT_EQ(Utf8ToWindows1252("\xC0\xA1"), "?");      // an overlong form
+  EXPECT_EQ(Utf8ToWindows1252("\xED\xA0\x80"), "?");  // a surrogate
+}
+
+}  // namespace
+}  // namespace vizod
