@@ -90,10 +90,10 @@ void BM_CaptureAt115200(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<char> path(512, 0);
     const auto start = std::chrono::steady_clock::now();
-    const int16_t result = link.Capture(kvmfd::link::kMemoryMfd, path.data(), 512);
+    const auto result = link.Capture(kvmfd::link::kMemoryMfd, path.data(), 512);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (result != 0) state.SkipWithError("capture failed");
+    if (result != vizod::DeviceResult::kOk) state.SkipWithError("capture failed");
   }
   const double limit = static_cast<double>(kMemoryBytes) * 10.0 / kBaud;
   state.counters["bytes"] = static_cast<double>(kMemoryBytes);

@@ -275,29 +275,31 @@ std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& 
 int16_t WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
                         const char* startText, const char* endText,
                         std::span<const PublicKey> trusted) {
-  if (!mfPath || !mfdPath || !outputPath || !startText || !endText) return 30;
+  if (!mfPath || !mfdPath || !outputPath || !startText || !endText)
+    return Code(DeviceResult::kInvalidArgument);
   const auto start = vizod::ParseShortDate(startText);
   const auto end = vizod::ParseShortDate(endText);
-  if (!start || !end) return 2;
+  if (!start || !end) return Code(DeviceResult::kInvalidDate);
   const Period period{AsNumber(*start), AsNumber(*end)};
-  if (period.start > period.end) return 3;
+  if (period.start > period.end) return Code(DeviceResult::kInvalidRange);
 
   const DumpReadResult mf = ReadDumpFile(mfPath, trusted);
-  if (mf.status != DumpStatus::kOk) return static_cast<int16_t>(mf.status);
-  if (!mf.mf) return static_cast<int16_t>(DumpStatus::kInvalid);  // an MFD dump in the MF's place
+  if (mf.status != DeviceResult::kOk) return Code(mf.status);
+  if (!mf.mf) return Code(DeviceResult::kInvalidSource);  // an MFD dump in the MF's place
   const DumpReadResult mfd = ReadDumpFile(mfdPath, trusted);
-  if (mfd.status != DumpStatus::kOk) return static_cast<int16_t>(mfd.status);
-  if (!mfd.mfd) return static_cast<int16_t>(DumpStatus::kInvalid);
-  if (mf.mf->id.serial != mfd.mfd->serial) return 29;
-  if (!HasMovement(*mfd.mfd, period)) return 25;
+  if (mfd.status != DeviceResult::kOk) return Code(mfd.status);
+  if (!mfd.mfd) return Code(DeviceResult::kInvalidSource);
+  if (mf.mf->id.serial != mfd.mfd->serial) return Code(DeviceResult::kDifferentPrinters);
+  if (!HasMovement(*mfd.mfd, period)) return Code(DeviceResult::kNoMovement);
 
   std::string text;
   try {
     text = BuildCotepeText(*mf.mf, *mfd.mfd, period);
   } catch (const FieldOverflow&) {
-    return 26;
+    return Code(DeviceResult::kCannotGenerate);
   }
-  return WriteOutputFile(outputPath, text) ? 0 : 10;
+  return Code(WriteOutputFile(outputPath, text) ? DeviceResult::kOk
+                                                : DeviceResult::kCannotOpenOutput);
 }
 
 }  // namespace kvmfd

@@ -33,20 +33,20 @@ void FillFromMfd(vizod::DeviceInfo& info, const MfdDump& mfd) {
 
 int16_t ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
                            std::span<const PublicKey> trusted) {
-  if (record == nullptr) return 30;
-  if (size < vizod::DeviceInfo::kSize) return 14;
+  if (record == nullptr) return Code(DeviceResult::kInvalidArgument);
+  if (size < vizod::DeviceInfo::kSize) return Code(DeviceResult::kBufferTooSmall);
   std::memset(record, 0, static_cast<std::size_t>(vizod::DeviceInfo::kSize));
-  if (path == nullptr) return 30;
+  if (path == nullptr) return Code(DeviceResult::kInvalidArgument);
 
   const DumpReadResult dump = ReadDumpFile(path, trusted);
-  if (dump.status != DumpStatus::kOk) return static_cast<int16_t>(dump.status);
+  if (dump.status != DeviceResult::kOk) return Code(dump.status);
   vizod::DeviceInfo info;
   if (dump.mf)
     FillFromMf(info, *dump.mf);
   else if (dump.mfd)
     FillFromMfd(info, *dump.mfd);
   std::memcpy(record, info.data(), static_cast<std::size_t>(vizod::DeviceInfo::kSize));
-  return static_cast<int16_t>(*dump.kind);
+  return Code(*dump.kind);
 }
 
 }  // namespace kvmfd

@@ -84,7 +84,7 @@ void Record(ByteWriter& w, Tag tag, Fill fill) {
   w.PatchU32(lengthAt, static_cast<uint32_t>(w.size() - start));
 }
 
-void Header(ByteWriter& w, const std::array<uint8_t, 4>& magic, DumpKind kind) {
+void Header(ByteWriter& w, const std::array<uint8_t, 4>& magic, MemoryKind kind) {
   w.Bytes(magic);
   w.U16(kDumpFormatVersion);
   w.U8(static_cast<uint8_t>(kind));
@@ -457,7 +457,7 @@ const PublicKey& DemonstrationPublicKey() {
 
 std::vector<uint8_t> EncodeDump(const MfDump& dump) {
   ByteWriter w;
-  Header(w, kMfMagic, DumpKind::kMf);
+  Header(w, kMfMagic, MemoryKind::kMf);
   Record(w, kTagIdentification, [&] {
     const auto& id = dump.id;
     w.Text(id.serial);
@@ -492,7 +492,7 @@ std::vector<uint8_t> EncodeDump(const MfDump& dump) {
 
 std::vector<uint8_t> EncodeDump(const MfdDump& dump) {
   ByteWriter w;
-  Header(w, kMfdMagic, DumpKind::kMfd);
+  Header(w, kMfdMagic, MemoryKind::kMfd);
   Record(w, kTagMfdIdentification, [&] {
     w.Text(dump.serial);
     w.Text(dump.mfdSerial);
@@ -522,7 +522,7 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKe
   const bool isMf = std::equal(magic.begin(), magic.end(), kMfMagic.begin());
   const bool isMfd = std::equal(magic.begin(), magic.end(), kMfdMagic.begin());
   if ((!isMf && !isMfd) || version != kDumpFormatVersion || reserved != 0 ||
-      kindByte != static_cast<uint8_t>(isMf ? DumpKind::kMf : DumpKind::kMfd) ||
+      kindByte != static_cast<uint8_t>(isMf ? MemoryKind::kMf : MemoryKind::kMfd) ||
       bodyLength > bytes.size() - kHeaderSize)
     return result;
 
@@ -541,7 +541,7 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKe
       return Verify(signedPart, signature, key);
     });
     if (!good) {
-      result.status = DumpStatus::kBadSignature;
+      result.status = DeviceResult::kBadSignature;
       return result;
     }
   }
@@ -556,11 +556,11 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKe
   if (tail.empty()) {
     result.mf.reset();
     result.mfd.reset();
-    result.status = DumpStatus::kUnsigned;
+    result.status = DeviceResult::kUnsigned;
     return result;
   }
-  result.status = DumpStatus::kOk;
-  result.kind = isMf ? DumpKind::kMf : DumpKind::kMfd;
+  result.status = DeviceResult::kOk;
+  result.kind = isMf ? MemoryKind::kMf : MemoryKind::kMfd;
   return result;
 }
 
@@ -572,7 +572,7 @@ DumpReadResult ReadDumpFile(const std::string& path, std::span<const PublicKey> 
   const vizod::WholeFileRead file = vizod::ReadWholeFile(path, kMaxDumpFileSize);
   if (file.status != vizod::ReadStatus::kRead) {
     DumpReadResult result;
-    if (file.status == vizod::ReadStatus::kAbsent) result.status = DumpStatus::kMissing;
+    if (file.status == vizod::ReadStatus::kAbsent) result.status = DeviceResult::kSourceNotFound;
     return result;
   }
   return ReadDump(std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()),

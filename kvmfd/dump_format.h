@@ -13,23 +13,16 @@
 #include <variant>
 #include <vector>
 
+#include "device/device_result.h"
+
 namespace kvmfd {
 
 inline constexpr uint16_t kDumpFormatVersion = 1;
 // Larger files are refused before they are read: a year of a busy printer is a few megabytes.
 inline constexpr std::size_t kMaxDumpFileSize = 64u * 1024u * 1024u;
 
-// What a dump read gives; the values are the device library's result codes.
-enum class DumpStatus : int16_t {
-  kOk = 0,
-  kMissing = 7,        // the file cannot be opened
-  kInvalid = 11,       // truncated, foreign, unknown version or malformed contents
-  kUnsigned = 27,      // well formed but carries no signature
-  kBadSignature = 28,  // signed, but not by a trusted key or altered after signing
-};
-
-// The values are those the library's dump read answers with.
-enum class DumpKind : uint8_t { kMfd = 1, kMf = 2 };
+using vizod::DeviceResult;
+using vizod::MemoryKind;
 
 // Dates are YYYYMMDD and times HHMMSS as plain numbers (20261103, 143005); amounts are whole
 // centavos; percentages are hundredths of a percent.
@@ -162,11 +155,15 @@ using PublicKey = std::array<uint8_t, 32>;
 // The sample printer's demonstration key: what the library trusts out of the box.
 const PublicKey& DemonstrationPublicKey();
 
+// A dump read gives kOk; kSourceNotFound for a file that cannot be opened; kInvalidSource for one
+// that is truncated, foreign, of an unknown version or malformed; kUnsigned for one well formed
+// but without a signature; kBadSignature for one signed, but not by a trusted key or altered after
+// signing.
 struct DumpReadResult {
-  DumpStatus status = DumpStatus::kInvalid;
-  std::optional<DumpKind> kind;  // set when status is kOk
-  std::optional<MfDump> mf;      // set for a good MF dump
-  std::optional<MfdDump> mfd;    // set for a good MFD dump
+  DeviceResult status = DeviceResult::kInvalidSource;
+  std::optional<MemoryKind> kind;  // set when status is kOk
+  std::optional<MfDump> mf;        // set for a good MF dump
+  std::optional<MfdDump> mfd;      // set for a good MFD dump
 };
 
 // Parses and verifies a dump. The signature is checked against each trusted key in turn; a dump

@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int16_t kOutOfMemory = 8;
-constexpr int16_t kCannotGenerate = 26;
+using vizod::Code;
+using vizod::DeviceResult;
 
 template <typename Operation>
 int16_t Guarded(Operation operation) {
   try {
     return operation();
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return Code(DeviceResult::kOutOfMemory);
   } catch (...) {
-    return kCannotGenerate;
+    return Code(DeviceResult::kCannotGenerate);
   }
 }
 

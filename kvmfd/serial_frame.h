@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "device/device_result.h"
+
 namespace kvmfd::link {
 
 inline constexpr uint8_t kStx = 0x02;
@@ -33,9 +35,9 @@ inline constexpr uint8_t kRefusal = 'e';
 // Either way: the last frame arrived damaged, send it again.
 inline constexpr uint8_t kNak = 0x15;
 
-// Memory kinds, as the library's callers number them.
-inline constexpr uint8_t kMemoryMfd = 1;
-inline constexpr uint8_t kMemoryMf = 2;
+// Memory kinds on the wire: the library's own numbering.
+inline constexpr uint8_t kMemoryMfd = vizod::Code(vizod::MemoryKind::kMfd);
+inline constexpr uint8_t kMemoryMf = vizod::Code(vizod::MemoryKind::kMf);
 
 struct Frame {
   uint8_t command = 0;

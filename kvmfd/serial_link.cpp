@@ -17,6 +17,10 @@
 #include "kvmfd/library_settings.h"
 
 namespace kvmfd {
+
+using vizod::Code;
+using vizod::DeviceResult;
+
 namespace link {
 
 namespace {
@@ -28,17 +32,17 @@ void WriteField(uint8_t* record, int32_t size, std::size_t offset, std::size_t w
     record[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
 }
 
-int16_t ResultOf(Failure failure) {
+DeviceResult ResultOf(Failure failure) {
   switch (failure) {
     case Failure::kPortFailed:
-      return kOffline;
+      return DeviceResult::kOffline;
     case Failure::kTooLarge:
-      return kOutOfMemory;
+      return DeviceResult::kOutOfMemory;
     case Failure::kTimeout:
     case Failure::kRefused:
       break;
   }
-  return kTimeout;
+  return DeviceResult::kTimeout;
 }
 
 // The capture folder must exist and, when it lies in a folder shared with other users, be ours
@@ -127,37 +131,38 @@ bool SerialLink::Connect(uint8_t* record, int32_t size) {
   return true;
 }
 
-int16_t SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
-  if (kind != kMemoryMf && kind != kMemoryMfd) return kBadArgument;
-  if (buffer == nullptr || size <= 0) return kBufferTooSmall;
-  if (!EnsureDetected()) return kOffline;
+DeviceResult SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
+  if (kind != kMemoryMf && kind != kMemoryMfd) return DeviceResult::kInvalidArgument;
+  if (buffer == nullptr || size <= 0) return DeviceResult::kBufferTooSmall;
+  if (!EnsureDetected()) return DeviceResult::kOffline;
   auto serial = SerialPort::Open(detected_->path, detected_->speed);
-  if (!serial) return kOffline;
+  if (!serial) return DeviceResult::kOffline;
   PrinterSession session(*serial, detected_->speed, CaptureTimings());
   Identity identity;
   try {
     identity = session.Identify();
   } catch (const LinkError&) {
-    return kOffline;  // it answered the detection but is gone now
+    return DeviceResult::kOffline;  // it answered the detection but is gone now
   }
   const bool isDefaultFolder = settings_.captureFolder == DefaultCaptureFolder();
   const std::string path =
       (std::filesystem::path(settings_.captureFolder) / CaptureFileName(identity.serial, kind))
           .string();
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.
-  if (path.size() + 1 > static_cast<std::size_t>(size)) return kBufferTooSmall;
-  if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder)) return kWriteFailure;
+  if (path.size() + 1 > static_cast<std::size_t>(size)) return DeviceResult::kBufferTooSmall;
+  if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder))
+    return DeviceResult::kWriteFailed;
   std::vector<uint8_t> memory;
   try {
     memory = session.ReadMemory(static_cast<uint8_t>(kind));
   } catch (const LinkError& error) {
     return ResultOf(error.failure());
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return DeviceResult::kOutOfMemory;
   }
-  if (!WriteFileWhole(path, memory)) return kWriteFailure;
+  if (!WriteFileWhole(path, memory)) return DeviceResult::kWriteFailed;
   std::memcpy(buffer, path.c_str(), path.size() + 1);
-  return kCaptured;
+  return DeviceResult::kOk;
 }
 
 }  // namespace link
@@ -200,11 +205,11 @@ uint8_t ConnectPrinter(uint8_t* record, int32_t size) {
 int16_t CapturePrinterMemory(int32_t kind, char* buffer, int32_t size) {
   try {
     std::lock_guard lock(LinkMutex());
-    return TheLink().Capture(kind, buffer, size);
+    return Code(TheLink().Capture(kind, buffer, size));
   } catch (const std::bad_alloc&) {
-    return link::kOutOfMemory;
+    return Code(DeviceResult::kOutOfMemory);
   } catch (...) {
-    return link::kOffline;
+    return Code(DeviceResult::kOffline);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "device/device_result.h"
 #include "kvmfd/serial_session.h"
 #include "kvmfd/serial_settings.h"
 
@@ -19,15 +20,6 @@ uint8_t ConnectPrinter(uint8_t* record, int32_t size);
 int16_t CapturePrinterMemory(int32_t kind, char* buffer, int32_t size);
 
 namespace link {
-
-// Results of a capture, in the numbering the library's callers know.
-inline constexpr int16_t kCaptured = 0;
-inline constexpr int16_t kOutOfMemory = 8;
-inline constexpr int16_t kBufferTooSmall = 14;
-inline constexpr int16_t kWriteFailure = 15;
-inline constexpr int16_t kTimeout = 16;
-inline constexpr int16_t kOffline = 17;
-inline constexpr int16_t kBadArgument = 30;
 
 struct DetectedPort {
   std::string path;
@@ -44,7 +36,7 @@ class SerialLink {
 
   bool Detect(int16_t* port, int32_t* speed);
   bool Connect(uint8_t* record, int32_t size);
-  int16_t Capture(int32_t kind, char* buffer, int32_t size);
+  vizod::DeviceResult Capture(int32_t kind, char* buffer, int32_t size);
 
  private:
   bool EnsureDetected();

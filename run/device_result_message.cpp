@@ -1,53 +1,91 @@
 #include "run/device_result_message.h"
 
-#include <array>
-#include <utility>
-
 namespace vizod {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 32> kDeviceResultTexts{{
-    {-2, "Executando em segundo plano"},
-    {-1, "Processo interrompido pela aplicação"},
-    {1, "Falha na abertura do arquivo log!"},
-    {2, "Data inválida."},
-    {3, "Faixa inválida."},
-    {4, "Número de arquivos excede a capacidade da fila. (100 arquivos)"},
-    {5, "Nenhum arquivo encontrado."},
-    {6, "Nenhum arquivo selecionado."},
-    {7, "Arquivo não encontrado. (Origem)"},
-    {8, "Memória insuficiente!"},
-    {9, "Falha em arquivo temporário."},
-    {10, "Não foi possível abrir o arquivo de saída."},
-    {11, "Arquivo Inválido. (Origem)"},
-    {12, "Falha na criação da instância."},
-    {13, "O mês selecionado não está encerrado."},
-    {14, "Buffer insuficiente."},
-    {15, "Falha de gravação."},
-    {16, "Falha de comunicação com o ECF(Timeout)."},
-    {17, "ECF OFF-line ou não detectado."},
-    {18, "Erro na impressora (Tampa aberta)."},
-    {19, "Erro na impressora (Sem papel)."},
-    {20, "Erro na impressora (Trocar bobina)."},
-    {21, "Erro de sintaxe. Verificar parâmetros"},
-    {22, "Comando inválido."},
-    {23, "Falha na execução no comando."},
-    {24, "Modelo incompatível."},
-    {25, "Não houve movimento no período selecionado."},
-    {26, "Não é possível gerar TDM a partir dos dados informados."},
-    {27, "Arquivo não assinado."},
-    {28, "Assinatura inválida."},
-    {29, "Os arquivos de origem apresentam no. de fabricação distintos."},
-    {30, "Argumento inválido."},
-}};
+// A switch rather than a table: the compiler names any result left without its text.
+const char* TextOf(DeviceResult result) {
+  switch (result) {
+    case DeviceResult::kRunningInBackground:
+      return "Executando em segundo plano";
+    case DeviceResult::kInterrupted:
+      return "Processo interrompido pela aplicação";
+    case DeviceResult::kOk:
+      return "";
+    case DeviceResult::kLogOpenFailed:
+      return "Falha na abertura do arquivo log!";
+    case DeviceResult::kInvalidDate:
+      return "Data inválida.";
+    case DeviceResult::kInvalidRange:
+      return "Faixa inválida.";
+    case DeviceResult::kQueueFull:
+      return "Número de arquivos excede a capacidade da fila. (100 arquivos)";
+    case DeviceResult::kNoFileFound:
+      return "Nenhum arquivo encontrado.";
+    case DeviceResult::kNoFileSelected:
+      return "Nenhum arquivo selecionado.";
+    case DeviceResult::kSourceNotFound:
+      return "Arquivo não encontrado. (Origem)";
+    case DeviceResult::kOutOfMemory:
+      return "Memória insuficiente!";
+    case DeviceResult::kTemporaryFileFailed:
+      return "Falha em arquivo temporário.";
+    case DeviceResult::kCannotOpenOutput:
+      return "Não foi possível abrir o arquivo de saída.";
+    case DeviceResult::kInvalidSource:
+      return "Arquivo Inválido. (Origem)";
+    case DeviceResult::kInstanceFailed:
+      return "Falha na criação da instância.";
+    case DeviceResult::kMonthNotClosed:
+      return "O mês selecionado não está encerrado.";
+    case DeviceResult::kBufferTooSmall:
+      return "Buffer insuficiente.";
+    case DeviceResult::kWriteFailed:
+      return "Falha de gravação.";
+    case DeviceResult::kTimeout:
+      return "Falha de comunicação com o ECF(Timeout).";
+    case DeviceResult::kOffline:
+      return "ECF OFF-line ou não detectado.";
+    case DeviceResult::kCoverOpen:
+      return "Erro na impressora (Tampa aberta).";
+    case DeviceResult::kOutOfPaper:
+      return "Erro na impressora (Sem papel).";
+    case DeviceResult::kChangeRoll:
+      return "Erro na impressora (Trocar bobina).";
+    case DeviceResult::kSyntaxError:
+      return "Erro de sintaxe. Verificar parâmetros";
+    case DeviceResult::kInvalidCommand:
+      return "Comando inválido.";
+    case DeviceResult::kCommandFailed:
+      return "Falha na execução no comando.";
+    case DeviceResult::kIncompatibleModel:
+      return "Modelo incompatível.";
+    case DeviceResult::kNoMovement:
+      return "Não houve movimento no período selecionado.";
+    case DeviceResult::kCannotGenerate:
+      return "Não é possível gerar TDM a partir dos dados informados.";
+    case DeviceResult::kUnsigned:
+      return "Arquivo não assinado.";
+    case DeviceResult::kBadSignature:
+      return "Assinatura inválida.";
+    case DeviceResult::kDifferentPrinters:
+      return "Os arquivos de origem apresentam no. de fabricação distintos.";
+    case DeviceResult::kInvalidArgument:
+      return "Argumento inválido.";
+  }
+  return "";
+}
 
 }  // namespace
 
+std::string DeviceResultMessage(DeviceResult result) {
+  return TextOf(result);
+}
+
 std::string DeviceResultMessage(int code) {
-  for (const auto& [known, text] : kDeviceResultTexts)
-    if (known == code) return text;
-  return {};
+  const std::optional<DeviceResult> result = DeviceResultOf(code);
+  return result ? TextOf(*result) : std::string();
 }
 
 }  // namespace vizod

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "device/device_result.h"
+
 namespace vizod {
 
-// The Portuguese text for a result code of the device library's COTEPE operation; the empty text
-// for a code it does not know.
+// The Portuguese text of a device library result; the empty text for kOk and for a code outside
+// the library's numbering.
+std::string DeviceResultMessage(DeviceResult result);
 std::string DeviceResultMessage(int code);
 
 }  // namespace vizod

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
+#include "device/device_result.h"
 #include "device/short_date.h"
 #include "run/device_result_message.h"
 #include "run/file_names.h"
@@ -20,8 +21,6 @@ namespace vizod {
 namespace {
 
 constexpr std::size_t kPathBufferSize = 512;
-constexpr int32_t kCaptureMf = 2, kCaptureMfd = 1;
-constexpr int16_t kReadIsMf = 2, kReadIsMfd = 1;
 // Options 4, 8 and 16 of the COTEPE operation.
 constexpr int32_t kCotepeOptions = 28;
 
@@ -71,9 +70,10 @@ void ReportDetection(DeviceLibrary& library, RunUi& ui) {
 }
 
 bool CaptureDump(DeviceLibrary& library, bool mf, PathBuffer& path, RunUi& ui) {
-  const int16_t result = library.CapturarDispositivo(mf ? kCaptureMf : kCaptureMfd, 0, path.data(),
-                                                     PathBuffer::capacity(), 0, 0, 0);
-  if (result == 0) return true;
+  const int16_t result =
+      library.CapturarDispositivo(Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0, path.data(),
+                                  PathBuffer::capacity(), 0, 0, 0);
+  if (result == Code(DeviceResult::kOk)) return true;
   ui.ShowError(CaptureFailureMessage(mf, result));
   return false;
 }
@@ -92,7 +92,7 @@ bool ReadDump(DeviceLibrary& library, bool mf, const PathBuffer& path, DeviceInf
               RunUi& ui) {
   const int16_t result =
       library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
-  if (result == (mf ? kReadIsMf : kReadIsMfd)) return true;
+  if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return true;
   ui.ShowError(CaptureFailureMessage(mf, result));
   return false;
 }
@@ -140,7 +140,7 @@ void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& 
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
-  if (result == 0) {
+  if (result == Code(DeviceResult::kOk)) {
     // A conversion error leaves the COTEPE file in place for the user to look at.
     ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo), inputs.discountEnabled, ui);
   } else {

@@ -34,8 +34,8 @@ TEST(DumpBuilderTool, WritesASignedPairOrNothing) {
   EXPECT_FALSE(std::filesystem::exists(mf) || std::filesystem::exists(mfd));
 
   ASSERT_EQ(RunTool(Quoted(scenario) + " --key " + Quoted(key) + outputs), 0);
-  EXPECT_EQ(ReadDumpFile(mf).kind, DumpKind::kMf);
-  EXPECT_EQ(ReadDumpFile(mfd).kind, DumpKind::kMfd);
+  EXPECT_EQ(ReadDumpFile(mf).kind, MemoryKind::kMf);
+  EXPECT_EQ(ReadDumpFile(mfd).kind, MemoryKind::kMfd);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 5);
 }
 

@@ -22,15 +22,15 @@ TEST(DumpFormat, SignedDumpsReadBackToTheSameContents) {
   const Scenario s = ParseScenario(test::ReadFile(test::DataFile("small.scn")));
 
   const DumpReadResult mf = ReadDump(Signed(EncodeDump(s.mf)));
-  ASSERT_EQ(mf.status, DumpStatus::kOk);
-  EXPECT_EQ(mf.kind, DumpKind::kMf);
+  ASSERT_EQ(mf.status, DeviceResult::kOk);
+  EXPECT_EQ(mf.kind, MemoryKind::kMf);
   ASSERT_TRUE(mf.mf);
   EXPECT_FALSE(mf.mfd);
   EXPECT_EQ(EncodeDump(*mf.mf), EncodeDump(s.mf));
 
   const DumpReadResult mfd = ReadDump(Signed(EncodeDump(s.mfd)));
-  ASSERT_EQ(mfd.status, DumpStatus::kOk);
-  EXPECT_EQ(mfd.kind, DumpKind::kMfd);
+  ASSERT_EQ(mfd.status, DeviceResult::kOk);
+  EXPECT_EQ(mfd.kind, MemoryKind::kMfd);
   ASSERT_TRUE(mfd.mfd);
   EXPECT_EQ(EncodeDump(*mfd.mfd), EncodeDump(s.mfd));
   EXPECT_EQ(mfd.mfd->documents.size(), s.mfd.documents.size());
@@ -46,75 +46,75 @@ TEST(DumpFormat, DamagedDumpsAreRefusedWithTheirCode) {
   struct Case {
     const char* name;
     std::function<std::vector<uint8_t>()> make;
-    DumpStatus expected;
+    DeviceResult expected;
   };
   const std::vector<Case> cases = {
-      {"empty file", [] { return std::vector<uint8_t>{}; }, DumpStatus::kInvalid},
+      {"empty file", [] { return std::vector<uint8_t>{}; }, DeviceResult::kInvalidSource},
       {"header cut short", [&] { return std::vector<uint8_t>(good.begin(), good.begin() + 11); },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"body cut short",
        [&] { return std::vector<uint8_t>(body.begin(), body.begin() + body.size() / 2); },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"signature cut short", [&] { return std::vector<uint8_t>(good.begin(), good.end() - 1); },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"bytes after the signature",
        [&] {
          auto b = good;
          b.push_back(0);
          return b;
        },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"foreign file",
        [] {
          const std::string text = "MZ this is not a printer dump at all, just some text";
          return std::vector<uint8_t>(text.begin(), text.end());
        },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"unknown format version",
        [&] {
          auto b = body;
          b[4] = 2;
          return Signed(b);
        },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"kind byte contradicting the magic",
        [&] {
          auto b = body;
-         b[6] = static_cast<uint8_t>(DumpKind::kMf);
+         b[6] = static_cast<uint8_t>(MemoryKind::kMf);
          return Signed(b);
        },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"signed but malformed records",
        [&] {
          auto b = body;
          b[16] = 0x7F;  // the first record's length now runs past the body
          return Signed(b);
        },
-       DumpStatus::kInvalid},
-      {"unsigned", [&] { return body; }, DumpStatus::kUnsigned},
+       DeviceResult::kInvalidSource},
+      {"unsigned", [&] { return body; }, DeviceResult::kUnsigned},
       {"unsigned and malformed",
        [&] {
          auto b = body;
          b[16] = 0x7F;
          return b;
        },
-       DumpStatus::kInvalid},
+       DeviceResult::kInvalidSource},
       {"content altered after signing",
        [&] {
          auto b = good;
          b[body.size() - 1] ^= 0x01;
          return b;
        },
-       DumpStatus::kBadSignature},
+       DeviceResult::kBadSignature},
       {"signature altered",
        [&] {
          auto b = good;
          b.back() ^= 0x80;
          return b;
        },
-       DumpStatus::kBadSignature},
+       DeviceResult::kBadSignature},
       {"signed by an untrusted key", [&] { return Signed(body, stranger.privatePem); },
-       DumpStatus::kBadSignature},
+       DeviceResult::kBadSignature},
   };
   for (const auto& c : cases) {
     const DumpReadResult r = ReadDump(c.make());
@@ -130,8 +130,8 @@ TEST(DumpFormat, AnotherTrustedKeyIsAccepted) {
   EXPECT_EQ(PublicKeyFromPem(pair.privatePem), key);
   const auto bytes = Signed(EncodeDump(ParseScenario(kMinimalScenario).mf), pair.privatePem);
   const std::vector<PublicKey> trusted = {DemonstrationPublicKey(), *key};
-  EXPECT_EQ(ReadDump(bytes, trusted).status, DumpStatus::kOk);
-  EXPECT_EQ(ReadDump(bytes).status, DumpStatus::kBadSignature);
+  EXPECT_EQ(ReadDump(bytes, trusted).status, DeviceResult::kOk);
+  EXPECT_EQ(ReadDump(bytes).status, DeviceResult::kBadSignature);
 }
 
 TEST(DumpFormat, DemonstrationKeyFilesMatchTheBuiltInKey) {
@@ -159,15 +159,15 @@ TEST(DumpFormat, OutOfRangeFieldsAreInvalid) {
   for (std::size_t k = 0; k < damages.size(); ++k) {
     MfdDump mfd = s.mfd;
     damages[k](std::get<Coupon>(mfd.documents[0]));
-    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DumpStatus::kInvalid) << "damage " << k;
+    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DeviceResult::kInvalidSource) << "damage " << k;
   }
 }
 
 TEST(DumpFormat, FilesThatCannotBeOpenedAreMissing) {
   test::TempDir dir;
-  EXPECT_EQ(ReadDumpFile(dir.File("absent.MF")).status, DumpStatus::kMissing);
-  EXPECT_EQ(ReadDumpFile(dir.path().string()).status, DumpStatus::kMissing);
-  EXPECT_EQ(ReadDumpFile("").status, DumpStatus::kMissing);
+  EXPECT_EQ(ReadDumpFile(dir.File("absent.MF")).status, DeviceResult::kSourceNotFound);
+  EXPECT_EQ(ReadDumpFile(dir.path().string()).status, DeviceResult::kSourceNotFound);
+  EXPECT_EQ(ReadDumpFile("").status, DeviceResult::kSourceNotFound);
 }
 
 TEST(DumpFormat, SigningNeedsAnEd25519PrivateKey) {

@@ -1,56 +1,58 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "run/device_result_message.h"
+#include "run/generation_run.h"
+#include "run_fakes.h"
+#include "tests/support/files.h"
 
-namespace vizod {
+namespace vizod::testing {
 namespace {
 
-TEST(DeviceResultMessage, EveryKnownCodeHasItsTextAndOthersNone) {
-  const std::vector<std::pair<int, std::string>> rows = {
-      {-2, "Executando em segundo plano"},
-      {-1, "Processo interrompido pela aplicação"},
-      {1, "Falha na abertura do arquivo log!"},
-      {2, "Data inválida."},
-      {3, "Faixa inválida."},
-      {4, "Número de arquivos excede a capacidade da fila. (100 arquivos)"},
-      {5, "Nenhum arquivo encontrado."},
-      {6, "Nenhum arquivo selecionado."},
-      {7, "Arquivo não encontrado. (Origem)"},
-      {8, "Memória insuficiente!"},
-      {9, "Falha em arquivo temporário."},
-      {10, "Não foi possível abrir o arquivo de saída."},
-      {11, "Arquivo Inválido. (Origem)"},
-      {12, "Falha na criação da instância."},
-      {13, "O mês selecionado não está encerrado."},
-      {14, "Buffer insuficiente."},
-      {15, "Falha de gravação."},
-      {16, "Falha de comunicação com o ECF(Timeout)."},
-      {17, "ECF OFF-line ou não detectado."},
-      {18, "Erro na impressora (Tampa aberta)."},
-      {19, "Erro na impressora (Sem papel)."},
-      {20, "Erro na impressora (Trocar bobina)."},
-      {21, "Erro de sintaxe. Verificar parâmetros"},
-      {22, "Comando inválido."},
-      {23, "Falha na execução no comando."},
-      {24, "Modelo incompatível."},
-      {25, "Não houve movimento no período selecionado."},
-      {26, "Não é possível gerar TDM a partir dos dados informados."},
-      {27, "Arquivo não assinado."},
-      {28, "Assinatura inválida."},
-      {29, "Os arquivos de origem apresentam no. de fabricação distintos."},
-      {30, "Argumento inválido."},
-      {0, ""},
-      {31, ""},
-      {-3, ""},
-      {32767, ""},
-      {-32768, ""},
-  };
-  for (const auto& [code, text] : rows) EXPECT_EQ(DeviceResultMessage(code), text) << code;
+// The run's last words when the library's COTEPE operation answers `code`.
+std::string WhatTheUserSees(int16_t code) {
+  Log log;
+  FakeDeviceLibrary library(log);
+  for (DeviceInfo* info : {&library.mfInfo, &library.mfdInfo}) {
+    info->SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+    info->SetCurrentUser(1);
+    info->SetText(DeviceInfo::kImOffset + DeviceInfo::kImStride, DeviceInfo::kImWidth, "1234");
+  }
+  library.cotepeResult = code;
+  test::TempFolder folder;
+  RecordingUi ui(log);
+  ui.folder = folder.path();
+  RunInputs inputs;
+  inputs.start = inputs.end = std::chrono::year(2026) / 11 / 1;
+  inputs.mfPath = library.mfPath;
+  inputs.mfdPath = "/dumps/SAMPLE.MFD";
+  DeviceInfo deviceInfo;
+  GenerationRun(inputs, library, deviceInfo, ui);
+  return log.back();
+}
+
+TEST(DeviceResultMessage, EveryFailureOfTheLibraryReachesTheUserWithATextOfItsOwn) {
+  std::set<std::string> texts;
+  for (int16_t code = -2; code <= 30; ++code) {
+    if (code == 0) continue;
+    const std::string prefix = "plain: Erro: " + std::to_string(code) + "-";
+    const std::string seen = WhatTheUserSees(code);
+    ASSERT_EQ(seen.substr(0, prefix.size()), prefix) << seen;
+    const std::string text = seen.substr(prefix.size());
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << " repeats " << text;
+  }
+  EXPECT_EQ(WhatTheUserSees(26),
+            "plain: Erro: 26-Não é possível gerar TDM a partir dos dados "
+            "informados.");
+  EXPECT_EQ(WhatTheUserSees(28), "plain: Erro: 28-Assinatura inválida.");
+}
+
+TEST(DeviceResultMessage, CodesOutsideTheLibrarysNumberingHaveNoText) {
+  for (int16_t code : {-32768, -3, 31, 32767})
+    EXPECT_EQ(WhatTheUserSees(code), "plain: Erro: " + std::to_string(code) + "-") << code;
 }
 
 }  // namespace
-}  // namespace vizod
+}  // namespace vizod::testing

@@ -14,6 +14,7 @@ using serial_test::EmulatorProcess;
 using serial_test::FilesIn;
 using serial_test::ReadBytes;
 using serial_test::ScratchFolder;
+using vizod::DeviceResult;
 using Seconds = std::chrono::duration<double>;
 
 // Two memories of a few blocks each, the last block of each a short one.
@@ -73,7 +74,7 @@ TEST_F(SerialLinkTest, DetectsConnectsAndCapturesBothMemoriesByteForByte) {
   for (const auto& [kind, memory, name] :
        {std::tuple{2, &mf_, "KV0815.MF"}, std::tuple{1, &mfd_, "KV0815.MFD"}}) {
     std::vector<char> buffer(512, 0);
-    ASSERT_EQ(link.Capture(kind, buffer.data(), 512), kCaptured) << name;
+    ASSERT_EQ(link.Capture(kind, buffer.data(), 512), DeviceResult::kOk) << name;
     EXPECT_EQ(std::string(buffer.data()), (captures() / name).string());
     EXPECT_EQ(ReadBytes(buffer.data()), *memory) << name;
   }
@@ -109,7 +110,7 @@ TEST_F(SerialLinkTest, FindsThePrinterAtTheSpeedItAnswersAt) {
   ASSERT_TRUE(link.Detect(&port, &speed));
   EXPECT_EQ(speed, 9600);
   std::vector<char> buffer(512, 0);
-  ASSERT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), kCaptured);
+  ASSERT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), DeviceResult::kOk);
   EXPECT_EQ(ReadBytes(buffer.data()), mf_);
 }
 
@@ -118,12 +119,14 @@ TEST_F(SerialLinkTest, FaultsGiveTheirResultInBoundedTimeAndLeaveNoFile) {
   struct Case {
     std::vector<std::string> switches;
     bool detected;
-    int16_t result;
+    vizod::DeviceResult result;
   };
   const std::vector<Case> cases = {
-      {{"--no-answer"}, false, kOffline},    {{"--answer-speed", "9600"}, false, kOffline},
-      {{"--slow"}, false, kOffline},         {{"--silence-after", "2"}, true, kTimeout},
-      {{"--damage-always"}, true, kTimeout},
+      {{"--no-answer"}, false, DeviceResult::kOffline},
+      {{"--answer-speed", "9600"}, false, DeviceResult::kOffline},
+      {{"--slow"}, false, DeviceResult::kOffline},
+      {{"--silence-after", "2"}, true, DeviceResult::kTimeout},
+      {{"--damage-always"}, true, DeviceResult::kTimeout},
   };
   for (const auto& c : cases) {
     const std::string label = c.switches.front();
@@ -150,18 +153,18 @@ TEST_F(SerialLinkTest, RefusesWhatItCannotDoBeforeWritingAnything) {
 
   // The path and its terminating zero must fit; one byte less is refused.
   EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size())),
-            kBufferTooSmall);
-  EXPECT_EQ(link.Capture(3, buffer.data(), 512), kBadArgument);
+            DeviceResult::kBufferTooSmall);
+  EXPECT_EQ(link.Capture(3, buffer.data(), 512), DeviceResult::kInvalidArgument);
   EXPECT_TRUE(FilesIn(captures()).empty());
   EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size() + 1)),
-            kCaptured);
+            DeviceResult::kOk);
   EXPECT_EQ(std::string(buffer.data()), expected);
 
   // A capture folder that cannot be made is a write failure.
   serial_test::WriteBytes(scratch_.path() / "plain-file", {1});
   settings.captureFolder = (scratch_.path() / "plain-file" / "sub").string();
   link.Reconfigure(settings);
-  EXPECT_EQ(link.Capture(kMemoryMfd, buffer.data(), 512), kWriteFailure);
+  EXPECT_EQ(link.Capture(kMemoryMfd, buffer.data(), 512), DeviceResult::kWriteFailed);
 }
 
 TEST_F(SerialLinkTest, NoPortAnsweringMeansOffline) {
@@ -170,7 +173,7 @@ TEST_F(SerialLinkTest, NoPortAnsweringMeansOffline) {
   std::vector<char> buffer(512, 0);
   EXPECT_FALSE(link.Detect(nullptr, nullptr));
   EXPECT_FALSE(link.Connect(reinterpret_cast<uint8_t*>(buffer.data()), 512));
-  EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), kOffline);
+  EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), DeviceResult::kOffline);
 }
 
 }  // namespace

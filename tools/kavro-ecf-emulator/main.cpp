@@ -45,7 +45,7 @@ long ParseCount(const std::string& option, const char* text) {
 // (a test's plain bytes) leaves a made-up identity that the options can replace.
 kvmfd::link::Identity IdentityOf(const std::vector<uint8_t>& mf) {
   const auto read = kvmfd::ReadDump(mf);
-  if (read.status != kvmfd::DumpStatus::kOk || !read.mf)
+  if (read.status != vizod::DeviceResult::kOk || !read.mf)
     return {"KAVRO EMULADA", "KV000000000000000001", "KVMFD0000000000000001", "01.00.00"};
   const auto& id = read.mf->id;
   return {id.model, id.serial, id.mfdSerial, id.firmware};
