@@ -3,24 +3,9 @@
 #include <string>
 
 #include "app/window_services.h"
-#include "run/browse_for_folder.h"
 #include "run/generation_run.h"
 
 class QWidget;
-
-// The folder browser outside Windows: Qt's own directory dialog, with the request's title,
-// preselecting InitialFolder() when the request carries the callback.
-class QtFolderBrowser : public vizod::FolderBrowser {
- public:
-  explicit QtFolderBrowser(QWidget* parent) : parent_(parent) {}
-  std::string Browse(const vizod::BrowseRequest& request) override;
-
- private:
-  QWidget* parent_;
-};
-
-class QFileDialog;
-void ConfigureFolderDialog(QFileDialog& dialog, const vizod::BrowseRequest& request);
 
 // The run's messages and folder chooser, shown through the window's services.
 class QtRunUi : public vizod::RunUi {

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QFileDialog>
 
+#include "app/folder_dialog.h"
 #include "app/open_dialog.h"
-#include "app/qt_run_ui.h"
 
 void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                                    QMessageBox::Icon icon) {

@@ -19,6 +19,7 @@
 
 #include "convert/cotepe_reader.h"
 #include "convert/cotepe_to_rps.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -30,25 +31,10 @@ struct GeneratedFile {
   std::size_t coupons = 0;
 };
 
-class Folder {
- public:
-  Folder() {
-    const char* chosen = std::getenv("VIZOD_BENCH_DIR");
-    std::string pattern =
-        (chosen ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path()) /
-        "vizod-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-Folder& BenchFolder() {
-  static Folder folder;
+vizod::test::TempFolder& BenchFolder() {
+  const char* chosen = std::getenv("VIZOD_BENCH_DIR");
+  static vizod::test::TempFolder folder(chosen ? std::filesystem::path(chosen)
+                                               : std::filesystem::temp_directory_path());
   return folder;
 }
 

@@ -1,5 +1,6 @@
 #include <QFileDialog>
 
+#include "app/folder_dialog.h"
 #include "app/qt_run_ui.h"
 #include "app/start_up.h"
 #include "app_test_support.h"

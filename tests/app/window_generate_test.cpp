@@ -17,7 +17,7 @@ class WindowGenerateTest : public QObject {
 
  private:
   static QString SamplePath(const char* name) {
-    return QDir::cleanPath(QStringLiteral(VIZOD_APP_TEST_DATA "/../../../samples/printer/") +
+    return QDir::cleanPath(QStringLiteral(VIZOD_SAMPLES "/printer/") +
                            QLatin1String(name));
   }
 

@@ -1,34 +1,21 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace vizod {
 namespace {
 
-const std::string kData = VIZOD_CONVERT_DATA;
+const std::string kData = VIZOD_TEST_DATA "/convert";
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::ProgramRun;
 
-// Runs vizod-cli with the arguments (none of which needs quoting in these tests).
-Outcome RunCli(const test::TempFolder& folder, const std::vector<std::string>& args) {
-  std::string command = VIZOD_CLI_PATH;
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >" + folder.Path("stdout") + " 2>" + folder.Path("stderr");
-  const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                  test::ReadFile(folder.Path("stdout")), test::ReadFile(folder.Path("stderr"))};
-  std::remove(folder.Path("stdout").c_str());
-  std::remove(folder.Path("stderr").c_str());
-  return outcome;
+Outcome RunCli(std::vector<std::string> args) {
+  args.insert(args.begin(), VIZOD_CLI);
+  return test::RunProgram(args);
 }
 
 TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
@@ -49,8 +36,8 @@ TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back(kData + "/discounts.txt");
     args.push_back(rpsPath);
-    const Outcome outcome = RunCli(folder, args);
-    EXPECT_EQ(outcome.exitCode, 0);
+    const Outcome outcome = RunCli(args);
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "Gerado o arquivo " + rpsPath + "\n");
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/" + c.expected));
@@ -71,8 +58,8 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
     test::TempFolder folder;
-    const Outcome outcome = RunCli(folder, args);
-    EXPECT_EQ(outcome.exitCode, 2);
+    const Outcome outcome = RunCli(args);
+    EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("usage"), std::string::npos) << outcome.err;
     EXPECT_TRUE(folder.FileNames().empty());
@@ -82,9 +69,8 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
 TEST(ConvertCommandTest, ConversionErrorExitsWithOneAndWritesNothing) {
   test::TempFolder folder;
   const std::string missing = folder.Path("TDM.TXT");
-  const Outcome outcome =
-      RunCli(folder, {"convert", "--im", "4567", missing, folder.Path("RPS.TXT")});
-  EXPECT_EQ(outcome.exitCode, 1);
+  const Outcome outcome = RunCli({"convert", "--im", "4567", missing, folder.Path("RPS.TXT")});
+  EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
             "Não foi possível abrir o arquivo " + missing + " (No such file or directory)\n");

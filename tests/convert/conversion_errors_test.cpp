@@ -106,7 +106,7 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
 
   // A folder where a file is expected opens but cannot be read.
   EXPECT_EQ(FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
-            "Não foi possível ler o arquivo " + folder.path() + " (Is a directory)");
+            "Não foi possível ler o arquivo " + folder.path().string() + " (Is a directory)");
   EXPECT_TRUE(folder.FileNames().empty());
 }
 
@@ -115,7 +115,7 @@ TEST(ConversionErrorsTest, RpsPathNamingTheCotepeFileLeavesItAlone) {
   const std::string cotepePath = folder.Path("TDM.TXT");
   const std::string cotepe = Lines({E14({}), E15({.netTotal = "100"})});
   test::WriteFile(cotepePath, cotepe);
-  for (const std::string& rpsPath : {cotepePath, folder.path() + "/./TDM.TXT"}) {
+  for (const std::string& rpsPath : {cotepePath, folder.path().string() + "/./TDM.TXT"}) {
     EXPECT_EQ(FailingConversion(cotepePath, rpsPath, Kind::kFile),
               "O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
   }

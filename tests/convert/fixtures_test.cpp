@@ -9,7 +9,7 @@
 namespace vizod {
 namespace {
 
-const std::string kData = VIZOD_CONVERT_DATA;
+const std::string kData = VIZOD_TEST_DATA "/convert";
 
 struct Fixture {
   const char* input;     // <input>.txt

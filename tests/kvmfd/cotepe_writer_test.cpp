@@ -5,7 +5,7 @@
 #include <map>
 
 #include "kvmfd/scenario.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/errors.h"
 #include "kvmfd/scenario.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {
@@ -159,21 +159,22 @@ TEST(DumpFormat, OutOfRangeFieldsAreInvalid) {
   for (std::size_t k = 0; k < damages.size(); ++k) {
     MfdDump mfd = s.mfd;
     damages[k](std::get<Coupon>(mfd.documents[0]));
-    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DeviceResult::kInvalidSource) << "damage " << k;
+    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DeviceResult::kInvalidSource)
+        << "damage " << k;
   }
 }
 
 TEST(DumpFormat, FilesThatCannotBeOpenedAreMissing) {
-  test::TempDir dir;
-  EXPECT_EQ(ReadDumpFile(dir.File("absent.MF")).status, DeviceResult::kSourceNotFound);
+  test::TempFolder dir;
+  EXPECT_EQ(ReadDumpFile(dir.Path("absent.MF")).status, DeviceResult::kSourceNotFound);
   EXPECT_EQ(ReadDumpFile(dir.path().string()).status, DeviceResult::kSourceNotFound);
   EXPECT_EQ(ReadDumpFile("").status, DeviceResult::kSourceNotFound);
 }
 
 TEST(DumpFormat, SigningNeedsAnEd25519PrivateKey) {
   const auto body = EncodeDump(ParseScenario(kMinimalScenario).mf);
-  test::TempDir dir;
-  EXPECT_THROW(SignDump(body, dir.File("absent.pem")), vizod::FileError);
+  test::TempFolder dir;
+  EXPECT_THROW(SignDump(body, dir.Path("absent.pem")), vizod::FileError);
   EXPECT_THROW(SignDumpWithPemText(body, "not a key"), vizod::UserError);
   EXPECT_THROW(SignDumpWithPemText(
                    body, test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/demo-public.pem")),

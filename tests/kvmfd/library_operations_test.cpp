@@ -8,7 +8,7 @@
 #include "device/device_info.h"
 #include "device/library_loader.h"
 #include "device/short_date.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {
@@ -35,7 +35,7 @@ class LibraryOperationsTest : public ::testing::Test {
   }
 
   std::unique_ptr<vizod::DeviceLibrary> library_ = vizod::OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
-  test::TempDir dir_;
+  test::TempFolder dir_;
   test::DumpPaths small_ =
       test::WriteDumps(dir_, test::ReadFile(test::DataFile("small.scn")), "SMALL");
 };
@@ -92,15 +92,15 @@ TEST_F(LibraryOperationsTest, NeverWritesPastTheSizeGiven) {
 
 TEST_F(LibraryOperationsTest, UnusableDumpsGiveTheirCodes) {
   auto bytes = test::ReadBytes(small_.mf);
-  const std::string truncated = dir_.File("TRUNC.MF"), foreign = dir_.File("FOREIGN.MF"),
-                    unsignedDump = dir_.File("UNSIGNED.MF"), tampered = dir_.File("TAMPERED.MF");
+  const std::string truncated = dir_.Path("TRUNC.MF"), foreign = dir_.Path("FOREIGN.MF"),
+                    unsignedDump = dir_.Path("UNSIGNED.MF"), tampered = dir_.Path("TAMPERED.MF");
   test::WriteBytes(truncated, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
   test::WriteFile(foreign, "[CONFIG]\r\nMUNICIPIO=SP\r\n");
   test::WriteBytes(unsignedDump, std::vector<uint8_t>(bytes.begin(), bytes.end() - 68));
   bytes[30] ^= 0x20;
   test::WriteBytes(tampered, bytes);
 
-  const std::vector<std::pair<std::string, int16_t>> cases = {{dir_.File("ABSENT.MF"), 7},
+  const std::vector<std::pair<std::string, int16_t>> cases = {{dir_.Path("ABSENT.MF"), 7},
                                                               {truncated, 11},
                                                               {foreign, 11},
                                                               {unsignedDump, 27},
@@ -111,7 +111,7 @@ TEST_F(LibraryOperationsTest, UnusableDumpsGiveTheirCodes) {
     EXPECT_EQ(Extract(path, info), code) << path;
     EXPECT_EQ(info.SerialNumber(), "") << path;
     // The COTEPE export refuses the same dump in either place with the same code.
-    const std::string out = dir_.File("TDM.TXT");
+    const std::string out = dir_.Path("TDM.TXT");
     EXPECT_EQ(Cotepe(path, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), code) << path;
     EXPECT_EQ(Cotepe(small_.mf, path, out, Date(2026, 11, 1), Date(2026, 11, 30)), code) << path;
     EXPECT_FALSE(std::filesystem::exists(out));
@@ -119,7 +119,7 @@ TEST_F(LibraryOperationsTest, UnusableDumpsGiveTheirCodes) {
 }
 
 TEST_F(LibraryOperationsTest, CotepeExportWritesThePeriodsFile) {
-  const std::string out = dir_.File("TDMKV0300000000000417.TXT");
+  const std::string out = dir_.Path("TDMKV0300000000000417.TXT");
   ASSERT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 0);
   const std::string text = test::ReadFile(out);
   EXPECT_EQ(text.compare(0, 3, "E01"), 0);
@@ -132,7 +132,7 @@ TEST_F(LibraryOperationsTest, CotepeExportWritesThePeriodsFile) {
 
 TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {
   const auto other = test::WriteDumps(dir_, test::kMinimalScenario, "OTHER");
-  const std::string out = dir_.File("TDM.TXT");
+  const std::string out = dir_.Path("TDM.TXT");
   const std::string nov1 = Date(2026, 11, 1), nov30 = Date(2026, 11, 30);
   struct Case {
     const char* name;
@@ -149,7 +149,7 @@ TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {
       {"dumps of two printers", small_.mf, other.mfd, out, nov1, nov30, 29},
       {"no document in the period", small_.mf, small_.mfd, out, Date(2026, 11, 5),
        Date(2026, 11, 30), 25},
-      {"output folder missing", small_.mf, small_.mfd, dir_.File("none/TDM.TXT"), nov1, nov30, 10},
+      {"output folder missing", small_.mf, small_.mfd, dir_.Path("none/TDM.TXT"), nov1, nov30, 10},
       {"output is a folder", small_.mf, small_.mfd, dir_.path().string(), nov1, nov30, 10},
   };
   const std::size_t before = FilesIn(dir_.path());

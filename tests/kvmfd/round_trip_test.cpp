@@ -8,7 +8,7 @@
 #include "device/device_info.h"
 #include "device/library_loader.h"
 #include "device/short_date.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {
@@ -22,7 +22,7 @@ class RecordingMessenger : public vizod::PlainMessenger {
 };
 
 TEST(RoundTrip, ScenarioBecomesTheRpsLinesItImplies) {
-  test::TempDir dir;
+  test::TempFolder dir;
   const auto dumps = test::WriteDumps(dir, test::ReadFile(test::DataFile("small.scn")), "SMALL");
   auto library = vizod::OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
 
@@ -34,8 +34,8 @@ TEST(RoundTrip, ScenarioBecomesTheRpsLinesItImplies) {
     if (c >= '0' && c <= '9') im += c;
   const std::string serial = info.SerialNumber();
 
-  const std::string cotepe = dir.File("TDM" + serial + ".TXT");
-  const std::string rps = dir.File("RPS_" + serial + ".TXT");
+  const std::string cotepe = dir.Path("TDM" + serial + ".TXT");
+  const std::string rps = dir.Path("RPS_" + serial + ".TXT");
   const std::string start = vizod::FormatShortDate(year_month_day{year(2026), month(11), day(1)});
   const std::string end = vizod::FormatShortDate(year_month_day{year(2026), month(11), day(30)});
   ASSERT_EQ(library->ArquivoEletronicoCOTEPE(dumps.mf.c_str(), dumps.mfd.c_str(), cotepe.c_str(),

@@ -5,7 +5,7 @@
 
 #include "kvmfd/cotepe_writer.h"
 #include "kvmfd/scenario.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {

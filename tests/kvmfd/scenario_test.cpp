@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "test_support.h"
+#include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
 namespace {

@@ -6,22 +6,15 @@
 #include <vector>
 
 #include "kvmfd/dump_format.h"
+#include "tests/support/files.h"
 
 namespace kvmfd::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using vizod::test::ReadBytes;
+using vizod::test::ReadFile;
+using vizod::test::TempFolder;
+using vizod::test::WriteBytes;
+using vizod::test::WriteFile;
 
 // One printer, its current user, one coupon in November 2026 and one in December.
 inline constexpr const char* kMinimalScenario =
@@ -35,11 +28,6 @@ inline constexpr const char* kMinimalScenario =
     "coupon | 2026-12-10 10:00:00\n"
     "item | 10 | Conserto | 1 | UN | 20,00 | 01S0500\n"
     "end\n";
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 std::string DataFile(const std::string& name);  // tests/data/kvmfd/<name>
 std::string DemoPrivateKeyPem();
@@ -56,7 +44,7 @@ struct DumpPaths {
   std::string mf;
   std::string mfd;
 };
-DumpPaths WriteDumps(const TempDir& dir, const std::string& scenarioText,
+DumpPaths WriteDumps(const TempFolder& dir, const std::string& scenarioText,
                      const std::string& stem = "ECF", const std::string& privatePem = "");
 
 }  // namespace kvmfd::test

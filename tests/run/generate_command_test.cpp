@@ -1,51 +1,30 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // Runs vizod-cli generate in a fresh folder and keeps what it printed.
 struct CliRun {
-  fs::path folder;
+  vizod::test::TempFolder scratch;
+  fs::path folder = scratch.path();
   int status = -1;
   std::string out, err;
 
-  CliRun() {
-    std::string pattern = (fs::temp_directory_path() / "vizod-cli-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-  }
-  ~CliRun() { fs::remove_all(folder); }
-
   void Generate(const std::vector<std::string>& args) {
-    std::string command = Quoted(VIZOD_CLI) + " generate";
-    for (const std::string& arg : args) command += " " + Quoted(arg);
-    command +=
-        " >" + Quoted((folder / "stdout").string()) + " 2>" + Quoted((folder / "stderr").string());
-    const int raw = std::system(command.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    out = ReadFile(folder / "stdout");
-    err = ReadFile(folder / "stderr");
-    fs::remove(folder / "stdout");
-    fs::remove(folder / "stderr");
+    std::vector<std::string> words = {VIZOD_CLI, "generate"};
+    words.insert(words.end(), args.begin(), args.end());
+    vizod::test::ProgramRun run = vizod::test::RunProgram(words);
+    status = run.status;
+    out = std::move(run.out);
+    err = std::move(run.err);
   }
 };
 
@@ -93,7 +72,7 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   const fs::path rps = written.front();
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
   EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() + "\n");
-  EXPECT_FALSE(ReadFile(rps).empty());
+  EXPECT_FALSE(vizod::test::ReadFile(rps).empty());
 }
 
 }  // namespace

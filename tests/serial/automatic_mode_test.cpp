@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "kvmfd/dump_format.h"
@@ -13,16 +12,11 @@ namespace {
 
 using serial_test::ReadBytes;
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The program and its device library installed side by side, the library's settings pointing at
 // the emulator: the automatic run captures the dumps over the link and gives the RPS file that
 // the manual run gives from the same dumps.
 TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
-  serial_test::ScratchFolder scratch;
+  serial_test::TempFolder scratch;
   const auto& root = scratch.path();
   // The sample printer's month: the whole program's main job, over the link.
   const std::filesystem::path samples = std::filesystem::path(VIZOD_SAMPLES) / "printer";
@@ -32,13 +26,13 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
   const std::string serial = read.mf->id.serial;
   serial_test::WriteBytes(root / "printer.mf", mf);
   serial_test::WriteBytes(root / "printer.mfd", mfd);
-  serial_test::EmulatorProcess emulator({"--unpaced", "--mf", (root / "printer.mf").string(),
-                                         "--mfd", (root / "printer.mfd").string()});
+  serial_test::Emulator emulator({"--unpaced", "--mf", (root / "printer.mf").string(), "--mfd",
+                                  (root / "printer.mfd").string()});
 
   const auto install = root / "install";
   std::filesystem::create_directories(install);
   std::filesystem::copy_file(VIZOD_CLI, install / "vizod-cli");
-  std::filesystem::copy_file(VIZOD_KVMFD_LIBRARY, install / "libkvmfd.so");
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
   std::filesystem::permissions(install / "vizod-cli", std::filesystem::perms::owner_all);
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
@@ -52,16 +46,15 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
     words.insert(words.begin(), {cli, "generate"});
     words.insert(words.end(), period.begin(), period.end());
     words.insert(words.end(), {"--out", (root / folder).string()});
-    return serial_test::RunProgram(words, root / (std::string(folder) + ".out"),
-                                   root / (std::string(folder) + ".err"));
+    return vizod::test::RunProgram(words);
   };
-  ASSERT_EQ(run({"--automatic"}, "automatic"), 0) << ReadText(root / "automatic.err");
-  ASSERT_EQ(run({"--mf", (root / "printer.mf").string(), "--mfd", (root / "printer.mfd").string()},
-                "manual"),
-            0)
-      << ReadText(root / "manual.err");
+  const vizod::test::ProgramRun automaticRun = run({"--automatic"}, "automatic");
+  ASSERT_EQ(automaticRun.status, 0) << automaticRun.err;
+  const vizod::test::ProgramRun manualRun = run(
+      {"--mf", (root / "printer.mf").string(), "--mfd", (root / "printer.mfd").string()}, "manual");
+  ASSERT_EQ(manualRun.status, 0) << manualRun.err;
 
-  EXPECT_NE(ReadText(root / "automatic.out").find("ECF detectado!"), std::string::npos);
+  EXPECT_NE(automaticRun.out.find("ECF detectado!"), std::string::npos);
   const std::string rps = "RPS_" + serial + ".TXT";
   const auto automatic = ReadBytes(root / "automatic" / rps);
   EXPECT_FALSE(automatic.empty());

@@ -14,23 +14,23 @@
 
 namespace {
 
-using serial_test::EmulatorProcess;
+using serial_test::Emulator;
 using serial_test::ReadBytes;
-using serial_test::ScratchFolder;
+using serial_test::TempFolder;
 
 // The built library, installed in a folder of its own beside its settings file, found and
 // driven through its exported operations only.
 TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
-  ScratchFolder scratch;
+  TempFolder scratch;
   const auto [mf, mfd] = serial_test::SignedDumps();
   serial_test::WriteBytes(scratch.path() / "a.mf", mf);
   serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
-  EmulatorProcess emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
-                            (scratch.path() / "a.mfd").string()});
+  Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
+                     (scratch.path() / "a.mfd").string()});
 
   const auto install = scratch.path() / "install";
   std::filesystem::create_directory(install);
-  std::filesystem::copy_file(VIZOD_KVMFD_LIBRARY, install / "libkvmfd.so");
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
       << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";

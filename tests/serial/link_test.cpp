@@ -10,10 +10,10 @@
 namespace {
 
 using namespace kvmfd::link;
-using serial_test::EmulatorProcess;
-using serial_test::FilesIn;
+using serial_test::Emulator;
+using serial_test::FileNamesIn;
 using serial_test::ReadBytes;
-using serial_test::ScratchFolder;
+using serial_test::TempFolder;
 using vizod::DeviceResult;
 using Seconds = std::chrono::duration<double>;
 
@@ -49,13 +49,13 @@ class SerialLinkTest : public ::testing::Test {
     return settings;
   }
 
-  ScratchFolder scratch_;
+  TempFolder scratch_;
   std::vector<uint8_t> mf_ = serial_test::Pattern(3 * 4096 + 100, 1);
   std::vector<uint8_t> mfd_ = serial_test::Pattern(5 * 4096 + 1, 2);
 };
 
 TEST_F(SerialLinkTest, DetectsConnectsAndCapturesBothMemoriesByteForByte) {
-  EmulatorProcess emulator(EmulatorArguments({"--unpaced"}));
+  Emulator emulator(EmulatorArguments({"--unpaced"}));
   SerialLink link(SettingsFor(emulator.port()));
 
   int16_t port = -1;
@@ -78,11 +78,11 @@ TEST_F(SerialLinkTest, DetectsConnectsAndCapturesBothMemoriesByteForByte) {
     EXPECT_EQ(std::string(buffer.data()), (captures() / name).string());
     EXPECT_EQ(ReadBytes(buffer.data()), *memory) << name;
   }
-  EXPECT_EQ(FilesIn(captures()).size(), 2u);
+  EXPECT_EQ(FileNamesIn(captures()).size(), 2u);
 }
 
 TEST_F(SerialLinkTest, ConnectNeverWritesPastTheRecordSize) {
-  EmulatorProcess emulator(EmulatorArguments({"--unpaced", "--mfd-serial", std::string(40, 'S')}));
+  Emulator emulator(EmulatorArguments({"--unpaced", "--mfd-serial", std::string(40, 'S')}));
   SerialLink link(SettingsFor(emulator.port()));
   // A record that ends inside the MFD serial field, with guard bytes behind it.
   const int32_t size = vizod::DeviceInfo::kMfdSerialOffset + 5;
@@ -94,7 +94,7 @@ TEST_F(SerialLinkTest, ConnectNeverWritesPastTheRecordSize) {
 }
 
 TEST_F(SerialLinkTest, ADamagedBlockIsSentAgainAndTheDumpIsStillRight) {
-  EmulatorProcess emulator(EmulatorArguments({"--unpaced", "--damage-once"}));
+  Emulator emulator(EmulatorArguments({"--unpaced", "--damage-once"}));
   auto port = SerialPort::Open(emulator.port(), 115200);
   ASSERT_TRUE(port);
   PrinterSession session(*port, 115200, SessionTimings{std::chrono::milliseconds(1000), 3});
@@ -103,7 +103,7 @@ TEST_F(SerialLinkTest, ADamagedBlockIsSentAgainAndTheDumpIsStillRight) {
 }
 
 TEST_F(SerialLinkTest, FindsThePrinterAtTheSpeedItAnswersAt) {
-  EmulatorProcess emulator(EmulatorArguments({"--unpaced", "--answer-speed", "9600"}));
+  Emulator emulator(EmulatorArguments({"--unpaced", "--answer-speed", "9600"}));
   SerialLink link(SettingsFor(emulator.port(), {115200, 19200, 9600}));
   int16_t port = 0;
   int32_t speed = 0;
@@ -132,7 +132,7 @@ TEST_F(SerialLinkTest, FaultsGiveTheirResultInBoundedTimeAndLeaveNoFile) {
     const std::string label = c.switches.front();
     std::vector<std::string> switches = c.switches;
     if (label != "--slow") switches.push_back("--unpaced");
-    EmulatorProcess emulator(EmulatorArguments(switches));
+    Emulator emulator(EmulatorArguments(switches));
     SerialLink link(SettingsFor(emulator.port()));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(link.Detect(nullptr, nullptr), c.detected) << label;
@@ -140,12 +140,12 @@ TEST_F(SerialLinkTest, FaultsGiveTheirResultInBoundedTimeAndLeaveNoFile) {
     EXPECT_EQ(link.Capture(kMemoryMfd, buffer.data(), 512), c.result) << label;
     EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 20.0) << label;
     EXPECT_EQ(buffer[0], 0) << label;
-    EXPECT_TRUE(FilesIn(captures()).empty()) << label;
+    EXPECT_TRUE(FileNamesIn(captures()).empty()) << label;
   }
 }
 
 TEST_F(SerialLinkTest, RefusesWhatItCannotDoBeforeWritingAnything) {
-  EmulatorProcess emulator(EmulatorArguments({"--unpaced"}));
+  Emulator emulator(EmulatorArguments({"--unpaced"}));
   LinkSettings settings = SettingsFor(emulator.port());
   SerialLink link(settings);
   const std::string expected = (captures() / "KV0815.MF").string();
@@ -155,7 +155,7 @@ TEST_F(SerialLinkTest, RefusesWhatItCannotDoBeforeWritingAnything) {
   EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size())),
             DeviceResult::kBufferTooSmall);
   EXPECT_EQ(link.Capture(3, buffer.data(), 512), DeviceResult::kInvalidArgument);
-  EXPECT_TRUE(FilesIn(captures()).empty());
+  EXPECT_TRUE(FileNamesIn(captures()).empty());
   EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size() + 1)),
             DeviceResult::kOk);
   EXPECT_EQ(std::string(buffer.data()), expected);

@@ -1,54 +1,34 @@
 #pragma once
 
-// Test support: the printer emulator as a child process, a scratch folder, and dump files.
-
-#include <sys/types.h>
+// What the serial tests share beyond tests/support: the emulator of this build, a signed dump
+// pair and made-up memories.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+
 namespace serial_test {
 
-// Starts the emulator with `arguments` and waits for the port it prints; stops it at the end.
-class EmulatorProcess {
+using vizod::test::FileNamesIn;
+using vizod::test::ReadBytes;
+using vizod::test::TempFolder;
+using vizod::test::WriteBytes;
+
+// The build's printer emulator with `arguments`, serving until the end of this object.
+class Emulator : public vizod::test::EmulatorProcess {
  public:
-  explicit EmulatorProcess(const std::vector<std::string>& arguments);
-  ~EmulatorProcess();
-  EmulatorProcess(const EmulatorProcess&) = delete;
-  EmulatorProcess& operator=(const EmulatorProcess&) = delete;
-
-  const std::string& port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string port_;
-};
-
-// A folder of its own for one test, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  explicit Emulator(const std::vector<std::string>& arguments)
+      : EmulatorProcess(VIZOD_EMULATOR, arguments) {}
 };
 
 // A printer's pair of signed dumps, from the library's small shop scenario: MF, then MFD.
 std::pair<std::vector<uint8_t>, std::vector<uint8_t>> SignedDumps();
 inline constexpr const char* kSignedDumpsSerial = "KV0300000000000417";
 
-// Runs a program to its end with its output into files; its exit status, or -1.
-int RunProgram(const std::vector<std::string>& words, const std::filesystem::path& out,
-               const std::filesystem::path& err);
-
 std::vector<uint8_t> Pattern(std::size_t size, uint32_t seed);
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
-std::vector<std::string> FilesIn(const std::filesystem::path& folder);
 
 }  // namespace serial_test

@@ -36,7 +36,7 @@ TEST(SerialSettings, ReadsEveryKeyAndKeepsDefaultsForMissingOrUnusableValues) {
 }
 
 TEST(SerialSettings, FileBesideTheLibraryWithARelativeCaptureFolder) {
-  serial_test::ScratchFolder scratch;
+  serial_test::TempFolder scratch;
   const std::string folder = scratch.path().string() + "/";
   EXPECT_EQ(LoadLinkSettings(folder).captureFolder, DefaultCaptureFolder());  // no file yet
   std::ofstream(scratch.path() / "KVMFD.INI") << "[Capture]\nFolder=dumps\n";

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "base/whole_file.h"
 
 namespace vizod::test {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vizod-test-XXXXXX").string();
+TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "vizod-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -21,10 +22,14 @@ TempFolder::~TempFolder() {
 }
 
 std::vector<std::string> TempFolder::FileNames() const {
+  return FileNamesIn(path_);
+}
+
+std::vector<std::string> FileNamesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     names.push_back(entry.path().filename().string());
-  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -35,6 +40,15 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 std::string ReadFile(const std::string& path) {
   return ReadWholeFileOrThrow(path);
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  WriteWholeFile(path, bytes);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  const std::string bytes = ReadWholeFileOrThrow(path);
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool FileExists(const std::string& path) {

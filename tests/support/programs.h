@@ -1,0 +1,38 @@
+#pragma once
+
+// Other programs of the build, run as a user runs them: no shell, standard input empty.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vizod::test {
+
+struct ProgramRun {
+  int status = -1;  // the exit status, or -1 when the program did not end normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `words` (the program's path, then its arguments) to its end.
+ProgramRun RunProgram(const std::vector<std::string>& words);
+
+// The printer emulator (tools/kavro-ecf-emulator) serving a pseudo-terminal from the start until
+// the end of this object. The emulator prints its port on its first line; the launch waits a
+// bounded time for it.
+class EmulatorProcess {
+ public:
+  EmulatorProcess(const std::string& program, const std::vector<std::string>& arguments);
+  ~EmulatorProcess();
+  EmulatorProcess(const EmulatorProcess&) = delete;
+  EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+
+  const std::string& port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string port_;
+};
+
+}  // namespace vizod::test
