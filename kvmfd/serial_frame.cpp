@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "kvmfd/byte_codec.h"
+
 namespace kvmfd::link {
 
 uint16_t Crc16(std::span<const uint8_t> bytes, uint16_t crc) {
@@ -27,10 +29,6 @@ std::array<uint32_t, 256> MakeCrc32Table() {
   return table;
 }
 
-uint16_t ReadU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 }  // namespace
 
 uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
@@ -41,17 +39,17 @@ uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
 }
 
 std::vector<uint8_t> EncodeFrame(const Frame& frame) {
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + frame.payload.size() + kTrailerSize);
-  out.push_back(kStx);
-  out.push_back(frame.command);
-  out.push_back(frame.sequence);
-  PutU16(out, static_cast<uint16_t>(frame.payload.size()));
-  out.insert(out.end(), frame.payload.begin(), frame.payload.end());
-  const uint16_t crc = Crc16(std::span<const uint8_t>(out).subspan(1));
-  out.push_back(static_cast<uint8_t>(crc >> 8));
-  out.push_back(static_cast<uint8_t>(crc & 0xFF));
-  return out;
+  ByteWriter out;
+  out.U8(kStx);
+  out.U8(frame.command);
+  out.U8(frame.sequence);
+  out.U16(static_cast<uint16_t>(frame.payload.size()));
+  out.Bytes(frame.payload);
+  const uint16_t crc = Crc16(std::span<const uint8_t>(out.bytes()).subspan(1));
+  // The CRC alone goes high byte first.
+  out.U8(static_cast<uint8_t>(crc >> 8));
+  out.U8(static_cast<uint8_t>(crc & 0xFF));
+  return std::move(out.bytes());
 }
 
 void FrameDecoder::Feed(std::span<const uint8_t> bytes) {
@@ -64,7 +62,7 @@ FrameDecoder::Event FrameDecoder::Next(Frame& frame) {
     auto stx = std::find(buffer_.begin(), buffer_.end(), kStx);
     buffer_.erase(buffer_.begin(), stx);
     if (buffer_.size() < kHeaderSize) return Event::kNone;
-    const std::size_t length = ReadU16(&buffer_[3]);
+    const std::size_t length = ByteReader(std::span(buffer_).subspan(3, 2)).U16();
     if (length > kMaxPayload) {
       // No frame is that long: this STX was a noise byte, look for the next one.
       buffer_.erase(buffer_.begin());
@@ -85,61 +83,6 @@ FrameDecoder::Event FrameDecoder::Next(Frame& frame) {
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(total));
     return Event::kFrame;
   }
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void PutText(std::vector<uint8_t>& out, const std::string& text) {
-  const std::size_t n = std::min<std::size_t>(text.size(), 255);
-  out.push_back(static_cast<uint8_t>(n));
-  out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
-}
-
-bool PayloadReader::Has(std::size_t n) {
-  if (!ok_ || bytes_.size() - pos_ < n) ok_ = false;
-  return ok_;
-}
-
-uint8_t PayloadReader::U8() {
-  return Has(1) ? bytes_[pos_++] : 0;
-}
-
-uint16_t PayloadReader::U16() {
-  if (!Has(2)) return 0;
-  const uint16_t v = ReadU16(&bytes_[pos_]);
-  pos_ += 2;
-  return v;
-}
-
-uint32_t PayloadReader::U32() {
-  if (!Has(4)) return 0;
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | bytes_[pos_ + static_cast<std::size_t>(i)];
-  pos_ += 4;
-  return v;
-}
-
-std::string PayloadReader::Text() {
-  const std::size_t n = U8();
-  if (!Has(n)) return {};
-  std::string text(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                   bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
-  pos_ += n;
-  return text;
-}
-
-std::span<const uint8_t> PayloadReader::Rest() {
-  if (!ok_) return {};
-  auto rest = bytes_.subspan(pos_);
-  pos_ = bytes_.size();
-  return rest;
 }
 
 }  // namespace kvmfd::link

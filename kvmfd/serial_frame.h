@@ -64,27 +64,7 @@ class FrameDecoder {
   std::vector<uint8_t> buffer_;
 };
 
-// Little-endian fields inside payloads.
-void PutU16(std::vector<uint8_t>& out, uint16_t value);
-void PutU32(std::vector<uint8_t>& out, uint32_t value);
-void PutText(std::vector<uint8_t>& out, const std::string& text);  // one length byte, then bytes
-
-// Reads fields in order; any read past the end makes ok() false and yields zeros.
-class PayloadReader {
- public:
-  explicit PayloadReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  uint8_t U8();
-  uint16_t U16();
-  uint32_t U32();
-  std::string Text();
-  std::span<const uint8_t> Rest();
-  bool ok() const { return ok_; }
-
- private:
-  bool Has(std::size_t n);
-  std::span<const uint8_t> bytes_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
+// Payloads are written and read with kvmfd/byte_codec.h: little-endian numbers, texts as
+// ShortText (one length byte, then the bytes).
 
 }  // namespace kvmfd::link

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "kvmfd/byte_codec.h"
+
 namespace kvmfd::link {
 
 Clock::duration PrinterSession::TransferTime(std::size_t bytes) const {
@@ -64,24 +66,24 @@ Frame PrinterSession::Transact(uint8_t command, const std::vector<uint8_t>& payl
 
 Identity PrinterSession::Identify() {
   const Frame answer = Transact(kIdentify, {}, kIdentity, 4 * (1 + kMaxIdentityText));
-  PayloadReader reader(answer.payload);
+  ByteReader reader(answer.payload);
   Identity identity;
-  identity.model = reader.Text();
-  identity.serial = reader.Text();
-  identity.mfdSerial = reader.Text();
-  identity.firmware = reader.Text();
-  if (!reader.ok()) throw LinkError(Failure::kRefused, "short identification");
+  identity.model = reader.ShortText();
+  identity.serial = reader.ShortText();
+  identity.mfdSerial = reader.ShortText();
+  identity.firmware = reader.ShortText();
+  if (reader.failed()) throw LinkError(Failure::kRefused, "short identification");
   return identity;
 }
 
 MemoryInfo PrinterSession::MemorySize(uint8_t kind) {
   const Frame answer = Transact(kMemorySize, {kind}, kSizeAnswer, 9);
-  PayloadReader reader(answer.payload);
+  ByteReader reader(answer.payload);
   const uint8_t answeredKind = reader.U8();
   MemoryInfo info;
   info.size = reader.U32();
   info.crc32 = reader.U32();
-  if (!reader.ok() || answeredKind != kind)
+  if (reader.failed() || answeredKind != kind)
     throw LinkError(Failure::kRefused, "bad memory size answer");
   if (info.size > kMaxMemorySize) throw LinkError(Failure::kTooLarge, "memory too large");
   return info;
@@ -94,15 +96,16 @@ std::vector<uint8_t> PrinterSession::ReadMemory(uint8_t kind) {
   while (memory.size() < info.size) {
     const auto offset = static_cast<uint32_t>(memory.size());
     const auto count = static_cast<uint16_t>(std::min<std::size_t>(kMaxBlock, info.size - offset));
-    std::vector<uint8_t> request{kind};
-    PutU32(request, offset);
-    PutU16(request, count);
-    const Frame answer = Transact(kReadBlock, request, kBlockAnswer, 5 + count);
-    PayloadReader reader(answer.payload);
+    ByteWriter request;
+    request.U8(kind);
+    request.U32(offset);
+    request.U16(count);
+    const Frame answer = Transact(kReadBlock, request.bytes(), kBlockAnswer, 5 + count);
+    ByteReader reader(answer.payload);
     const uint8_t answeredKind = reader.U8();
     const uint32_t answeredOffset = reader.U32();
     const auto data = reader.Rest();
-    if (!reader.ok() || answeredKind != kind || answeredOffset != offset || data.size() != count)
+    if (reader.failed() || answeredKind != kind || answeredOffset != offset || data.size() != count)
       throw LinkError(Failure::kRefused, "bad block answer");
     memory.insert(memory.end(), data.begin(), data.end());
   }

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "kvmfd/byte_codec.h"
 #include "kvmfd/serial_frame.h"
 
 namespace {
 
 using namespace kvmfd::link;
+using kvmfd::ByteReader;
+using kvmfd::ByteWriter;
 
 std::vector<uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -68,20 +71,20 @@ TEST(SerialFrames, ADamagedFrameIsReportedAndTheNextOneStillDecodes) {
 }
 
 TEST(SerialPayloads, ReadsPastTheEndFailWithoutReadingOutside) {
-  std::vector<uint8_t> payload;
-  PutU32(payload, 0x12345678);
-  PutText(payload, "KAVRO");
-  PayloadReader reader(payload);
+  ByteWriter payload;
+  payload.U32(0x12345678);
+  payload.ShortText("KAVRO");
+  ByteReader reader(payload.bytes());
   EXPECT_EQ(reader.U32(), 0x12345678u);
-  EXPECT_EQ(reader.Text(), "KAVRO");
-  EXPECT_TRUE(reader.ok());
+  EXPECT_EQ(reader.ShortText(), "KAVRO");
+  EXPECT_FALSE(reader.failed());
   EXPECT_EQ(reader.U16(), 0);
-  EXPECT_FALSE(reader.ok());
+  EXPECT_TRUE(reader.failed());
 
   const std::vector<uint8_t> lying = {200, 'A', 'B'};  // a text longer than what follows
-  PayloadReader liar(lying);
-  EXPECT_EQ(liar.Text(), "");
-  EXPECT_FALSE(liar.ok());
+  ByteReader liar(lying);
+  EXPECT_EQ(liar.ShortText(), "");
+  EXPECT_TRUE(liar.failed());
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 
 #include <functional>
 
+#include "kvmfd/byte_codec.h"
 #include "kvmfd/serial_frame.h"
 #include "kvmfd/serial_session.h"
 
 namespace {
 
 using namespace kvmfd::link;
+using kvmfd::ByteReader;
+using kvmfd::ByteWriter;
 
 // A line whose far end is a function from each request to the bytes sent back. A read with
 // nothing waiting stands for the deadline passing.
@@ -47,27 +50,27 @@ std::vector<uint8_t> Encoded(uint8_t command, uint8_t sequence, std::vector<uint
 }
 
 std::vector<uint8_t> IdentityAnswer(uint8_t sequence) {
-  std::vector<uint8_t> payload;
-  for (const char* text : {"MODEL", "FAB1", "MFD1", "1.0"}) PutText(payload, text);
-  return Encoded(kIdentity, sequence, payload);
+  ByteWriter payload;
+  for (const char* text : {"MODEL", "FAB1", "MFD1", "1.0"}) payload.ShortText(text);
+  return Encoded(kIdentity, sequence, payload.bytes());
 }
 
 // A correct printer for a memory, with `size` and `crc` as it announces them.
 std::vector<uint8_t> MemoryAnswer(const Frame& request, const std::vector<uint8_t>& memory,
                                   uint32_t size, uint32_t crc, uint32_t offsetShift = 0) {
-  PayloadReader reader(request.payload);
-  const uint8_t kind = reader.U8();
-  std::vector<uint8_t> payload{kind};
+  ByteReader reader(request.payload);
+  ByteWriter payload;
+  payload.U8(reader.U8());
   if (request.command == kMemorySize) {
-    PutU32(payload, size);
-    PutU32(payload, crc);
-    return Encoded(kSizeAnswer, request.sequence, payload);
+    payload.U32(size);
+    payload.U32(crc);
+    return Encoded(kSizeAnswer, request.sequence, payload.bytes());
   }
   const uint32_t offset = reader.U32();
   const uint16_t count = reader.U16();
-  PutU32(payload, offset + offsetShift);
-  payload.insert(payload.end(), memory.begin() + offset, memory.begin() + offset + count);
-  return Encoded(kBlockAnswer, request.sequence, payload);
+  payload.U32(offset + offsetShift);
+  payload.Bytes(std::span(memory).subspan(offset, count));
+  return Encoded(kBlockAnswer, request.sequence, payload.bytes());
 }
 
 constexpr SessionTimings kTimings{std::chrono::milliseconds(10), 3};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kvmfd/byte_codec.h"
 #include "kvmfd/serial_port.h"
 
 namespace kvmfd::emulator {
@@ -99,22 +100,27 @@ void PrinterEmulator::Answer(const Frame& request) {
 
 std::optional<Frame> PrinterEmulator::AnswerTo(const Frame& request) {
   Frame answer{kRefusal, request.sequence, {}};
-  PayloadReader reader(request.payload);
+  ByteReader reader(request.payload);
   switch (request.command) {
-    case kIdentify:
+    case kIdentify: {
       answer.command = kIdentity;
+      ByteWriter payload;
       for (const auto* text : {&options_.identity.model, &options_.identity.serial,
                                &options_.identity.mfdSerial, &options_.identity.firmware})
-        PutText(answer.payload, text->substr(0, kMaxIdentityText));
+        payload.ShortText(text->substr(0, kMaxIdentityText));
+      answer.payload = std::move(payload.bytes());
       return answer;
+    }
     case kMemorySize: {
       const uint8_t kind = reader.U8();
       const auto* memory = Memory(kind);
-      if (!reader.ok() || memory == nullptr) return answer;
+      if (reader.failed() || memory == nullptr) return answer;
       answer.command = kSizeAnswer;
-      answer.payload.push_back(kind);
-      PutU32(answer.payload, static_cast<uint32_t>(memory->size()));
-      PutU32(answer.payload, Crc32(*memory));
+      ByteWriter payload;
+      payload.U8(kind);
+      payload.U32(static_cast<uint32_t>(memory->size()));
+      payload.U32(Crc32(*memory));
+      answer.payload = std::move(payload.bytes());
       return answer;
     }
     case kReadBlock:
@@ -126,19 +132,20 @@ std::optional<Frame> PrinterEmulator::AnswerTo(const Frame& request) {
 
 Frame PrinterEmulator::BlockAnswer(const Frame& request) {
   Frame answer{kRefusal, request.sequence, {}};
-  PayloadReader reader(request.payload);
+  ByteReader reader(request.payload);
   const uint8_t kind = reader.U8();
   const uint32_t offset = reader.U32();
   const uint16_t count = reader.U16();
   const auto* memory = Memory(kind);
-  if (!reader.ok() || memory == nullptr || count > kMaxBlock || offset > memory->size() ||
+  if (reader.failed() || memory == nullptr || count > kMaxBlock || offset > memory->size() ||
       count > memory->size() - offset)
     return answer;
   answer.command = kBlockAnswer;
-  answer.payload.push_back(kind);
-  PutU32(answer.payload, offset);
-  answer.payload.insert(answer.payload.end(), memory->begin() + offset,
-                        memory->begin() + offset + count);
+  ByteWriter payload;
+  payload.U8(kind);
+  payload.U32(offset);
+  payload.Bytes(std::span(*memory).subspan(offset, count));
+  answer.payload = std::move(payload.bytes());
   return answer;
 }
 
