@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/folders.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/serial_link.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
@@ -45,10 +46,13 @@ void BM_CaptureAt115200(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<char> path(512, 0);
     const auto start = std::chrono::steady_clock::now();
-    const auto result = link.Capture(kvmfd::link::kMemoryMfd, path.data(), 512);
+    try {
+      link.Capture(kvmfd::link::kMemoryMfd, path.data(), 512);
+    } catch (const kvmfd::DeviceFailure&) {
+      state.SkipWithError("capture failed");
+    }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
-    if (result != vizod::DeviceResult::kOk) state.SkipWithError("capture failed");
   }
   const double limit = static_cast<double>(kMemoryBytes) * 10.0 / kBaud;
   state.counters["bytes"] = static_cast<double>(kMemoryBytes);

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/whole_file.h"
 #include "device/short_date.h"
+#include "kvmfd/device_failure.h"
 
 namespace kvmfd {
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr const char* kLibraryVersion = "01.00.00";
 constexpr const char* kLayoutVersion = "AC1704 01.00.00";
-
-// A value that the layout's field cannot hold: the file is not written rather than written cut.
-class FieldOverflow : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // One fixed-width record, built field by field and checked against its official length.
 class RecordLine {
@@ -41,7 +36,8 @@ class RecordLine {
   RecordLine& N(uint64_t value, std::size_t width) { return Digits(std::to_string(value), width); }
   // A number already held as digits (CNPJ, CPF), zero-filled on the left.
   RecordLine& Digits(const std::string& digits, std::size_t width) {
-    if (digits.size() > width) throw FieldOverflow(digits);
+    // A value that its field cannot hold: the file is not written rather than written cut.
+    if (digits.size() > width) throw DeviceFailure(DeviceResult::kCannotGenerate, digits);
     text_.append(width - digits.size(), '0');
     text_ += digits;
     return *this;
@@ -230,15 +226,22 @@ uint32_t AsNumber(const std::chrono::year_month_day& d) {
 }
 
 // The output is written whole or not at all, and never over a folder.
-bool WriteOutputFile(const std::string& path, const std::string& text) {
+void WriteOutputFile(const std::string& path, const std::string& text) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
+  if (std::filesystem::is_directory(path, ec))
+    throw DeviceFailure(DeviceResult::kCannotOpenOutput, path + " is a folder");
   try {
     vizod::WriteWholeFile(path, text);
-    return true;
-  } catch (const vizod::FileError&) {
-    return false;
+  } catch (const vizod::FileError& error) {
+    throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what());
   }
+}
+
+// The dump at `path`, which must hold the memory `kind` names.
+Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const PublicKey> trusted) {
+  Dump dump = ReadDumpFile(path, trusted);
+  if (dump.kind != kind) throw DeviceFailure(DeviceResult::kInvalidSource, "the other dump");
+  return dump;
 }
 
 }  // namespace
@@ -272,34 +275,22 @@ std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& 
   return out;
 }
 
-int16_t WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
-                        const char* startText, const char* endText,
-                        std::span<const PublicKey> trusted) {
+void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
+                     const char* startText, const char* endText,
+                     std::span<const PublicKey> trusted) {
   if (!mfPath || !mfdPath || !outputPath || !startText || !endText)
-    return Code(DeviceResult::kInvalidArgument);
+    throw DeviceFailure(DeviceResult::kInvalidArgument);
   const auto start = vizod::ParseShortDate(startText);
   const auto end = vizod::ParseShortDate(endText);
-  if (!start || !end) return Code(DeviceResult::kInvalidDate);
+  if (!start || !end) throw DeviceFailure(DeviceResult::kInvalidDate);
   const Period period{AsNumber(*start), AsNumber(*end)};
-  if (period.start > period.end) return Code(DeviceResult::kInvalidRange);
+  if (period.start > period.end) throw DeviceFailure(DeviceResult::kInvalidRange);
 
-  const DumpReadResult mf = ReadDumpFile(mfPath, trusted);
-  if (mf.status != DeviceResult::kOk) return Code(mf.status);
-  if (!mf.mf) return Code(DeviceResult::kInvalidSource);  // an MFD dump in the MF's place
-  const DumpReadResult mfd = ReadDumpFile(mfdPath, trusted);
-  if (mfd.status != DeviceResult::kOk) return Code(mfd.status);
-  if (!mfd.mfd) return Code(DeviceResult::kInvalidSource);
-  if (mf.mf->id.serial != mfd.mfd->serial) return Code(DeviceResult::kDifferentPrinters);
-  if (!HasMovement(*mfd.mfd, period)) return Code(DeviceResult::kNoMovement);
-
-  std::string text;
-  try {
-    text = BuildCotepeText(*mf.mf, *mfd.mfd, period);
-  } catch (const FieldOverflow&) {
-    return Code(DeviceResult::kCannotGenerate);
-  }
-  return Code(WriteOutputFile(outputPath, text) ? DeviceResult::kOk
-                                                : DeviceResult::kCannotOpenOutput);
+  const Dump mf = ReadDumpOfKind(mfPath, MemoryKind::kMf, trusted);
+  const Dump mfd = ReadDumpOfKind(mfdPath, MemoryKind::kMfd, trusted);
+  if (mf.mf->id.serial != mfd.mfd->serial) throw DeviceFailure(DeviceResult::kDifferentPrinters);
+  if (!HasMovement(*mfd.mfd, period)) throw DeviceFailure(DeviceResult::kNoMovement);
+  WriteOutputFile(outputPath, BuildCotepeText(*mf.mf, *mfd.mfd, period));
 }
 
 }  // namespace kvmfd

@@ -28,12 +28,15 @@ bool HasMovement(const MfdDump& mfd, const Period& period);
 // for), grouped by type in that order, each ended by CR LF.
 std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& period);
 
-// The whole operation behind the library's COTEPE export, as a device result code: 0 written;
-// 2 bad date text; 3 start after end; 7, 11, 27, 28 a dump that cannot be used; 29 dumps of two
-// printers; 25 nothing issued in the period; 10 the output cannot be written (nothing left
-// behind); 30 a missing argument.
-int16_t WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
-                        const char* startText, const char* endText,
-                        std::span<const PublicKey> trusted);
+// The whole operation behind the library's COTEPE export. Failures throw DeviceFailure:
+// kInvalidArgument a missing argument; kInvalidDate a bad date text; kInvalidRange the start
+// after the end; kSourceNotFound, kInvalidSource, kUnsigned, kBadSignature a dump that cannot be
+// used (an MFD dump in the MF's place, or the other way round, is kInvalidSource);
+// kDifferentPrinters dumps of two printers; kNoMovement nothing issued in the period;
+// kCannotGenerate a value its field cannot hold; kCannotOpenOutput the output cannot be written
+// (nothing is left behind).
+void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
+                     const char* startText, const char* endText,
+                     std::span<const PublicKey> trusted);
 
 }  // namespace kvmfd

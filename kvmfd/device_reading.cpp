@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/device_info.h"
+#include "kvmfd/device_failure.h"
 
 namespace kvmfd {
 
@@ -31,22 +32,21 @@ void FillFromMfd(vizod::DeviceInfo& info, const MfdDump& mfd) {
 
 }  // namespace
 
-int16_t ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
-                           std::span<const PublicKey> trusted) {
-  if (record == nullptr) return Code(DeviceResult::kInvalidArgument);
-  if (size < vizod::DeviceInfo::kSize) return Code(DeviceResult::kBufferTooSmall);
+MemoryKind ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
+                              std::span<const PublicKey> trusted) {
+  if (record == nullptr) throw DeviceFailure(DeviceResult::kInvalidArgument);
+  if (size < vizod::DeviceInfo::kSize) throw DeviceFailure(DeviceResult::kBufferTooSmall);
   std::memset(record, 0, static_cast<std::size_t>(vizod::DeviceInfo::kSize));
-  if (path == nullptr) return Code(DeviceResult::kInvalidArgument);
+  if (path == nullptr) throw DeviceFailure(DeviceResult::kInvalidArgument);
 
-  const DumpReadResult dump = ReadDumpFile(path, trusted);
-  if (dump.status != DeviceResult::kOk) return Code(dump.status);
+  const Dump dump = ReadDumpFile(path, trusted);
   vizod::DeviceInfo info;
   if (dump.mf)
     FillFromMf(info, *dump.mf);
-  else if (dump.mfd)
+  else
     FillFromMfd(info, *dump.mfd);
   std::memcpy(record, info.data(), static_cast<std::size_t>(vizod::DeviceInfo::kSize));
-  return Code(*dump.kind);
+  return dump.kind;
 }
 
 }  // namespace kvmfd

@@ -13,11 +13,12 @@ namespace kvmfd {
 // and MFD serial fields; users above it are not stored.
 inline constexpr uint16_t kHighestRecordedUser = 12;
 
-// The library's dump read as a device result: 2 an MF dump, 1 an MFD dump; 7, 11, 27 or 28 for a
-// dump that cannot be used; 14 when `size` is smaller than the record (nothing is written);
-// 30 for a missing path or record. On any call with a usable record, the record's
-// `DeviceInfo::kSize` bytes are zeroed first, and filled only from a good dump.
-int16_t ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
-                           std::span<const PublicKey> trusted);
+// The library's dump read: the kind of a good dump, whose contents fill the record. A dump that
+// cannot be used throws DeviceFailure as ReadDumpFile does; a `size` smaller than the record
+// kBufferTooSmall (nothing is written); a missing path or record kInvalidArgument. On any call
+// with a usable record, the record's `DeviceInfo::kSize` bytes are zeroed first, and filled only
+// from a good dump.
+MemoryKind ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
+                              std::span<const PublicKey> trusted);
 
 }  // namespace kvmfd

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/whole_file.h"
 #include "kvmfd/byte_codec.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/dump_records.h"
 
 namespace kvmfd {
@@ -36,6 +37,10 @@ void Header(ByteWriter& w, const std::array<uint8_t, 4>& magic, MemoryKind kind)
 
 void FinishBody(ByteWriter& w) {
   w.PatchU32(8, static_cast<uint32_t>(w.size() - kHeaderSize));
+}
+
+DeviceFailure Invalid(const std::string& what) {
+  return DeviceFailure(DeviceResult::kInvalidSource, what);
 }
 
 // ---- signatures ---------------------------------------------------------------------------
@@ -97,9 +102,8 @@ std::vector<uint8_t> EncodeDump(const MfdDump& dump) {
   return std::move(w.bytes());
 }
 
-DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted) {
-  DumpReadResult result;
-  if (bytes.size() < kHeaderSize) return result;
+Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted) {
+  if (bytes.size() < kHeaderSize) throw Invalid("dump shorter than its header");
   ByteReader header(bytes.first(kHeaderSize));
   const auto magic = header.Bytes(4);
   const uint16_t version = header.U16();
@@ -111,62 +115,50 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKe
   if ((!isMf && !isMfd) || version != kDumpFormatVersion || reserved != 0 ||
       kindByte != static_cast<uint8_t>(isMf ? MemoryKind::kMf : MemoryKind::kMfd) ||
       bodyLength > bytes.size() - kHeaderSize)
-    return result;
+    throw Invalid("foreign dump header");
 
   const std::size_t signedLength = kHeaderSize + bodyLength;
   const auto body = bytes.subspan(kHeaderSize, bodyLength);
   const auto tail = bytes.subspan(signedLength);
   if (!tail.empty()) {
-    if (tail.size() != kSignatureBlockSize) return result;
+    if (tail.size() != kSignatureBlockSize) throw Invalid("damaged signature block");
     ByteReader block(tail);
     const uint16_t algorithm = block.U16();
     const uint16_t length = block.U16();
-    if (algorithm != kEd25519 || length != kSignatureSize) return result;
+    if (algorithm != kEd25519 || length != kSignatureSize) throw Invalid("unknown signature");
     const auto signature = block.Bytes(kSignatureSize);
     const auto signedPart = bytes.first(signedLength);
     const bool good = std::any_of(trusted.begin(), trusted.end(), [&](const PublicKey& key) {
       return Verify(signedPart, signature, key);
     });
-    if (!good) {
-      result.status = DeviceResult::kBadSignature;
-      return result;
-    }
+    if (!good) throw DeviceFailure(DeviceResult::kBadSignature, "signature not trusted");
   }
 
-  if (isMf) {
-    result.mf = ParseMfRecords(body);
-    if (!result.mf) return result;
-  } else {
-    result.mfd = ParseMfdRecords(body);
-    if (!result.mfd) return result;
-  }
-  if (tail.empty()) {
-    result.mf.reset();
-    result.mfd.reset();
-    result.status = DeviceResult::kUnsigned;
-    return result;
-  }
-  result.status = DeviceResult::kOk;
-  result.kind = isMf ? MemoryKind::kMf : MemoryKind::kMfd;
-  return result;
+  Dump dump;
+  dump.kind = isMf ? MemoryKind::kMf : MemoryKind::kMfd;
+  if (isMf)
+    dump.mf = ParseMfRecords(body);
+  else
+    dump.mfd = ParseMfdRecords(body);
+  if (!dump.mf && !dump.mfd) throw Invalid("malformed records");
+  if (tail.empty()) throw DeviceFailure(DeviceResult::kUnsigned, "unsigned dump");
+  return dump;
 }
 
-DumpReadResult ReadDump(std::span<const uint8_t> bytes) {
+Dump ReadDump(std::span<const uint8_t> bytes) {
   return ReadDump(bytes, std::span<const PublicKey>(&kDemonstrationKey, 1));
 }
 
-DumpReadResult ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted) {
+Dump ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted) {
   const vizod::WholeFileRead file = vizod::ReadWholeFile(path, kMaxDumpFileSize);
-  if (file.status != vizod::ReadStatus::kRead) {
-    DumpReadResult result;
-    if (file.status == vizod::ReadStatus::kAbsent) result.status = DeviceResult::kSourceNotFound;
-    return result;
-  }
+  if (file.status == vizod::ReadStatus::kAbsent)
+    throw DeviceFailure(DeviceResult::kSourceNotFound, "no dump at " + path);
+  if (file.status != vizod::ReadStatus::kRead) throw Invalid("unreadable dump " + path);
   return ReadDump(std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()),
                   trusted);
 }
 
-DumpReadResult ReadDumpFile(const std::string& path) {
+Dump ReadDumpFile(const std::string& path) {
   return ReadDumpFile(path, std::span<const PublicKey>(&kDemonstrationKey, 1));
 }
 

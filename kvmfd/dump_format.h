@@ -29,23 +29,23 @@ using PublicKey = std::array<uint8_t, 32>;
 // The sample printer's demonstration key: what the library trusts out of the box.
 const PublicKey& DemonstrationPublicKey();
 
-// A dump read gives kOk; kSourceNotFound for a file that cannot be opened; kInvalidSource for one
-// that is truncated, foreign, of an unknown version or malformed; kUnsigned for one well formed
-// but without a signature; kBadSignature for one signed, but not by a trusted key or altered after
-// signing.
-struct DumpReadResult {
-  DeviceResult status = DeviceResult::kInvalidSource;
-  std::optional<MemoryKind> kind;  // set when status is kOk
-  std::optional<MfDump> mf;        // set for a good MF dump
-  std::optional<MfdDump> mfd;      // set for a good MFD dump
+// A good dump: its kind and the memory it holds.
+struct Dump {
+  MemoryKind kind = MemoryKind::kMf;
+  std::optional<MfDump> mf;    // for an MF dump
+  std::optional<MfdDump> mfd;  // for an MFD dump
 };
 
 // Parses and verifies a dump. The signature is checked against each trusted key in turn; a dump
-// is only parsed further once it is found whole and signed. Never throws on bad input.
-DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted);
-DumpReadResult ReadDump(std::span<const uint8_t> bytes);  // trusts the demonstration key
-DumpReadResult ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted);
-DumpReadResult ReadDumpFile(const std::string& path);
+// is only parsed further once it is found whole and signed. A dump that cannot be used throws
+// DeviceFailure (kvmfd/device_failure.h): kInvalidSource when it is truncated, foreign, of an
+// unknown version or malformed; kUnsigned when it is well formed but carries no signature;
+// kBadSignature when it is signed, but not by a trusted key or altered after signing; and a file
+// that cannot be opened kSourceNotFound.
+Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted);
+Dump ReadDump(std::span<const uint8_t> bytes);  // trusts the demonstration key
+Dump ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted);
+Dump ReadDumpFile(const std::string& path);
 
 // The dump's bytes without a signature; SignDump then appends one.
 std::vector<uint8_t> EncodeDump(const MfDump& dump);

@@ -1,10 +1,12 @@
 // The five exported C operations of the device library. No exception may cross into the caller:
-// each operation answers with a result code whatever happens inside.
+// what the library's working throws becomes the operation's answer here, and only here.
 #define KVMFD_BUILDING 1
 #include <new>
 
+#include "device/device_result.h"
 #include "device/kvmfd_api.h"
 #include "kvmfd/cotepe_writer.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/device_reading.h"
 #include "kvmfd/library_settings.h"
 #include "kvmfd/serial_link.h"
@@ -14,15 +16,30 @@ namespace {
 using vizod::Code;
 using vizod::DeviceResult;
 
-template <typename Operation>
-int16_t Guarded(Operation operation) {
+// Runs an operation and gives its answer. A failure is answered by `failed` with its result:
+// the DeviceFailure's own, kOutOfMemory when memory ran out, and `unexpected` for anything else.
+template <typename Answer, typename Operation>
+Answer Guarded(Operation operation, Answer (*failed)(DeviceResult), DeviceResult unexpected) {
   try {
     return operation();
+  } catch (const kvmfd::DeviceFailure& failure) {
+    return failed(failure.result());
   } catch (const std::bad_alloc&) {
-    return Code(DeviceResult::kOutOfMemory);
+    return failed(DeviceResult::kOutOfMemory);
   } catch (...) {
-    return Code(DeviceResult::kCannotGenerate);
+    return failed(unexpected);
   }
+}
+
+// The answer of the operations that give a result code.
+int16_t ResultCode(DeviceResult result) {
+  return Code(result);
+}
+
+// The answer of the two operations that only say yes (nonzero) or no.
+template <typename Answer>
+Answer No(DeviceResult) {
+  return 0;
 }
 
 }  // namespace
@@ -30,22 +47,36 @@ int16_t Guarded(Operation operation) {
 extern "C" {
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_DetectarECF(int32_t, int16_t* port, int32_t* speed) {
-  return kvmfd::DetectPrinter(port, speed);
+  return Guarded<int16_t>([&] { return int16_t{kvmfd::DetectPrinter(port, speed)}; }, No<int16_t>,
+                          DeviceResult::kOffline);
 }
 
 KVMFD_EXPORT uint8_t KVMFD_CALL KAVRO_ConectarECF(int32_t, uint8_t* record, int32_t size) {
-  return kvmfd::ConnectPrinter(record, size);
+  return Guarded<uint8_t>(
+      [&] {
+        kvmfd::ConnectPrinter(record, size);
+        return uint8_t{1};
+      },
+      No<uint8_t>, DeviceResult::kOffline);
 }
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_CapturarDispositivo(int32_t kind, int32_t, char* buffer,
                                                           int32_t size, int32_t, int32_t, int32_t) {
-  return kvmfd::CapturePrinterMemory(kind, buffer, size);
+  return Guarded<int16_t>(
+      [&] {
+        kvmfd::CapturePrinterMemory(kind, buffer, size);
+        return Code(DeviceResult::kOk);
+      },
+      ResultCode, DeviceResult::kOffline);
 }
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ExtrairInformacoesECF(const char* path, uint8_t* record,
                                                             int32_t size, int32_t) {
-  return Guarded(
-      [&] { return kvmfd::ReadDumpIntoRecord(path, record, size, kvmfd::TrustedPublicKeys()); });
+  return Guarded<int16_t>(
+      [&] {
+        return Code(kvmfd::ReadDumpIntoRecord(path, record, size, kvmfd::TrustedPublicKeys()));
+      },
+      ResultCode, DeviceResult::kCannotGenerate);
 }
 
 // The options argument selects nothing in this library: the file always holds every record
@@ -55,9 +86,12 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ArquivoEletronicoCOTEPE(const char* mfPath
                                                               const char* output,
                                                               const char* startDate,
                                                               const char* endDate, int32_t) {
-  return Guarded([&] {
-    return kvmfd::WriteCotepeFile(mfPath, mfdPath, output, startDate, endDate,
-                                  kvmfd::TrustedPublicKeys());
-  });
+  return Guarded<int16_t>(
+      [&] {
+        kvmfd::WriteCotepeFile(mfPath, mfdPath, output, startDate, endDate,
+                               kvmfd::TrustedPublicKeys());
+        return Code(DeviceResult::kOk);
+      },
+      ResultCode, DeviceResult::kCannotGenerate);
 }
 }

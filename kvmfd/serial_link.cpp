@@ -13,12 +13,12 @@
 #include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"
 
 namespace kvmfd {
 
-using vizod::Code;
 using vizod::DeviceResult;
 
 namespace link {
@@ -32,17 +32,22 @@ void WriteField(uint8_t* record, int32_t size, std::size_t offset, std::size_t w
     record[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
 }
 
-DeviceResult ResultOf(Failure failure) {
-  switch (failure) {
-    case Failure::kPortFailed:
-      return DeviceResult::kOffline;
-    case Failure::kTooLarge:
-      return DeviceResult::kOutOfMemory;
-    case Failure::kTimeout:
-    case Failure::kRefused:
-      break;
+// A printer that answered the detection but no longer answers is offline.
+Identity IdentifyOrOffline(PrinterSession& session) {
+  try {
+    return session.Identify();
+  } catch (const LinkError& error) {
+    throw DeviceFailure(DeviceResult::kOffline, error.what());
   }
-  return DeviceResult::kTimeout;
+}
+
+// The captured memory's file, whole or not at all.
+void WriteCapture(const std::string& path, const std::vector<uint8_t>& memory) {
+  try {
+    vizod::WriteWholeFile(path, memory);
+  } catch (const vizod::FileError& error) {
+    throw DeviceFailure(DeviceResult::kWriteFailed, error.what());
+  }
 }
 
 // The capture folder must exist and, when it lies in a folder shared with other users, be ours
@@ -70,15 +75,6 @@ std::string CaptureFileName(const std::string& serial, int32_t kind) {
   return name + (kind == kMemoryMf ? ".MF" : ".MFD");
 }
 
-bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  try {
-    vizod::WriteWholeFile(path, bytes);
-    return true;
-  } catch (const vizod::FileError&) {
-    return false;  // the caller reports a write failure
-  }
-}
-
 bool SerialLink::Detect(int16_t* port, int32_t* speed) {
   detected_.reset();
   const SessionTimings timings{settings_.detectTimeout, 1};
@@ -102,25 +98,22 @@ bool SerialLink::Detect(int16_t* port, int32_t* speed) {
   return false;
 }
 
-bool SerialLink::EnsureDetected() {
-  return detected_ || Detect(nullptr, nullptr);
+SerialPort SerialLink::OpenDetectedPort() {
+  if (!detected_ && !Detect(nullptr, nullptr)) throw DeviceFailure(DeviceResult::kOffline);
+  auto serial = SerialPort::Open(detected_->path, detected_->speed);
+  if (!serial) throw DeviceFailure(DeviceResult::kOffline, "cannot open " + detected_->path);
+  return std::move(*serial);
 }
 
 SessionTimings SerialLink::CaptureTimings() const {
   return SessionTimings{settings_.replyTimeout, settings_.attempts};
 }
 
-bool SerialLink::Connect(uint8_t* record, int32_t size) {
-  if (record == nullptr || size <= 0 || !EnsureDetected()) return false;
-  auto serial = SerialPort::Open(detected_->path, detected_->speed);
-  if (!serial) return false;
-  Identity identity;
-  try {
-    PrinterSession session(*serial, detected_->speed, CaptureTimings());
-    identity = session.Identify();
-  } catch (const LinkError&) {
-    return false;
-  }
+void SerialLink::Connect(uint8_t* record, int32_t size) {
+  if (record == nullptr || size <= 0) throw DeviceFailure(DeviceResult::kInvalidArgument);
+  SerialPort serial = OpenDetectedPort();
+  PrinterSession session(serial, detected_->speed, CaptureTimings());
+  const Identity identity = IdentifyOrOffline(session);
   using vizod::DeviceInfo;
   WriteField(record, size, DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, identity.model);
   WriteField(record, size, DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, identity.serial);
@@ -128,41 +121,25 @@ bool SerialLink::Connect(uint8_t* record, int32_t size) {
              identity.firmware);
   WriteField(record, size, DeviceInfo::kMfdSerialOffset, DeviceInfo::kMfdSerialWidth,
              identity.mfdSerial);
-  return true;
 }
 
-DeviceResult SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
-  if (kind != kMemoryMf && kind != kMemoryMfd) return DeviceResult::kInvalidArgument;
-  if (buffer == nullptr || size <= 0) return DeviceResult::kBufferTooSmall;
-  if (!EnsureDetected()) return DeviceResult::kOffline;
-  auto serial = SerialPort::Open(detected_->path, detected_->speed);
-  if (!serial) return DeviceResult::kOffline;
-  PrinterSession session(*serial, detected_->speed, CaptureTimings());
-  Identity identity;
-  try {
-    identity = session.Identify();
-  } catch (const LinkError&) {
-    return DeviceResult::kOffline;  // it answered the detection but is gone now
-  }
+void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
+  if (kind != kMemoryMf && kind != kMemoryMfd) throw DeviceFailure(DeviceResult::kInvalidArgument);
+  if (buffer == nullptr || size <= 0) throw DeviceFailure(DeviceResult::kBufferTooSmall);
+  SerialPort serial = OpenDetectedPort();
+  PrinterSession session(serial, detected_->speed, CaptureTimings());
+  const Identity identity = IdentifyOrOffline(session);
   const bool isDefaultFolder = settings_.captureFolder == DefaultCaptureFolder();
   const std::string path =
       (std::filesystem::path(settings_.captureFolder) / CaptureFileName(identity.serial, kind))
           .string();
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.
-  if (path.size() + 1 > static_cast<std::size_t>(size)) return DeviceResult::kBufferTooSmall;
+  if (path.size() + 1 > static_cast<std::size_t>(size))
+    throw DeviceFailure(DeviceResult::kBufferTooSmall);
   if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder))
-    return DeviceResult::kWriteFailed;
-  std::vector<uint8_t> memory;
-  try {
-    memory = session.ReadMemory(static_cast<uint8_t>(kind));
-  } catch (const LinkError& error) {
-    return ResultOf(error.failure());
-  } catch (const std::bad_alloc&) {
-    return DeviceResult::kOutOfMemory;
-  }
-  if (!WriteFileWhole(path, memory)) return DeviceResult::kWriteFailed;
+    throw DeviceFailure(DeviceResult::kWriteFailed, "no capture folder");
+  WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind)));
   std::memcpy(buffer, path.c_str(), path.size() + 1);
-  return DeviceResult::kOk;
 }
 
 }  // namespace link
@@ -183,34 +160,19 @@ link::SerialLink& TheLink() {
 
 }  // namespace
 
-// Nothing may leave the library as an exception: a failure inside is a result like any other.
-int16_t DetectPrinter(int16_t* port, int32_t* speed) {
-  try {
-    std::lock_guard lock(LinkMutex());
-    return TheLink().Detect(port, speed) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+bool DetectPrinter(int16_t* port, int32_t* speed) {
+  std::lock_guard lock(LinkMutex());
+  return TheLink().Detect(port, speed);
 }
 
-uint8_t ConnectPrinter(uint8_t* record, int32_t size) {
-  try {
-    std::lock_guard lock(LinkMutex());
-    return TheLink().Connect(record, size) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+void ConnectPrinter(uint8_t* record, int32_t size) {
+  std::lock_guard lock(LinkMutex());
+  TheLink().Connect(record, size);
 }
 
-int16_t CapturePrinterMemory(int32_t kind, char* buffer, int32_t size) {
-  try {
-    std::lock_guard lock(LinkMutex());
-    return Code(TheLink().Capture(kind, buffer, size));
-  } catch (const std::bad_alloc&) {
-    return Code(DeviceResult::kOutOfMemory);
-  } catch (...) {
-    return Code(DeviceResult::kOffline);
-  }
+void CapturePrinterMemory(int32_t kind, char* buffer, int32_t size) {
+  std::lock_guard lock(LinkMutex());
+  TheLink().Capture(kind, buffer, size);
 }
 
 }  // namespace kvmfd

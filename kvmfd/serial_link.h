@@ -12,12 +12,15 @@
 
 namespace kvmfd {
 
-// Nonzero when a printer answered; `port` and `speed` then hold where and how fast.
-int16_t DetectPrinter(int16_t* port, int32_t* speed);
-// Nonzero when `record` (of `size` bytes, DeviceInfo layout) holds the printer's identification.
-uint8_t ConnectPrinter(uint8_t* record, int32_t size);
-// kind 2 MF, 1 MFD. 0 when the memory was captured into a dump file whose path is in `buffer`.
-int16_t CapturePrinterMemory(int32_t kind, char* buffer, int32_t size);
+// The library's one link, its settings read afresh from the library's folder at every call. The
+// failures of the three operations throw DeviceFailure (kvmfd/device_failure.h).
+
+// Whether a printer answered; `port` and `speed` then hold where and how fast.
+bool DetectPrinter(int16_t* port, int32_t* speed);
+// Fills `record` (of `size` bytes, DeviceInfo layout) with the printer's identification.
+void ConnectPrinter(uint8_t* record, int32_t size);
+// kind 2 MF, 1 MFD: captures the memory into a dump file whose path is then in `buffer`.
+void CapturePrinterMemory(int32_t kind, char* buffer, int32_t size);
 
 namespace link {
 
@@ -34,12 +37,18 @@ class SerialLink {
   void Reconfigure(LinkSettings settings) { settings_ = std::move(settings); }
   const std::optional<DetectedPort>& detected() const { return detected_; }
 
+  // Whether a printer answered at one of the ports and speeds; the first that did is kept.
   bool Detect(int16_t* port, int32_t* speed);
-  bool Connect(uint8_t* record, int32_t size);
-  vizod::DeviceResult Capture(int32_t kind, char* buffer, int32_t size);
+  // kOffline when no printer answers; kInvalidArgument for no record.
+  void Connect(uint8_t* record, int32_t size);
+  // kInvalidArgument for an unknown kind; kBufferTooSmall when the path does not fit `buffer`;
+  // kOffline when no printer answers; kTimeout when it stops answering, kOutOfMemory when it
+  // claims more memory than the library holds; kWriteFailed when the dump cannot be written.
+  void Capture(int32_t kind, char* buffer, int32_t size);
 
  private:
-  bool EnsureDetected();
+  // The port of the detected printer, detecting one first when there is none; kOffline.
+  SerialPort OpenDetectedPort();
   SessionTimings CaptureTimings() const;
 
   LinkSettings settings_;
@@ -49,9 +58,6 @@ class SerialLink {
 // The name a captured dump gets: the printer's serial reduced to characters that are safe in a
 // file name, and the memory's extension.
 std::string CaptureFileName(const std::string& serial, int32_t kind);
-
-// Writes the file whole or not at all (a temporary file beside it, then a rename).
-bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace link
 }  // namespace kvmfd

@@ -7,6 +7,19 @@
 
 namespace kvmfd::link {
 
+vizod::DeviceResult ResultOf(Failure failure) {
+  switch (failure) {
+    case Failure::kPortFailed:
+      return vizod::DeviceResult::kOffline;
+    case Failure::kTooLarge:
+      return vizod::DeviceResult::kOutOfMemory;
+    case Failure::kTimeout:
+    case Failure::kRefused:
+      break;
+  }
+  return vizod::DeviceResult::kTimeout;
+}
+
 Clock::duration PrinterSession::TransferTime(std::size_t bytes) const {
   // Ten bit times a byte: start bit, eight data bits, stop bit.
   const auto micros = static_cast<int64_t>(bytes) * 10 * 1'000'000 / std::max<int32_t>(speed_, 1);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "device/device_result.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/serial_frame.h"
 #include "kvmfd/serial_port.h"
 
@@ -30,10 +32,14 @@ enum class Failure {
   kTooLarge,    // the printer claims more memory than the library will hold
 };
 
-class LinkError : public std::runtime_error {
+// The device result of each failure: kOffline when the port went away, kOutOfMemory for a memory
+// too large, kTimeout otherwise.
+vizod::DeviceResult ResultOf(Failure failure);
+
+class LinkError : public DeviceFailure {
  public:
   LinkError(Failure failure, const std::string& what)
-      : std::runtime_error(what), failure_(failure) {}
+      : DeviceFailure(ResultOf(failure), what), failure_(failure) {}
   Failure failure() const { return failure_; }
 
  private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvmfd/cotepe_writer.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/dump_format.h"
 
 namespace {
@@ -32,18 +33,27 @@ const kvmfd::MfDump& SomeMf() {
   return mf;
 }
 
+// A dump that cannot be used is refused with its result; only that may leave the reader.
+kvmfd::Dump ReadIfGood(std::span<const uint8_t> bytes) {
+  try {
+    return kvmfd::ReadDump(bytes);
+  } catch (const kvmfd::DeviceFailure&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  kvmfd::ReadDump(bytes);
+  ReadIfGood(bytes);
 
   // The same bytes as a dump body, framed and signed: past the signature into the parser.
   if (size < 12) return 0;
   std::vector<uint8_t> framed(data, data + size);
   const uint32_t bodyLength = static_cast<uint32_t>(size - 12);
   for (int i = 0; i < 4; ++i) framed[8 + i] = static_cast<uint8_t>(bodyLength >> (8 * i));
-  const auto result = kvmfd::ReadDump(kvmfd::SignDumpWithPemText(framed, DemoKey()));
+  const kvmfd::Dump result = ReadIfGood(kvmfd::SignDumpWithPemText(framed, DemoKey()));
   if (result.mfd) {
     kvmfd::BuildCotepeText(SomeMf(), *result.mfd, {19000101, 99991231});
     kvmfd::HasMovement(*result.mfd, {20260101, 20261231});

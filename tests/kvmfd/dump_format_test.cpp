@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "kvmfd/scenario.h"
+#include "tests/kvmfd/result_of.h"
 #include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
@@ -21,15 +22,13 @@ std::vector<uint8_t> Signed(const std::vector<uint8_t>& unsignedDump,
 TEST(DumpFormat, SignedDumpsReadBackToTheSameContents) {
   const Scenario s = ParseScenario(test::ReadFile(test::DataFile("small.scn")));
 
-  const DumpReadResult mf = ReadDump(Signed(EncodeDump(s.mf)));
-  ASSERT_EQ(mf.status, DeviceResult::kOk);
+  const Dump mf = ReadDump(Signed(EncodeDump(s.mf)));
   EXPECT_EQ(mf.kind, MemoryKind::kMf);
   ASSERT_TRUE(mf.mf);
   EXPECT_FALSE(mf.mfd);
   EXPECT_EQ(EncodeDump(*mf.mf), EncodeDump(s.mf));
 
-  const DumpReadResult mfd = ReadDump(Signed(EncodeDump(s.mfd)));
-  ASSERT_EQ(mfd.status, DeviceResult::kOk);
+  const Dump mfd = ReadDump(Signed(EncodeDump(s.mfd)));
   EXPECT_EQ(mfd.kind, MemoryKind::kMfd);
   ASSERT_TRUE(mfd.mfd);
   EXPECT_EQ(EncodeDump(*mfd.mfd), EncodeDump(s.mfd));
@@ -117,9 +116,7 @@ TEST(DumpFormat, DamagedDumpsAreRefusedWithTheirCode) {
        DeviceResult::kBadSignature},
   };
   for (const auto& c : cases) {
-    const DumpReadResult r = ReadDump(c.make());
-    EXPECT_EQ(r.status, c.expected) << c.name;
-    EXPECT_FALSE(r.mf || r.mfd) << c.name;
+    EXPECT_EQ(test::ResultOf([&] { ReadDump(c.make()); }), c.expected) << c.name;
   }
 }
 
@@ -130,8 +127,8 @@ TEST(DumpFormat, AnotherTrustedKeyIsAccepted) {
   EXPECT_EQ(PublicKeyFromPem(pair.privatePem), key);
   const auto bytes = Signed(EncodeDump(ParseScenario(kMinimalScenario).mf), pair.privatePem);
   const std::vector<PublicKey> trusted = {DemonstrationPublicKey(), *key};
-  EXPECT_EQ(ReadDump(bytes, trusted).status, DeviceResult::kOk);
-  EXPECT_EQ(ReadDump(bytes).status, DeviceResult::kBadSignature);
+  EXPECT_EQ(test::ResultOf([&] { ReadDump(bytes, trusted); }), DeviceResult::kOk);
+  EXPECT_EQ(test::ResultOf([&] { ReadDump(bytes); }), DeviceResult::kBadSignature);
 }
 
 TEST(DumpFormat, DemonstrationKeyFilesMatchTheBuiltInKey) {
@@ -159,16 +156,19 @@ TEST(DumpFormat, OutOfRangeFieldsAreInvalid) {
   for (std::size_t k = 0; k < damages.size(); ++k) {
     MfdDump mfd = s.mfd;
     damages[k](std::get<Coupon>(mfd.documents[0]));
-    EXPECT_EQ(ReadDump(Signed(EncodeDump(mfd))).status, DeviceResult::kInvalidSource)
+    EXPECT_EQ(test::ResultOf([&] { ReadDump(Signed(EncodeDump(mfd))); }),
+              DeviceResult::kInvalidSource)
         << "damage " << k;
   }
 }
 
 TEST(DumpFormat, FilesThatCannotBeOpenedAreMissing) {
   test::TempFolder dir;
-  EXPECT_EQ(ReadDumpFile(dir.Path("absent.MF")).status, DeviceResult::kSourceNotFound);
-  EXPECT_EQ(ReadDumpFile(dir.path().string()).status, DeviceResult::kSourceNotFound);
-  EXPECT_EQ(ReadDumpFile("").status, DeviceResult::kSourceNotFound);
+  EXPECT_EQ(test::ResultOf([&] { ReadDumpFile(dir.Path("absent.MF")); }),
+            DeviceResult::kSourceNotFound);
+  EXPECT_EQ(test::ResultOf([&] { ReadDumpFile(dir.path().string()); }),
+            DeviceResult::kSourceNotFound);
+  EXPECT_EQ(test::ResultOf([&] { ReadDumpFile(""); }), DeviceResult::kSourceNotFound);
 }
 
 TEST(DumpFormat, SigningNeedsAnEd25519PrivateKey) {

@@ -33,10 +33,8 @@ bool CheckDigitsHold(const std::string& number) {
 
 TEST(SamplePrinter, DumpsAreSignedAndMatchTheScenario) {
   const Scenario s = ParseScenario(test::ReadFile(Sample("SAMPLE.scn")));
-  const DumpReadResult mf = ReadDumpFile(Sample("SAMPLE.MF"));
-  const DumpReadResult mfd = ReadDumpFile(Sample("SAMPLE.MFD"));
-  ASSERT_EQ(mf.status, DeviceResult::kOk);
-  ASSERT_EQ(mfd.status, DeviceResult::kOk);
+  const Dump mf = ReadDumpFile(Sample("SAMPLE.MF"));
+  const Dump mfd = ReadDumpFile(Sample("SAMPLE.MFD"));
   ASSERT_TRUE(mf.mf && mfd.mfd);
   EXPECT_EQ(EncodeDump(*mf.mf), EncodeDump(s.mf)) << "rebuild the dumps from SAMPLE.scn";
   EXPECT_EQ(EncodeDump(*mfd.mfd), EncodeDump(s.mfd)) << "rebuild the dumps from SAMPLE.scn";

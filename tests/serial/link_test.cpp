@@ -5,11 +5,13 @@
 
 #include "device/device_info.h"
 #include "kvmfd/serial_link.h"
+#include "tests/kvmfd/result_of.h"
 #include "tests/serial/serial_support.h"
 
 namespace {
 
 using namespace kvmfd::link;
+using kvmfd::test::ResultOf;
 using serial_test::Emulator;
 using serial_test::FileNamesIn;
 using serial_test::ReadBytes;
@@ -65,7 +67,7 @@ TEST_F(SerialLinkTest, DetectsConnectsAndCapturesBothMemoriesByteForByte) {
   EXPECT_EQ(speed, 115200);
 
   vizod::DeviceInfo record;
-  ASSERT_TRUE(link.Connect(record.data(), vizod::DeviceInfo::kSize));
+  ASSERT_NO_THROW(link.Connect(record.data(), vizod::DeviceInfo::kSize));
   EXPECT_EQ(record.Model(), "KAVRO TX-80");
   EXPECT_EQ(record.SerialNumber(), "KV0815");
   EXPECT_EQ(record.MfdSerial(), "MFD4711");
@@ -74,7 +76,7 @@ TEST_F(SerialLinkTest, DetectsConnectsAndCapturesBothMemoriesByteForByte) {
   for (const auto& [kind, memory, name] :
        {std::tuple{2, &mf_, "KV0815.MF"}, std::tuple{1, &mfd_, "KV0815.MFD"}}) {
     std::vector<char> buffer(512, 0);
-    ASSERT_EQ(link.Capture(kind, buffer.data(), 512), DeviceResult::kOk) << name;
+    ASSERT_EQ(ResultOf([&] { link.Capture(kind, buffer.data(), 512); }), DeviceResult::kOk) << name;
     EXPECT_EQ(std::string(buffer.data()), (captures() / name).string());
     EXPECT_EQ(ReadBytes(buffer.data()), *memory) << name;
   }
@@ -87,7 +89,7 @@ TEST_F(SerialLinkTest, ConnectNeverWritesPastTheRecordSize) {
   // A record that ends inside the MFD serial field, with guard bytes behind it.
   const int32_t size = vizod::DeviceInfo::kMfdSerialOffset + 5;
   std::vector<uint8_t> record(size + 64, 0xAA);
-  ASSERT_TRUE(link.Connect(record.data(), size));
+  ASSERT_NO_THROW(link.Connect(record.data(), size));
   EXPECT_EQ(record[vizod::DeviceInfo::kModelOffset], 'K');
   EXPECT_EQ(record[size - 1], 'S');
   for (std::size_t i = size; i < record.size(); ++i) ASSERT_EQ(record[i], 0xAA) << i;
@@ -110,7 +112,7 @@ TEST_F(SerialLinkTest, FindsThePrinterAtTheSpeedItAnswersAt) {
   ASSERT_TRUE(link.Detect(&port, &speed));
   EXPECT_EQ(speed, 9600);
   std::vector<char> buffer(512, 0);
-  ASSERT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), DeviceResult::kOk);
+  ASSERT_EQ(ResultOf([&] { link.Capture(kMemoryMf, buffer.data(), 512); }), DeviceResult::kOk);
   EXPECT_EQ(ReadBytes(buffer.data()), mf_);
 }
 
@@ -137,7 +139,7 @@ TEST_F(SerialLinkTest, FaultsGiveTheirResultInBoundedTimeAndLeaveNoFile) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(link.Detect(nullptr, nullptr), c.detected) << label;
     std::vector<char> buffer(512, 0);
-    EXPECT_EQ(link.Capture(kMemoryMfd, buffer.data(), 512), c.result) << label;
+    EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMfd, buffer.data(), 512); }), c.result) << label;
     EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 20.0) << label;
     EXPECT_EQ(buffer[0], 0) << label;
     EXPECT_TRUE(FileNamesIn(captures()).empty()) << label;
@@ -152,19 +154,20 @@ TEST_F(SerialLinkTest, RefusesWhatItCannotDoBeforeWritingAnything) {
   std::vector<char> buffer(512, 0);
 
   // The path and its terminating zero must fit; one byte less is refused.
-  EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size())),
+  const auto size = static_cast<int32_t>(expected.size());
+  EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMf, buffer.data(), size); }),
             DeviceResult::kBufferTooSmall);
-  EXPECT_EQ(link.Capture(3, buffer.data(), 512), DeviceResult::kInvalidArgument);
+  EXPECT_EQ(ResultOf([&] { link.Capture(3, buffer.data(), 512); }), DeviceResult::kInvalidArgument);
   EXPECT_TRUE(FileNamesIn(captures()).empty());
-  EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), static_cast<int32_t>(expected.size() + 1)),
-            DeviceResult::kOk);
+  EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMf, buffer.data(), size + 1); }), DeviceResult::kOk);
   EXPECT_EQ(std::string(buffer.data()), expected);
 
   // A capture folder that cannot be made is a write failure.
   serial_test::WriteBytes(scratch_.path() / "plain-file", {1});
   settings.captureFolder = (scratch_.path() / "plain-file" / "sub").string();
   link.Reconfigure(settings);
-  EXPECT_EQ(link.Capture(kMemoryMfd, buffer.data(), 512), DeviceResult::kWriteFailed);
+  EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMfd, buffer.data(), 512); }),
+            DeviceResult::kWriteFailed);
 }
 
 TEST_F(SerialLinkTest, NoPortAnsweringMeansOffline) {
@@ -172,8 +175,9 @@ TEST_F(SerialLinkTest, NoPortAnsweringMeansOffline) {
   SerialLink link(settings);
   std::vector<char> buffer(512, 0);
   EXPECT_FALSE(link.Detect(nullptr, nullptr));
-  EXPECT_FALSE(link.Connect(reinterpret_cast<uint8_t*>(buffer.data()), 512));
-  EXPECT_EQ(link.Capture(kMemoryMf, buffer.data(), 512), DeviceResult::kOffline);
+  EXPECT_EQ(ResultOf([&] { link.Connect(reinterpret_cast<uint8_t*>(buffer.data()), 512); }),
+            DeviceResult::kOffline);
+  EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMf, buffer.data(), 512); }), DeviceResult::kOffline);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "base/parse.h"
 #include "base/whole_file.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/dump_format.h"
 #include "printer_emulator.h"
 
@@ -44,11 +45,16 @@ long ParseCount(const std::string& option, const char* text) {
 // The printer tells who it is from its own fiscal memory; a memory that is no readable MF dump
 // (a test's plain bytes) leaves a made-up identity that the options can replace.
 kvmfd::link::Identity IdentityOf(const std::vector<uint8_t>& mf) {
-  const auto read = kvmfd::ReadDump(mf);
-  if (read.status != vizod::DeviceResult::kOk || !read.mf)
-    return {"KAVRO EMULADA", "KV000000000000000001", "KVMFD0000000000000001", "01.00.00"};
-  const auto& id = read.mf->id;
-  return {id.model, id.serial, id.mfdSerial, id.firmware};
+  const kvmfd::link::Identity madeUp{"KAVRO EMULADA", "KV000000000000000001",
+                                     "KVMFD0000000000000001", "01.00.00"};
+  try {
+    const kvmfd::Dump dump = kvmfd::ReadDump(mf);
+    if (!dump.mf) return madeUp;
+    const auto& id = dump.mf->id;
+    return {id.model, id.serial, id.mfdSerial, id.firmware};
+  } catch (const kvmfd::DeviceFailure&) {
+    return madeUp;
+  }
 }
 
 Options ParseOptions(int argc, char** argv) {
