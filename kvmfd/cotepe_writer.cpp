@@ -18,6 +18,10 @@ namespace {
 constexpr const char* kLibraryVersion = "01.00.00";
 constexpr const char* kLayoutVersion = "AC1704 01.00.00";
 
+// The official length of each record type this library writes.
+constexpr std::size_t kE01Length = 166, kE02Length = 272, kE12Length = 101, kE13Length = 72,
+                      kE14Length = 191, kE15Length = 267, kE16Length = 90, kE21Length = 106;
+
 // One fixed-width record, built field by field and checked against its official length.
 class RecordLine {
  public:

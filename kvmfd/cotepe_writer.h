@@ -10,10 +10,6 @@
 
 namespace kvmfd {
 
-// The official length of each record type this library writes.
-inline constexpr std::size_t kE01Length = 166, kE02Length = 272, kE12Length = 101, kE13Length = 72,
-                             kE14Length = 191, kE15Length = 267, kE16Length = 90, kE21Length = 106;
-
 // Dates are YYYYMMDD numbers; both ends of the period belong to it.
 struct Period {
   uint32_t start = 0;

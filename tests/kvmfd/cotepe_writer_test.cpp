@@ -51,9 +51,10 @@ class CotepeWriterTest : public ::testing::Test {
 };
 
 TEST_F(CotepeWriterTest, RecordsHaveTheirOfficialLengthsInTheLayoutsOrder) {
-  const std::map<std::string, std::size_t> lengths = {
-      {"E01", kE01Length}, {"E02", kE02Length}, {"E12", kE12Length}, {"E13", kE13Length},
-      {"E14", kE14Length}, {"E15", kE15Length}, {"E16", kE16Length}, {"E21", kE21Length}};
+  // The lengths the layout gives each record.
+  const std::map<std::string, std::size_t> lengths = {{"E01", 166}, {"E02", 272}, {"E12", 101},
+                                                      {"E13", 72},  {"E14", 191}, {"E15", 267},
+                                                      {"E16", 90},  {"E21", 106}};
   std::map<std::string, int> counts;
   std::string previous;
   for (const auto& line : lines_) {
@@ -175,7 +176,7 @@ TEST(CotepeWriter, ControlCharactersInTextsBecomeBlanks) {
   const auto lines = Lines(BuildCotepeText(s.mf, s.mfd, kNovember));
   const auto items = OfType(lines, "E15");
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].size(), kE15Length);
+  EXPECT_EQ(items[0].size(), 267u);
   EXPECT_EQ(Trimmed(At(items[0], 76, 175)), "Conserto  E14 forjado");
   EXPECT_EQ(Trimmed(At(OfType(lines, "E14").at(0), 138, 177)), "Maria Souza");
   EXPECT_EQ(OfType(lines, "E14").size(), 1u);

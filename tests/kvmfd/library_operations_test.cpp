@@ -1,9 +1,8 @@
 // The two dump operations as the built libkvmfd.so answers them through the loader.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
+#include <fstream>
 
 #include "device/device_info.h"
 #include "device/library_loader.h"
@@ -160,19 +159,13 @@ TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {
 }
 
 TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
-  // A read-only folder: the temporary file cannot be created, the old file stays as it was.
-  const auto folder = dir_.path() / "ro";
+  // A name so long that no temporary file can be made beside it, whoever runs the test: the old
+  // file stays as it was and nothing else is left.
+  const auto folder = dir_.path() / "long";
   std::filesystem::create_directory(folder);
-  const std::string out = (folder / "TDM.TXT").string();
-  test::WriteFile(out, "old");
-  std::filesystem::permissions(
-      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (access(folder.c_str(), W_OK) == 0) {  // running as root: permissions do not bind
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    GTEST_SKIP() << "permissions do not bind for this user";
-  }
+  const std::string out = (folder / (std::string(240, 'T') + ".TXT")).string();
+  std::ofstream(out, std::ios::binary) << "old";
   EXPECT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 10);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   EXPECT_EQ(test::ReadFile(out), "old");
   EXPECT_EQ(FilesIn(folder), 1u);
 }
