@@ -22,9 +22,9 @@ constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8
 // E15 positions (1-based) and widths.
 constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
 constexpr std::size_t kCcfPos = 53, kCcfWidth = 6;
+constexpr std::size_t kItemNumberPos = 59, kItemNumberWidth = 3;
 constexpr std::size_t kProductPos = 62, kProductWidth = 14;
 constexpr std::size_t kDescriptionPos = 76, kDescriptionWidth = 100;
-constexpr std::size_t kItemDiscountPos = 194, kItemDiscountWidth = 8;
 constexpr std::size_t kNetTotalPos = 210, kNetTotalWidth = 14;
 constexpr std::size_t kTotaliserPos = 224, kTotaliserWidth = 7;
 constexpr std::size_t kItemCancelPos = 231;
@@ -33,6 +33,12 @@ constexpr std::size_t kItemCancelPos = 231;
 // 7-digit field.
 constexpr long double kMaxAmount = 999'999'999'999'999.0L;
 constexpr std::int64_t kMaxLineCount = 9'999'999;
+
+constexpr std::size_t kSeriesWidth = 5;
+constexpr std::string_view kZeroAmount = "000000000000000";
+constexpr std::string_view kNoBuyer = "300000000000000";
+// Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
+constexpr std::string_view kDescriptionForBlank = "Servi\xE7o ";
 
 bool IsServiceItem(std::string_view totaliser) {
   if (totaliser.size() >= 3 && totaliser[2] == 'S') return true;
@@ -81,7 +87,7 @@ class RpsBatch {
     text_ += '9';
     AppendZeroPadded(text_, lineCount_, 7);
     AppendZeroPadded(text_, servicesTotal_, 15);
-    AppendZeroPadded(text_, deductionsTotal_, 15);
+    text_ += kZeroAmount;  // the deductions total: no line carries any
     text_ += "\r\n";
     out_.Write(text_);
   }
@@ -118,34 +124,61 @@ class RpsBatch {
 
     const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
-    std::int64_t deductions = 0;
     if (!cancelled) {
       const long double netTotal = StrToInt(Field(e15, kNetTotalPos, kNetTotalWidth));
-      const long double itemDiscount = StrToInt(Field(e15, kItemDiscountPos, kItemDiscountWidth));
       servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
-      deductions = FitAmount(itemDiscount + share, "Valor das deduções", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
-      deductionsTotal_ = FitTotal(deductionsTotal_ + deductions, "Total das deduções", lineNumber);
     }
-    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    const std::string serviceCode =
+        ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
 
     text_.clear();
-    text_ += "3RPS-C     ";
+    text_ += "3RPS-C";
+    AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
     text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
     text_ += issueDate_;
     text_ += cancelled ? 'C' : 'T';
     AppendZeroPadded(text_, servicesValue, 15);
-    AppendZeroPadded(text_, deductions, 15);
-    text_ += ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
+    // A coupon's discount is already off the services value and is no legal deduction of the
+    // tax base, and São Paulo refuses any deduction on a coupon line.
+    text_ += kZeroAmount;
+    text_ += serviceCode;
     text_ += ZeroPadLeft(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
     text_ += '2';
-    text_ += static_cast<char>('0' + indicator);
-    // A number shorter than its field would move the description; zeros keep it in place.
-    text_ += indicator == kTaxpayerNone ? std::string(14, '0') : ZeroPadLeft(buyer_, 14);
-    text_ += TrimRight(Field(e15, kDescriptionPos, kDescriptionWidth));
+    AppendBuyer();
+    AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
     text_ += "\r\n";
     out_.Write(text_);
     ++lineCount_;
+  }
+
+  // The item number is unique within its coupon and the RPS number is the coupon's CCF, so
+  // series and number together name one RPS even when a coupon has several service items.
+  void AppendSeries(std::string_view itemNumber) {
+    text_ += itemNumber;
+    text_.append(kSeriesWidth - itemNumber.size(), ' ');
+  }
+
+  // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
+  // whole batch for an indicator other than 1, 2 or 3.
+  void AppendBuyer() {
+    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
+      text_ += kNoBuyer;
+      return;
+    }
+    text_ += static_cast<char>('0' + indicator);
+    // A number shorter than its field would move the description; zeros keep it in place.
+    text_ += ZeroPadLeft(buyer_, 14);
+  }
+
+  // The description is mandatory: an item without one is named by its service code.
+  void AppendDescription(std::string_view description, std::string_view serviceCode) {
+    const std::size_t before = text_.size();
+    text_ += TrimRight(description);
+    if (text_.size() > before) return;
+    text_ += kDescriptionForBlank;
+    text_ += serviceCode;
   }
 
   void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
@@ -192,7 +225,6 @@ class RpsBatch {
   std::string issueDate_;
   std::string cancelFlag_;
   std::int64_t servicesTotal_ = 0;
-  std::int64_t deductionsTotal_ = 0;
   std::int64_t lineCount_ = 0;
   std::string text_;
 };

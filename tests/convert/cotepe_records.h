@@ -28,6 +28,7 @@ struct E14Fields {
 struct E15Fields {
   std::string coo = "000001";
   std::string ccf = "000001";
+  std::string item = "1";
   std::string product = "123";
   std::string description = "SERVICO";
   std::string itemDiscount = "0";
