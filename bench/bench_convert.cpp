@@ -1,5 +1,6 @@
 // Conversion speed against plain line reading of the same generated COTEPE file, at two sizes so
-// that the scaling shows, with the peak memory of a conversion run on its own.
+// that the scaling shows, with the peak memory of a conversion run on its own; and the speed of
+// checking the RPS file that the conversion wrote.
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
@@ -19,6 +20,7 @@
 
 #include "convert/cotepe_reader.h"
 #include "convert/cotepe_to_rps.h"
+#include "convert/rps_check.h"
 
 namespace {
 
@@ -162,6 +164,20 @@ double PeakMemoryOfOneConversion(const GeneratedFile& input) {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The RPS file that converting `input` writes, made once.
+const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
+  static std::map<std::string, GeneratedFile> files;
+  auto found = files.find(input.path);
+  if (found == files.end()) {
+    GeneratedFile rps{input.path + ".RPS", 0, input.coupons};
+    NullMessenger messenger;
+    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", true, messenger);
+    rps.bytes = std::filesystem::file_size(rps.path);
+    found = files.emplace(input.path, rps).first;
+  }
+  return found->second;
+}
+
 void BM_PlainGetline(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -195,6 +211,18 @@ void BM_Convert(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
 }
 
+void BM_CheckRps(benchmark::State& state) {
+  const GeneratedFile& rps = ConvertedRps(Input(static_cast<std::size_t>(state.range(0))));
+  std::int64_t findings = 0;
+  for (auto _ : state) {
+    const vizod::RpsCheckReport report = vizod::CheckRpsFile(rps.path, vizod::LocalToday());
+    findings = report.errors + report.alerts + report.notChecked;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rps.bytes));
+  state.counters["rps_MB"] = static_cast<double>(rps.bytes) / 1e6;
+  state.counters["findings"] = static_cast<double>(findings);
+}
+
 constexpr std::int64_t kHalf = 500'000;
 constexpr std::int64_t kFull = 1'000'000;
 
@@ -211,6 +239,12 @@ BENCHMARK(BM_CotepeReader)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CheckRps)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
