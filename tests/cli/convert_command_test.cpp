@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/cli/cli_runner.h"
 #include "tests/convert/test_files.h"
 
 namespace vizod {
@@ -12,24 +11,8 @@ namespace {
 
 const std::string kData = VIZOD_CONVERT_DATA;
 
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// Runs vizod-cli with the arguments (none of which needs quoting in these tests).
-Outcome RunCli(const test::TempFolder& folder, const std::vector<std::string>& args) {
-  std::string command = VIZOD_CLI_PATH;
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >" + folder.Path("stdout") + " 2>" + folder.Path("stderr");
-  const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                  test::ReadFile(folder.Path("stdout")), test::ReadFile(folder.Path("stderr"))};
-  std::remove(folder.Path("stdout").c_str());
-  std::remove(folder.Path("stderr").c_str());
-  return outcome;
-}
+using Outcome = test::CliOutcome;
+using test::RunCli;
 
 TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
   struct Case {
