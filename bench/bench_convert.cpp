@@ -141,14 +141,9 @@ const GeneratedFile& Input(std::size_t serviceItems) {
   return found->second;
 }
 
-class NullMessenger : public vizod::PlainMessenger {
- public:
-  void ShowPlain(const std::string&) override {}
-};
-
 void Convert(const GeneratedFile& input) {
-  NullMessenger messenger;
-  vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true, messenger);
+  vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true,
+                            vizod::LocalToday());
 }
 
 // Peak resident memory of one conversion in a child process of its own, in MiB.
@@ -170,8 +165,7 @@ const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
   auto found = files.find(input.path);
   if (found == files.end()) {
     GeneratedFile rps{input.path + ".RPS", 0, input.coupons};
-    NullMessenger messenger;
-    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", true, messenger);
+    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", true, vizod::LocalToday());
     rps.bytes = std::filesystem::file_size(rps.path);
     found = files.emplace(input.path, rps).first;
   }

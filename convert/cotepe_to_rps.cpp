@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "convert/cotepe_reader.h"
 #include "convert/coupon_table.h"
@@ -64,8 +65,12 @@ std::string LineText(std::int64_t lineNumber) {
 // Writes the RPS batch file from the COTEPE records, one line at a time.
 class RpsBatch {
  public:
-  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out)
-      : imField_(ZeroPadLeft(im, 8).substr(0, 8)), discountEnabled_(discountEnabled), out_(out) {}
+  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out,
+           std::chrono::year_month_day today)
+      : imField_(ZeroPadLeft(im, 8).substr(0, 8)),
+        discountEnabled_(discountEnabled),
+        out_(out),
+        checker_(today) {}
 
   void Take(std::string_view line, std::int64_t lineNumber) {
     const std::string_view type = RecordType(line);
@@ -73,11 +78,22 @@ class RpsBatch {
       WriteHeader(line);
     } else if (type == "E14") {
       coupons_.Add(MakeCoupon(line, discountEnabled_));
+      ++outcome_.coupons;
     } else if (type == "E15") {
       WriteServiceItem(line, lineNumber);
     }
   }
 
+  // Writes the trailer and gives what the batch holds.
+  ConversionOutcome Finish() {
+    WriteTrailer();
+    outcome_.detailLines = lineCount_;
+    outcome_.servicesTotal = servicesTotal_;
+    outcome_.check = checker_.Finish();
+    return std::move(outcome_);
+  }
+
+ private:
   void WriteTrailer() {
     if (lineCount_ > kMaxLineCount) {
       throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
@@ -88,17 +104,29 @@ class RpsBatch {
     AppendZeroPadded(text_, lineCount_, 7);
     AppendZeroPadded(text_, servicesTotal_, 15);
     text_ += kZeroAmount;  // the deductions total: no line carries any
-    text_ += "\r\n";
-    out_.Write(text_);
+    EmitLine();
   }
 
- private:
   void WriteHeader(std::string_view e01) {
+    const std::string_view start = Field(e01, kInitialDatePos, kDateWidth);
+    const std::string_view end = Field(e01, kFinalDatePos, kDateWidth);
+    if (!headerWritten_) {
+      outcome_.periodStart = start;
+      outcome_.periodEnd = end;
+      headerWritten_ = true;
+    }
     text_.clear();
     text_ += "1001";
     text_ += imField_;
-    text_ += Field(e01, kInitialDatePos, kDateWidth);
-    text_ += Field(e01, kFinalDatePos, kDateWidth);
+    text_ += start;
+    text_ += end;
+    EmitLine();
+  }
+
+  // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
+  // lines of the file without reading it again.
+  void EmitLine() {
+    checker_.TakeLine(text_);
     text_ += "\r\n";
     out_.Write(text_);
   }
@@ -147,8 +175,7 @@ class RpsBatch {
     text_ += '2';
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
-    text_ += "\r\n";
-    out_.Write(text_);
+    EmitLine();
     ++lineCount_;
   }
 
@@ -227,6 +254,9 @@ class RpsBatch {
   std::int64_t servicesTotal_ = 0;
   std::int64_t lineCount_ = 0;
   std::string text_;
+  RpsChecker checker_;
+  ConversionOutcome outcome_;
+  bool headerWritten_ = false;
 };
 
 // Renaming the finished batch over its own input would destroy the COTEPE file.
@@ -239,17 +269,18 @@ void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& r
 
 }  // namespace
 
-void ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
-                        const std::string& im, bool discountEnabled, PlainMessenger& messenger) {
+ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                                     const std::string& im, bool discountEnabled,
+                                     std::chrono::year_month_day today) {
   CotepeReader reader(cotepePath);
   RefuseToReplaceTheInput(cotepePath, rpsPath);
   WholeFileWriter out(rpsPath);
-  RpsBatch batch(im, discountEnabled, out);
+  RpsBatch batch(im, discountEnabled, out, today);
   std::string line;
   while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
-  batch.WriteTrailer();
+  ConversionOutcome outcome = batch.Finish();
   out.Commit();
-  messenger.ShowPlain("Gerado o arquivo " + rpsPath);
+  return outcome;
 }
 
 }  // namespace vizod

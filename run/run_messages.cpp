@@ -8,6 +8,9 @@ namespace {
 
 // Unicode code points of 0x80 to 0x9F in Windows-1252; its five unassigned bytes keep their own
 // value, as Windows itself maps them.
+// The errors a completion message shows; the check command lists them all.
+constexpr std::size_t kErrorsShown = 5;
+
 constexpr std::array<char32_t, 32> kWindows1252High{
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -46,6 +49,22 @@ std::string IdentificationMessage(const DeviceInfo& identification, int16_t port
          "\r\n   MFD: " + Windows1252ToUtf8(identification.MfdSerial()) +
          "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) + "\r\n\n   Porta: COM" +
          std::to_string(port) + "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
+}
+
+std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion) {
+  const RpsCheckReport& check = conversion.check;
+  std::string text = "Gerado o arquivo " + rpsPath;
+  if (check.errors == 0 && check.alerts == 0) return text;
+  text += "\r\n\r\n" + FormatCheckSummary(check);
+  const std::string command = "vizod-cli check " + rpsPath;
+  if (check.Accepted()) return text + "\r\nPara ler os alertas: " + command;
+  std::size_t shown = 0;
+  for (const RpsFinding& finding : check.findings) {
+    if (finding.severity != RpsSeverity::kError || shown == kErrorsShown) continue;
+    text += "\r\n" + FormatFinding(finding);
+    ++shown;
+  }
+  return text + "\r\nPara ver todas as ocorrências: " + command;
 }
 
 std::string TypedPathTooLongMessage(bool mf) {

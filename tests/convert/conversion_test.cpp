@@ -20,13 +20,16 @@ using test::E15;
 using test::E15Fields;
 using test::Lines;
 
+using namespace std::chrono;
+
+constexpr year_month_day kToday = 2026y / December / 15;
+
 // The RPS lines (without their CR LF) of converting `cotepe`.
 std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled = true) {
   test::TempFolder folder;
   test::WriteFile(folder.Path("TDM.TXT"), cotepe);
-  test::RecordingMessenger messenger;
   ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", discountEnabled,
-                     messenger);
+                     kToday);
   const std::string rps = test::ReadFile(folder.Path("RPS.TXT"));
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < rps.size();) {
@@ -202,6 +205,62 @@ TEST(ConversionTest, FieldsWrittenSoThatTheBatchIsAccepted) {
   }
 }
 
+TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::int64_t detailLines, coupons, servicesTotal;
+    std::string periodStart, periodEnd;
+    std::vector<int> errorCodes;
+  };
+  const Case cases[] = {
+      {"a month the prefeitura accepts",
+       {E01({}), E14({.coo = "1"}), E14({.coo = "2", .cancel = "S"}), E15(ServiceItem("1", "1000")),
+        E15({.netTotal = "700", .totaliser = "01T1800"}),
+        E15({.coo = "2", .ccf = "2", .netTotal = "500"})},
+       2,
+       2,
+       1000,
+       "20261101",
+       "20261130",
+       {}},
+      {"two E01 records: the first gives the period, the second is a line out of place",
+       {E01({}), E14({}), E15(ServiceItem("1", "1000")),
+        E01({.initialDate = "20261201", .finalDate = "20261231"})},
+       1,
+       1,
+       1000,
+       "20261101",
+       "20261130",
+       {201}},
+      {"no E01 record: no period, no header",
+       {E14({}), E15(ServiceItem("1", "1000"))},
+       1,
+       1,
+       1000,
+       "",
+       "",
+       {101}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    test::WriteFile(folder.Path("TDM.TXT"), Lines(c.records));
+    const ConversionOutcome outcome = ConvertCotepeToRps(
+        folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday);
+    EXPECT_EQ(outcome.detailLines, c.detailLines);
+    EXPECT_EQ(outcome.coupons, c.coupons);
+    EXPECT_EQ(outcome.servicesTotal, c.servicesTotal);
+    EXPECT_EQ(outcome.periodStart, c.periodStart);
+    EXPECT_EQ(outcome.periodEnd, c.periodEnd);
+    std::vector<int> codes;
+    for (const RpsFinding& f : outcome.check.findings) codes.push_back(f.code);
+    EXPECT_EQ(codes, c.errorCodes);
+    EXPECT_EQ(outcome.check.errors, static_cast<std::int64_t>(c.errorCodes.size()));
+    EXPECT_TRUE(test::FileExists(folder.Path("RPS.TXT")));  // written whatever the check says
+  }
+}
+
 TEST(ConversionTest, CouponsSharingACooEachActInFileOrder) {
   // The first coupon gives the share, the second (no discount) the date and the buyer.
   const std::vector<std::string> lines =
@@ -291,8 +350,7 @@ TEST(ConversionTest, HeaderFitsTheImToEightCharacters) {
   for (const Case& c : cases) {
     test::TempFolder folder;
     test::WriteFile(folder.Path("TDM.TXT"), Lines({E01({})}));
-    test::RecordingMessenger messenger;
-    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, messenger);
+    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, kToday);
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.TXT")).substr(0, 28),
               "1001" + c.expected + "2026110120261130");
   }

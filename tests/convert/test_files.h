@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/messages.h"
-
 namespace vizod::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -27,11 +25,5 @@ class TempFolder {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
-
-class RecordingMessenger : public PlainMessenger {
- public:
-  void ShowPlain(const std::string& text) override { messages.push_back(text); }
-  std::vector<std::string> messages;
-};
 
 }  // namespace vizod::test
