@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "convert/errors.h"
@@ -207,34 +208,25 @@ char CharAt(std::string_view line, std::size_t position) {
   return position <= line.size() ? line[position - 1] : '\0';
 }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+constexpr std::int64_t kNotANumber = -1;
 
-// A numeric field is whole only when every one of its `width` characters is a digit.
-bool AllDigits(std::string_view field, std::size_t width) {
-  if (field.size() != width) return false;
-  for (char c : field) {
-    if (!IsDigit(c)) return false;
-  }
-  return true;
-}
-
-bool AllZeros(std::string_view field) {
-  return field.find_first_not_of('0') == std::string_view::npos;
-}
-
-// The value of a field that AllDigits accepted.
-std::int64_t DigitsValue(std::string_view digits) {
+// The value of a numeric field, which is whole only when every one of its `width` characters
+// is a digit; kNotANumber otherwise. At most 18 digits.
+std::int64_t NumberValue(std::string_view field, std::size_t width) {
+  if (field.size() != width) return kNotANumber;
   std::int64_t value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
+  for (char c : field) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return kNotANumber;
+    value = value * 10 + digit;
+  }
   return value;
 }
 
 // An AAAAMMDD field as the number AAAAMMDD, or 0 when it is no calendar date.
 int DateValue(std::string_view field) {
-  if (!AllDigits(field, 8)) return 0;
-  const auto value = static_cast<int>(DigitsValue(field));
+  const auto value = static_cast<int>(NumberValue(field, 8));
+  if (value <= 0) return 0;
   const std::chrono::year_month_day date{
       std::chrono::year{value / 10000},
       std::chrono::month{static_cast<unsigned>(value / 100 % 100)},
@@ -308,14 +300,14 @@ class RpsKeySet {
   std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
     Slot key = MakeKey(series, number);
     key.line = line;
-    if (!hashed_ && !history_.empty() && number < NumberOf(history_.back())) MoveToHashTable();
+    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.Back())) MoveToHashTable();
     if (hashed_) return Place(key);
     std::size_t sameNumber = 0;
-    for (auto it = history_.rbegin(); it != history_.rend() && NumberOf(*it) == number; ++it) {
-      if (SameKey(*it, key)) return it->line;
+    for (std::size_t i = history_.size(); i > 0 && NumberOf(history_[i - 1]) == number; --i) {
+      if (SameKey(history_[i - 1], key)) return history_[i - 1].line;
       ++sameNumber;
     }
-    history_.push_back(key);
+    history_.PushBack(key);
     // Many series under one number would make every search long.
     if (sameNumber >= kMaxSameNumber) MoveToHashTable();
     return 0;
@@ -383,12 +375,34 @@ class RpsKeySet {
     std::size_t size = 1024;
     while (history_.size() * 10 >= size * 7) size *= 2;
     Grow(size);
-    for (const Slot& key : history_) Place(key);
-    std::vector<Slot>().swap(history_);
+    for (std::size_t i = 0; i < history_.size(); ++i) Place(history_[i]);
+    history_.Clear();
   }
 
-  std::vector<Slot> history_;  // while the numbers ascend, in file order
-  std::vector<Slot> slots_;    // afterwards: open addressing, linear probing
+  // Keys in blocks of fixed size: growing never copies them, nor needs room for them twice.
+  class History {
+   public:
+    std::size_t size() const { return size_; }
+    const Slot& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    const Slot& Back() const { return (*this)[size_ - 1]; }
+    void PushBack(const Slot& key) {
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+      blocks_[size_ / kBlock][size_ % kBlock] = key;
+      ++size_;
+    }
+    void Clear() {
+      blocks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+
+  History history_;          // while the numbers ascend, in file order
+  std::vector<Slot> slots_;  // afterwards: open addressing, linear probing
   std::size_t count_ = 0;
   bool hashed_ = false;
 };
@@ -439,7 +453,7 @@ class RpsChecker::Rules {
         CheckCouponLine(line);
         break;
       case '2':
-        CountDetailLine(line);  // it counts in the trailer all the same
+        CountOtherDetailLine(line);  // it counts in the trailer all the same
         Report(Rule::kLineNotChecked);
         break;
       case '5':
@@ -464,7 +478,7 @@ class RpsChecker::Rules {
  private:
   void CheckHeader(std::string_view line) {
     if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
-    if (!AllDigits(At(line, 5, 8), 8)) Report(Rule::kHeaderIm);
+    if (NumberValue(At(line, 5, 8), 8) == kNotANumber) Report(Rule::kHeaderIm);
     const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
                                       Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
     const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
@@ -495,7 +509,7 @@ class RpsChecker::Rules {
   }
 
   void CheckCouponLine(std::string_view line) {
-    CountDetailLine(line);
+    ++detailLines_;
     if (At(line, 2, 5) != "RPS-C") Report(Rule::kRpsType, "tipo " + Quoted(At(line, 2, 5)));
     CheckRpsKey(At(line, 7, 5), At(line, 12, 12));
     CheckIssueDate(At(line, 24, 8));
@@ -505,32 +519,41 @@ class RpsChecker::Rules {
     }
     CheckAmounts(At(line, 33, 15), At(line, 48, 15));
     CheckServiceCode(At(line, 63, 5));
-    if (!AllDigits(At(line, 68, 4), 4)) Report(Rule::kRate, Quoted(At(line, 68, 4)));
+    if (NumberValue(At(line, 68, 4), 4) == kNotANumber) {
+      Report(Rule::kRate, Quoted(At(line, 68, 4)));
+    }
     CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
     if (line.size() < kDescriptionPos || IsBlankText(line.substr(kDescriptionPos - 1))) {
       Report(Rule::kDescriptionMissing);
     }
   }
 
-  void CheckRpsKey(std::string_view series, std::string_view number) {
-    if (!AllDigits(number, 12)) {
-      Report(Rule::kRpsNumber, Quoted(number));
+  void CheckRpsKey(std::string_view series, std::string_view numberField) {
+    const std::int64_t number = NumberValue(numberField, 12);
+    if (number == kNotANumber) {
+      Report(Rule::kRpsNumber, Quoted(numberField));
       return;
     }
-    if (AllZeros(number)) {
+    if (number == 0) {
       Report(Rule::kRpsNumberMissing);
       return;
     }
     const std::uint32_t first =
-        keys_.Insert(series, DigitsValue(number), static_cast<std::uint32_t>(lineNumber_));
+        keys_.Insert(series, number, static_cast<std::uint32_t>(lineNumber_));
     if (first != 0) {
-      Report(Rule::kDuplicateRps, "série " + Quoted(series) + ", número " + std::string(number) +
-                                      ", já na linha " + std::to_string(first));
+      Report(Rule::kDuplicateRps, "série " + Quoted(series) + ", número " +
+                                      std::string(numberField) + ", já na linha " +
+                                      std::to_string(first));
     }
   }
 
   void CheckIssueDate(std::string_view field) {
-    const int date = DateValue(field);
+    // The lines of one coupon share their date: it is read once.
+    if (field != lastDateField_) {
+      lastDateField_.assign(field);
+      lastDate_ = DateValue(field);
+    }
+    const int date = lastDate_;
     if (date == 0) {
       Report(Rule::kIssueDateInvalid, Quoted(field));
     } else if (date < kEarliestDate) {
@@ -544,40 +567,42 @@ class RpsChecker::Rules {
   }
 
   void CheckAmounts(std::string_view servicesField, std::string_view deductionsField) {
-    const bool servicesValid = AllDigits(servicesField, 15);
-    const bool deductionsValid = AllDigits(deductionsField, 15);
-    if (!servicesValid) Report(Rule::kServicesValue, Quoted(servicesField));
-    if (!deductionsValid) Report(Rule::kDeductionsValue, Quoted(deductionsField));
-    if (!servicesValid || !deductionsValid) return;
-    const std::int64_t services = DigitsValue(servicesField);
-    const std::int64_t deductions = DigitsValue(deductionsField);
+    const std::int64_t services = NumberValue(servicesField, 15);
+    const std::int64_t deductions = NumberValue(deductionsField, 15);
+    AddToTotals(services, deductions);
+    if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
+    if (deductions == kNotANumber) Report(Rule::kDeductionsValue, Quoted(deductionsField));
+    if (services == kNotANumber || deductions == kNotANumber) return;
     if (deductions > services) Report(Rule::kDeductionsAboveValue);
     if (deductions > 0) Report(Rule::kDeductionsOnCoupon);
   }
 
   // Types 2 and 3 share the positions of the amounts that the trailer sums.
-  void CountDetailLine(std::string_view line) {
+  void CountOtherDetailLine(std::string_view line) {
     ++detailLines_;
-    const std::string_view servicesField = At(line, 33, 15);
-    const std::string_view deductionsField = At(line, 48, 15);
-    if (AllDigits(servicesField, 15)) {
-      servicesTotal_.Add(DigitsValue(servicesField));
-    } else {
+    AddToTotals(NumberValue(At(line, 33, 15), 15), NumberValue(At(line, 48, 15), 15));
+  }
+
+  void AddToTotals(std::int64_t services, std::int64_t deductions) {
+    if (services == kNotANumber) {
       servicesTotal_.MarkUnknown();
-    }
-    if (AllDigits(deductionsField, 15)) {
-      deductionsTotal_.Add(DigitsValue(deductionsField));
     } else {
+      servicesTotal_.Add(services);
+    }
+    if (deductions == kNotANumber) {
       deductionsTotal_.MarkUnknown();
+    } else {
+      deductionsTotal_.Add(deductions);
     }
   }
 
   void CheckServiceCode(std::string_view field) {
-    if (!AllDigits(field, 5)) {
+    const std::int64_t code = NumberValue(field, 5);
+    if (code == kNotANumber) {
       Report(Rule::kServiceCode, Quoted(field));
-    } else if (AllZeros(field)) {
+    } else if (code == 0) {
       Report(Rule::kServiceCodeMissing);
-    } else if (DigitsValue(field) > 9000) {
+    } else if (code > 9000) {
       Report(Rule::kServiceCodeTooHigh, std::string(field));
     }
   }
@@ -593,27 +618,45 @@ class RpsChecker::Rules {
       return;
     }
     if (retained == '1' && indicator == '3') Report(Rule::kRetentionWithoutBuyer);
-    if (!AllDigits(number, 14)) {
-      Report(Rule::kBuyerNumber, Quoted(number));
+    const BuyerVerdict verdict = JudgeBuyer(indicator, number);
+    if (verdict.rule) Report(*verdict.rule, verdict.quoted ? Quoted(number) : std::string(number));
+  }
+
+  struct BuyerVerdict {
+    std::optional<Rule> rule;
+    bool quoted = false;  // the number holds other characters than digits
+  };
+
+  // The lines of one coupon share their buyer: it is judged once.
+  BuyerVerdict JudgeBuyer(char indicator, std::string_view number) {
+    if (indicator == lastIndicator_ && number == lastBuyer_) return lastVerdict_;
+    lastIndicator_ = indicator;
+    lastBuyer_.assign(number);
+    lastVerdict_ = {};
+    const std::int64_t value = NumberValue(number, 14);
+    if (value == kNotANumber) {
+      lastVerdict_ = {Rule::kBuyerNumber, true};
     } else if (indicator == '3') {
-      if (!AllZeros(number)) Report(Rule::kBuyerNotZero);
-    } else if (AllZeros(number) || (indicator == '1' && !AllZeros(number.substr(0, 3)))) {
-      Report(Rule::kBuyerNumber, std::string(number));
+      if (value != 0) lastVerdict_.rule = Rule::kBuyerNotZero;
+    } else if (value == 0 || (indicator == '1' && number.substr(0, 3) != "000")) {
+      lastVerdict_.rule = Rule::kBuyerNumber;
     } else if (indicator == '1') {
-      if (!CpfDigitsMatch(number.substr(3))) Report(Rule::kCpfCheckDigits, std::string(number));
+      if (!CpfDigitsMatch(number.substr(3))) lastVerdict_.rule = Rule::kCpfCheckDigits;
     } else if (!CnpjDigitsMatch(number)) {
-      Report(Rule::kCnpjCheckDigits, std::string(number));
+      lastVerdict_.rule = Rule::kCnpjCheckDigits;
     }
+    return lastVerdict_;
   }
 
   void CheckTrailer(std::string_view line) {
     afterTrailer_ = true;
-    const std::string_view count = At(line, 2, 7);
-    if (!AllDigits(count, 7)) {
-      Report(Rule::kTrailerCountInvalid, Quoted(count));
-    } else if (DigitsValue(count) != detailLines_) {
-      Report(Rule::kTrailerCount, "rodapé " + std::to_string(DigitsValue(count)) + ", arquivo " +
-                                      std::to_string(detailLines_));
+    const std::string_view countField = At(line, 2, 7);
+    const std::int64_t count = NumberValue(countField, 7);
+    if (count == kNotANumber) {
+      Report(Rule::kTrailerCountInvalid, Quoted(countField));
+    } else if (count != detailLines_) {
+      Report(Rule::kTrailerCount,
+             "rodapé " + std::to_string(count) + ", arquivo " + std::to_string(detailLines_));
     }
     CheckTrailerSum(At(line, 9, 15), Rule::kTrailerServicesInvalid, Rule::kTrailerServices,
                     servicesTotal_);
@@ -626,14 +669,14 @@ class RpsChecker::Rules {
   }
 
   void CheckTrailerSum(std::string_view field, Rule invalid, Rule differs, const AmountSum& sum) {
-    if (!AllDigits(field, 15)) {
+    const std::int64_t stated = NumberValue(field, 15);
+    if (stated == kNotANumber) {
       Report(invalid, Quoted(field));
       return;
     }
     // A line whose amount is no number has its own finding; the sum then says nothing.
-    if (sum.Known() && !sum.Matches(DigitsValue(field))) {
-      Report(differs,
-             "rodapé " + std::to_string(DigitsValue(field)) + ", soma das linhas " + sum.Text());
+    if (sum.Known() && !sum.Matches(stated)) {
+      Report(differs, "rodapé " + std::to_string(stated) + ", soma das linhas " + sum.Text());
     }
   }
 
@@ -673,6 +716,11 @@ class RpsChecker::Rules {
   AmountSum servicesTotal_;
   AmountSum deductionsTotal_;
   RpsKeySet keys_;
+  std::string lastDateField_;
+  int lastDate_ = 0;
+  char lastIndicator_ = 0;
+  std::string lastBuyer_;
+  BuyerVerdict lastVerdict_;
   bool afterTrailer_ = false;
   bool reportedAfterTrailer_ = false;
 };
