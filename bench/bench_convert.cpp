@@ -1,5 +1,6 @@
 // Conversion speed against plain line reading of the same generated COTEPE file, at two sizes so
-// that the scaling shows, with the peak memory of a conversion run on its own.
+// that the scaling shows, with the peak memory of a conversion run on its own; and the speed of
+// checking the RPS file that the conversion wrote.
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
@@ -19,6 +20,7 @@
 
 #include "convert/cotepe_reader.h"
 #include "convert/cotepe_to_rps.h"
+#include "convert/rps_check.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -125,14 +127,9 @@ const GeneratedFile& Input(std::size_t serviceItems) {
   return found->second;
 }
 
-class NullMessenger : public vizod::PlainMessenger {
- public:
-  void ShowPlain(const std::string&) override {}
-};
-
 void Convert(const GeneratedFile& input) {
-  NullMessenger messenger;
-  vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true, messenger);
+  vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true,
+                            vizod::LocalToday());
 }
 
 // Peak resident memory of one conversion in a child process of its own, in MiB.
@@ -146,6 +143,19 @@ double PeakMemoryOfOneConversion(const GeneratedFile& input) {
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return -1;
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The RPS file that converting `input` writes, made once.
+const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
+  static std::map<std::string, GeneratedFile> files;
+  auto found = files.find(input.path);
+  if (found == files.end()) {
+    GeneratedFile rps{input.path + ".RPS", 0, input.coupons};
+    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", true, vizod::LocalToday());
+    rps.bytes = std::filesystem::file_size(rps.path);
+    found = files.emplace(input.path, rps).first;
+  }
+  return found->second;
 }
 
 void BM_PlainGetline(benchmark::State& state) {
@@ -181,6 +191,18 @@ void BM_Convert(benchmark::State& state) {
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
 }
 
+void BM_CheckRps(benchmark::State& state) {
+  const GeneratedFile& rps = ConvertedRps(Input(static_cast<std::size_t>(state.range(0))));
+  std::int64_t findings = 0;
+  for (auto _ : state) {
+    const vizod::RpsCheckReport report = vizod::CheckRpsFile(rps.path, vizod::LocalToday());
+    findings = report.errors + report.alerts + report.notChecked;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rps.bytes));
+  state.counters["rps_MB"] = static_cast<double>(rps.bytes) / 1e6;
+  state.counters["findings"] = static_cast<double>(findings);
+}
+
 constexpr std::int64_t kHalf = 500'000;
 constexpr std::int64_t kFull = 1'000'000;
 
@@ -197,6 +219,12 @@ BENCHMARK(BM_CotepeReader)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_CheckRps)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)

@@ -9,5 +9,9 @@ namespace vizod::cli {
 // status: 0 on success; messages go to standard output, errors to standard error.
 int RunConvertCommand(const std::vector<std::string>& args);
 int RunGenerateCommand(const std::vector<std::string>& args);
+// Checks an RPS file against the prefeitura's rules: a line per finding and a summary on standard
+// output; 0 when the prefeitura would accept it (alerts allowed), 1 when it would reject it, 2 on
+// a usage error or a file that cannot be read.
+int RunCheckCommand(const std::vector<std::string>& args);
 
 }  // namespace vizod::cli

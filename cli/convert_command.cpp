@@ -4,8 +4,10 @@
 
 #include "base/errors.h"
 #include "cli/commands.h"
-#include "cli/stdout_messenger.h"
+#include "cli/print_message.h"
 #include "convert/cotepe_to_rps.h"
+#include "convert/rps_check.h"
+#include "run/run_messages.h"
 
 namespace vizod::cli {
 
@@ -55,15 +57,18 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   ConvertArguments parsed;
   const std::string problem = ParseArguments(args, parsed);
   if (!problem.empty()) return UsageError(problem);
+  const std::string& rpsPath = parsed.paths[1];
   try {
-    StdoutMessenger messenger;
-    ConvertCotepeToRps(parsed.paths[0], parsed.paths[1], parsed.im, parsed.discountEnabled,
-                       messenger);
+    const ConversionOutcome outcome = ConvertCotepeToRps(parsed.paths[0], rpsPath, parsed.im,
+                                                         parsed.discountEnabled, LocalToday());
+    // A file that the prefeitura would reject stays written but fails the command.
+    const bool accepted = outcome.check.Accepted();
+    PrintMessage(accepted ? stdout : stderr, CompletionMessage(rpsPath, outcome));
+    return accepted ? 0 : kConversionFailed;
   } catch (const UserError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kConversionFailed;
   }
-  return 0;
 }
 
 }  // namespace vizod::cli

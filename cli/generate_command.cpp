@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/parse.h"
 #include "cli/commands.h"
+#include "cli/print_message.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
 #include "run/generation_run.h"
@@ -18,8 +19,6 @@
 namespace vizod::cli {
 
 namespace {
-
-constexpr std::string_view kWrittenPrefix = "Gerado o arquivo ";
 
 struct GenerateOptions {
   RunInputs inputs;
@@ -31,33 +30,17 @@ class ConsoleRunUi : public RunUi {
  public:
   explicit ConsoleRunUi(std::string outputFolder) : outputFolder_(std::move(outputFolder)) {}
 
-  bool rpsWritten() const { return rpsWritten_; }
-
-  void ShowPlain(const std::string& text) override {
-    if (std::string_view(text).starts_with(kWrittenPrefix)) rpsWritten_ = true;
-    PrintLine(stdout, text);
-  }
-  void ShowError(const std::string& text) override { PrintLine(stderr, text); }
+  void ShowPlain(const std::string& text) override { PrintMessage(stdout, text); }
+  void ShowError(const std::string& text) override { PrintMessage(stderr, text); }
   void ShowDetection(const std::string& text, bool failure) override {
-    PrintLine(failure ? stderr : stdout, text);
+    PrintMessage(failure ? stderr : stdout, text);
   }
   std::string SelectFolder(const std::string&, const std::string&, bool) override {
     return outputFolder_;
   }
 
  private:
-  // Dialog texts break lines with CR LF and may end with blank lines; a terminal wants LF only.
-  static void PrintLine(std::FILE* stream, const std::string& text) {
-    std::string line;
-    for (char c : text)
-      if (c != '\r') line.push_back(c);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    std::fprintf(stream, "%s\n", line.c_str());
-    std::fflush(stream);
-  }
-
   std::string outputFolder_;
-  bool rpsWritten_ = false;
 };
 
 // Usage problems are reported here and give nothing.
@@ -114,12 +97,12 @@ int RunGenerateCommand(const std::vector<std::string>& args) {
   try {
     static DeviceInfo deviceInfo;  // one record for the program, as in the window
     const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
-    GenerationRun(options->inputs, *library, deviceInfo, ui);
+    // A file that the prefeitura would reject stays written but fails the command.
+    return GenerationRun(options->inputs, *library, deviceInfo, ui).Succeeded() ? 0 : 1;
   } catch (const UserError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  return ui.rpsWritten() ? 0 : 1;
 }
 
 }  // namespace vizod::cli

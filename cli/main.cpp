@@ -12,7 +12,8 @@ void PrintUsage() {
       "usage:\n"
       "  vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from YYYY-MM-DD --to YYYY-MM-DD\n"
-      "                     --out DIR [--no-discount]\n",
+      "                     --out DIR [--no-discount]\n"
+      "  vizod-cli check RPS_FILE\n",
       stderr);
 }
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "convert") return vizod::cli::RunConvertCommand(args);
     if (command == "generate") return vizod::cli::RunGenerateCommand(args);
+    if (command == "check") return vizod::cli::RunCheckCommand(args);
   } catch (const std::exception& error) {
     // The sub-commands report the errors they expect; anything else still ends with its text
     // and a failure status rather than an abort.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -23,9 +24,9 @@ constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8
 // E15 positions (1-based) and widths.
 constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
 constexpr std::size_t kCcfPos = 53, kCcfWidth = 6;
+constexpr std::size_t kItemNumberPos = 59, kItemNumberWidth = 3;
 constexpr std::size_t kProductPos = 62, kProductWidth = 14;
 constexpr std::size_t kDescriptionPos = 76, kDescriptionWidth = 100;
-constexpr std::size_t kItemDiscountPos = 194, kItemDiscountWidth = 8;
 constexpr std::size_t kNetTotalPos = 210, kNetTotalWidth = 14;
 constexpr std::size_t kTotaliserPos = 224, kTotaliserWidth = 7;
 constexpr std::size_t kItemCancelPos = 231;
@@ -34,6 +35,12 @@ constexpr std::size_t kItemCancelPos = 231;
 // 7-digit field.
 constexpr long double kMaxAmount = 999'999'999'999'999.0L;
 constexpr std::int64_t kMaxLineCount = 9'999'999;
+
+constexpr std::size_t kSeriesWidth = 5;
+constexpr std::string_view kZeroAmount = "000000000000000";
+constexpr std::string_view kNoBuyer = "300000000000000";
+// Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
+constexpr std::string_view kDescriptionForBlank = "Servi\xE7o ";
 
 bool IsServiceItem(std::string_view totaliser) {
   if (totaliser.size() >= 3 && totaliser[2] == 'S') return true;
@@ -59,8 +66,12 @@ std::string LineText(std::int64_t lineNumber) {
 // Writes the RPS batch file from the COTEPE records, one line at a time.
 class RpsBatch {
  public:
-  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out)
-      : imField_(ZeroPadLeft(im, 8).substr(0, 8)), discountEnabled_(discountEnabled), out_(out) {}
+  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out,
+           std::chrono::year_month_day today)
+      : imField_(ZeroPadLeft(im, 8).substr(0, 8)),
+        discountEnabled_(discountEnabled),
+        out_(out),
+        checker_(today) {}
 
   void Take(std::string_view line, std::int64_t lineNumber) {
     const std::string_view type = RecordType(line);
@@ -68,11 +79,22 @@ class RpsBatch {
       WriteHeader(line);
     } else if (type == "E14") {
       coupons_.Add(MakeCoupon(line, discountEnabled_));
+      ++outcome_.coupons;
     } else if (type == "E15") {
       WriteServiceItem(line, lineNumber);
     }
   }
 
+  // Writes the trailer and gives what the batch holds.
+  ConversionOutcome Finish() {
+    WriteTrailer();
+    outcome_.detailLines = lineCount_;
+    outcome_.servicesTotal = servicesTotal_;
+    outcome_.check = checker_.Finish();
+    return std::move(outcome_);
+  }
+
+ private:
   void WriteTrailer() {
     if (lineCount_ > kMaxLineCount) {
       throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
@@ -82,18 +104,30 @@ class RpsBatch {
     text_ += '9';
     AppendZeroPadded(text_, lineCount_, 7);
     AppendZeroPadded(text_, servicesTotal_, 15);
-    AppendZeroPadded(text_, deductionsTotal_, 15);
-    text_ += "\r\n";
-    out_.Write(text_);
+    text_ += kZeroAmount;  // the deductions total: no line carries any
+    EmitLine();
   }
 
- private:
   void WriteHeader(std::string_view e01) {
+    const std::string_view start = Field(e01, kInitialDatePos, kDateWidth);
+    const std::string_view end = Field(e01, kFinalDatePos, kDateWidth);
+    if (!headerWritten_) {
+      outcome_.periodStart = start;
+      outcome_.periodEnd = end;
+      headerWritten_ = true;
+    }
     text_.clear();
     text_ += "1001";
     text_ += imField_;
-    text_ += Field(e01, kInitialDatePos, kDateWidth);
-    text_ += Field(e01, kFinalDatePos, kDateWidth);
+    text_ += start;
+    text_ += end;
+    EmitLine();
+  }
+
+  // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
+  // lines of the file without reading it again.
+  void EmitLine() {
+    checker_.TakeLine(text_);
     text_ += "\r\n";
     out_.Write(text_);
   }
@@ -119,34 +153,60 @@ class RpsBatch {
 
     const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
-    std::int64_t deductions = 0;
     if (!cancelled) {
       const long double netTotal = StrToInt(Field(e15, kNetTotalPos, kNetTotalWidth));
-      const long double itemDiscount = StrToInt(Field(e15, kItemDiscountPos, kItemDiscountWidth));
       servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
-      deductions = FitAmount(itemDiscount + share, "Valor das deduções", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
-      deductionsTotal_ = FitTotal(deductionsTotal_ + deductions, "Total das deduções", lineNumber);
     }
-    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    const std::string serviceCode =
+        ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
 
     text_.clear();
-    text_ += "3RPS-C     ";
+    text_ += "3RPS-C";
+    AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
     text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
     text_ += issueDate_;
     text_ += cancelled ? 'C' : 'T';
     AppendZeroPadded(text_, servicesValue, 15);
-    AppendZeroPadded(text_, deductions, 15);
-    text_ += ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
+    // A coupon's discount is already off the services value and is no legal deduction of the
+    // tax base, and São Paulo refuses any deduction on a coupon line.
+    text_ += kZeroAmount;
+    text_ += serviceCode;
     text_ += ZeroPadLeft(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
     text_ += '2';
+    AppendBuyer();
+    AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
+    EmitLine();
+    ++lineCount_;
+  }
+
+  // The item number is unique within its coupon and the RPS number is the coupon's CCF, so
+  // series and number together name one RPS even when a coupon has several service items.
+  void AppendSeries(std::string_view itemNumber) {
+    text_ += itemNumber;
+    text_.append(kSeriesWidth - itemNumber.size(), ' ');
+  }
+
+  // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
+  // whole batch for an indicator other than 1, 2 or 3.
+  void AppendBuyer() {
+    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
+      text_ += kNoBuyer;
+      return;
+    }
     text_ += static_cast<char>('0' + indicator);
     // A number shorter than its field would move the description; zeros keep it in place.
-    text_ += indicator == kTaxpayerNone ? std::string(14, '0') : ZeroPadLeft(buyer_, 14);
-    text_ += TrimRight(Field(e15, kDescriptionPos, kDescriptionWidth));
-    text_ += "\r\n";
-    out_.Write(text_);
-    ++lineCount_;
+    text_ += ZeroPadLeft(buyer_, 14);
+  }
+
+  // The description is mandatory: an item without one is named by its service code.
+  void AppendDescription(std::string_view description, std::string_view serviceCode) {
+    const std::size_t before = text_.size();
+    text_ += TrimRight(description);
+    if (text_.size() > before) return;
+    text_ += kDescriptionForBlank;
+    text_ += serviceCode;
   }
 
   void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
@@ -193,9 +253,11 @@ class RpsBatch {
   std::string issueDate_;
   std::string cancelFlag_;
   std::int64_t servicesTotal_ = 0;
-  std::int64_t deductionsTotal_ = 0;
   std::int64_t lineCount_ = 0;
   std::string text_;
+  RpsChecker checker_;
+  ConversionOutcome outcome_;
+  bool headerWritten_ = false;
 };
 
 // Renaming the finished batch over its own input would destroy the COTEPE file.
@@ -208,17 +270,18 @@ void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& r
 
 }  // namespace
 
-void ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
-                        const std::string& im, bool discountEnabled, PlainMessenger& messenger) {
+ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                                     const std::string& im, bool discountEnabled,
+                                     std::chrono::year_month_day today) {
   CotepeReader reader(cotepePath);
   RefuseToReplaceTheInput(cotepePath, rpsPath);
   WholeFileWriter out(rpsPath);
-  RpsBatch batch(im, discountEnabled, out);
+  RpsBatch batch(im, discountEnabled, out, today);
   std::string line;
   while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
-  batch.WriteTrailer();
+  ConversionOutcome outcome = batch.Finish();
   out.Commit();
-  messenger.ShowPlain("Gerado o arquivo " + rpsPath);
+  return outcome;
 }
 
 }  // namespace vizod

@@ -97,56 +97,77 @@ bool ReadDump(DeviceLibrary& library, bool mf, const PathBuffer& path, DeviceInf
   return false;
 }
 
+// A file the prefeitura would reject is a failure of the run, though the file stays.
+void ShowCompletion(RunUi& ui, const std::string& rpsPath, const ConversionOutcome& conversion) {
+  const std::string message = CompletionMessage(rpsPath, conversion);
+  if (conversion.check.Accepted()) {
+    ui.ShowPlain(message);
+  } else {
+    ui.ShowError(message);
+  }
+}
+
 }  // namespace
 
-void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
-                   RunUi& ui) {
+RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
+                         RunUi& ui) {
+  const RunOutcome stopped;
   if (inputs.start > inputs.end) {
     ui.ShowError(kInvalidPeriod);
-    return;
+    return stopped;
   }
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
     ReportDetection(library, ui);
-    if (!CaptureDump(library, true, mfPath, ui)) return;
-    if (!CaptureDump(library, false, mfdPath, ui)) return;
+    if (!CaptureDump(library, true, mfPath, ui)) return stopped;
+    if (!CaptureDump(library, false, mfdPath, ui)) return stopped;
   } else {
-    if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return;
-    if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return;
+    if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return stopped;
+    if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return stopped;
   }
 
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return;
+  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
   if (ImDigits(deviceInfo).empty()) {
     ui.ShowError(kNoIm);
-    return;
+    return stopped;
   }
-  if (!ReadDump(library, false, mfdPath, deviceInfo, ui)) return;
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return;
+  if (!ReadDump(library, false, mfdPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
   // leave the chosen folder or that a file name cannot hold, before asking for the folder.
   const std::string serial = Trim(deviceInfo.SerialNumber());
   if (!SerialFitsFileName(serial)) {
     ui.ShowError(InvalidSerialMessage(serial));
-    return;
+    return stopped;
   }
 
   const std::string folder = ui.SelectFolder(kOutputFolderTitle, kInitialOutputFolder, true);
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    RunOutcome cancelled;
+    cancelled.end = RunOutcome::End::kCancelled;
+    return cancelled;
+  }
   const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
   const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
 
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
+  RunOutcome outcome;
   if (result == Code(DeviceResult::kOk)) {
     // A conversion error leaves the COTEPE file in place for the user to look at.
-    ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo), inputs.discountEnabled, ui);
+    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
+                                            inputs.discountEnabled, inputs.today);
+    outcome.end = RunOutcome::End::kWritten;
+    outcome.rpsPath = rpsPath;
+    ShowCompletion(ui, rpsPath, outcome.conversion);
   } else {
     ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
   }
   std::remove(cotepePath.c_str());
+  return outcome;
 }
 
 }  // namespace vizod

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "convert/messages.h"
+#include "convert/cotepe_to_rps.h"
+#include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
 
@@ -17,11 +18,16 @@ struct RunInputs {
   std::string mfPath;                 // txtCaminhoBinMF, native 8-bit path
   std::string mfdPath;                // txtCaminhoBinMFD
   bool discountEnabled = true;        // DescontoHabilitado ticked
+  // The day the check of the written file judges dates against.
+  std::chrono::year_month_day today = LocalToday();
 };
 
 // The run's modal messages and its folder chooser. Texts are UTF-8.
-class RunUi : public PlainMessenger {
+class RunUi {
  public:
+  virtual ~RunUi() = default;
+  // Plain message: captioned with the application title, no icon, one "OK" button.
+  virtual void ShowPlain(const std::string& text) = 0;
   // Error dialog: captioned "Error", error icon, one "OK" button.
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.
@@ -31,9 +37,26 @@ class RunUi : public PlainMessenger {
                                    bool allowNewFolder) = 0;
 };
 
+// How a run ended. Every end but a written file has told the user why in a message.
+struct RunOutcome {
+  enum class End {
+    kStopped,    // a message said why: period, device library, IM, serial
+    kCancelled,  // no output folder was chosen
+    kWritten,    // the RPS file is written; `conversion` says what it holds
+  };
+  End end = End::kStopped;
+  std::string rpsPath;
+  ConversionOutcome conversion;
+
+  // The RPS file is written and the prefeitura would accept it.
+  bool Succeeded() const { return end == End::kWritten && conversion.check.Accepted(); }
+};
+
 // The generation run behind the Generate button. Failures of the device library become
-// messages; errors of the conversion (and a missing device library) leave as UserError.
-void GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
-                   RunUi& ui);
+// messages; errors of the conversion (and a missing device library) leave as UserError. After a
+// conversion the run shows the completion message (CompletionMessage): a plain message when the
+// prefeitura would accept the file, an error dialog when it would reject it.
+RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
+                         RunUi& ui);
 
 }  // namespace vizod

@@ -4,6 +4,13 @@
 
 namespace vizod {
 
+namespace {
+
+// The errors a completion message shows; the check command lists them all.
+constexpr std::size_t kErrorsShown = 5;
+
+}  // namespace
+
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed) {
   return "ECF detectado!\r\n\n"
          "   Modelo: " +
@@ -12,6 +19,22 @@ std::string IdentificationMessage(const DeviceInfo& identification, int16_t port
          "\r\n   MFD: " + Windows1252ToUtf8(identification.MfdSerial()) +
          "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) + "\r\n\n   Porta: COM" +
          std::to_string(port) + "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
+}
+
+std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion) {
+  const RpsCheckReport& check = conversion.check;
+  std::string text = "Gerado o arquivo " + rpsPath;
+  if (check.errors == 0 && check.alerts == 0) return text;
+  text += "\r\n\r\n" + FormatCheckSummary(check);
+  const std::string command = "vizod-cli check " + rpsPath;
+  if (check.Accepted()) return text + "\r\nPara ler os alertas: " + command;
+  std::size_t shown = 0;
+  for (const RpsFinding& finding : check.findings) {
+    if (finding.severity != RpsSeverity::kError || shown == kErrorsShown) continue;
+    text += "\r\n" + FormatFinding(finding);
+    ++shown;
+  }
+  return text + "\r\nPara ver todas as ocorrências: " + command;
 }
 
 std::string TypedPathTooLongMessage(bool mf) {

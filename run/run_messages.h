@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/cotepe_to_rps.h"
 #include "device/device_info.h"
 
 namespace vizod {
@@ -24,5 +25,9 @@ std::string TypedPathTooLongMessage(bool mf);
 
 // The refusal of a serial number that cannot stand in a file name.
 std::string InvalidSerialMessage(std::string_view serial);
+
+// "Gerado o arquivo " and the path; when São Paulo's rules found anything in the file, then the
+// verdict, the first errors and the command that lists every finding.
+std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);
 
 }  // namespace vizod

@@ -44,6 +44,23 @@ TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
   }
 }
 
+// The file is written all the same, for the user to look at; the command fails.
+TEST(ConvertCommandTest, FileThePrefeituraWouldRejectExitsWithOne) {
+  test::TempFolder folder;
+  const std::string rpsPath = folder.Path("RPS.TXT");
+  const Outcome outcome =
+      RunCli({"convert", "--im", "4567", kData + "/two_e01.txt", rpsPath});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "Gerado o arquivo " + rpsPath +
+                             "\n\nA prefeitura rejeitaria o arquivo: 1 erro, 0 alertas.\n"
+                             "Linha 3: Erro 201: tipo de registro inválido nesta posição: entre o "
+                             "cabeçalho e o rodapé só há linhas tipo 2 ou 3 (tipo \"1\")\n"
+                             "Para ver todas as ocorrências: vizod-cli check " +
+                             rpsPath + "\n");
+  EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/two_e01.rps"));
+}
+
 TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
   const std::string in = kData + "/discounts.txt";
   const std::vector<std::vector<std::string>> cases = {

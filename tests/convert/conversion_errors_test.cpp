@@ -42,12 +42,10 @@ struct BadInput {
 // Runs a conversion that must fail; returns the error's text ("" when it did not fail).
 std::string FailingConversion(const std::string& cotepePath, const std::string& rpsPath,
                               Kind kind) {
-  test::RecordingMessenger messenger;
   try {
-    ConvertCotepeToRps(cotepePath, rpsPath, "4567", true, messenger);
+    ConvertCotepeToRps(cotepePath, rpsPath, "4567", true, LocalToday());
   } catch (const UserError& error) {
     EXPECT_TRUE(IsKind(error, kind)) << typeid(error).name();
-    EXPECT_TRUE(messenger.messages.empty());
     return error.what();
   }
   ADD_FAILURE() << "the conversion did not fail";

@@ -20,13 +20,16 @@ using test::E15;
 using test::E15Fields;
 using test::Lines;
 
+using namespace std::chrono;
+
+constexpr year_month_day kToday = 2026y / December / 15;
+
 // The RPS lines (without their CR LF) of converting `cotepe`.
 std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled = true) {
   test::TempFolder folder;
   test::WriteFile(folder.Path("TDM.TXT"), cotepe);
-  test::RecordingMessenger messenger;
   ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", discountEnabled,
-                     messenger);
+                     kToday);
   const std::string rps = test::ReadFile(folder.Path("RPS.TXT"));
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < rps.size();) {
@@ -84,45 +87,45 @@ TEST(ConversionTest, DiscountSpreadingWorkedExamples) {
        {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "1000")),
         E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000"))},
        true,
-       {{967, 33}, {967, 33}, {966, 34}},
-       Trailer(3, 2900, 100)},
+       {{967, 0}, {967, 0}, {966, 0}},
+       Trailer(3, 2900, 0)},
       {"value 1,00 on 30,00 over four items of 7,50: 24.99999999999997 truncates to 24",
        {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "750")),
         E15(ServiceItem("1", "750")), E15(ServiceItem("1", "750")), E15(ServiceItem("1", "750"))},
        true,
-       {{726, 24}, {726, 24}, {726, 24}, {726, 24}},
-       Trailer(4, 2904, 96)},
+       {{726, 0}, {726, 0}, {726, 0}, {726, 0}},
+       Trailer(4, 2904, 0)},
       {"percentage 10,00 % on 30,00",
        {E14({.subtotal = "3000", .discount = "1000", .discountType = "P"}),
         E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000")),
         E15(ServiceItem("1", "1000"))},
        true,
-       {{900, 100}, {900, 100}, {900, 100}},
-       Trailer(3, 2700, 300)},
+       {{900, 0}, {900, 0}, {900, 0}},
+       Trailer(3, 2700, 0)},
       {"percentage 3,33 % of 10,01 is 33 centavos: the single item takes 33",
        {E14({.subtotal = "1001", .discount = "333", .discountType = "P"}),
         E15(ServiceItem("1", "1001"))},
        true,
-       {{968, 33}},
-       Trailer(1, 968, 33)},
+       {{968, 0}},
+       Trailer(1, 968, 0)},
       {"value 3,00 on 30,00 with an ICMS item: the rest of 200 stays unspread",
        {E14(ValueDiscountCoupon("1", "3000", "300")),
         E15({.netTotal = "2000", .totaliser = "01T1800"}), E15(ServiceItem("1", "1000"))},
        true,
-       {{900, 100}},
-       Trailer(1, 900, 100)},
+       {{900, 0}},
+       Trailer(1, 900, 0)},
       {"a cancelled item's share still counts: the last item sees a rest of one centavo",
        {E14(ValueDiscountCoupon("1", "2000", "67")), E15(ServiceItem("1", "1000", "S")),
         E15(ServiceItem("1", "1000"))},
        true,
-       {{0, 0}, {966, 34}},
-       Trailer(2, 966, 34)},
-      {"discount setting off: net totals and item discounts as they stand",
+       {{0, 0}, {966, 0}},
+       Trailer(2, 966, 0)},
+      {"discount setting off: net totals as they stand",
        {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "1000")),
         E15({.itemDiscount = "50", .netTotal = "1000"}), E15(ServiceItem("1", "1000"))},
        false,
-       {{1000, 0}, {1000, 50}, {1000, 0}},
-       Trailer(3, 3000, 50)},
+       {{1000, 0}, {1000, 0}, {1000, 0}},
+       Trailer(3, 3000, 0)},
       {"cancelled coupon: zero lines that count but add nothing",
        {E14({.subtotal = "3000", .discount = "100", .cancel = "S"}), E15(ServiceItem("1", "1000")),
         E15(ServiceItem("1", "1000"))},
@@ -134,14 +137,14 @@ TEST(ConversionTest, DiscountSpreadingWorkedExamples) {
         E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000")), E15(ServiceItem("2", "1000")),
         E15(ServiceItem("2", "1000"))},
        true,
-       {{967, 33}, {966, 34}, {967, 33}, {966, 34}},
-       Trailer(4, 3866, 134)},
+       {{967, 0}, {966, 0}, {967, 0}, {966, 0}},
+       Trailer(4, 3866, 0)},
       {"the leftover centavo never drives a services value below zero",
        {E14(ValueDiscountCoupon("1", "1000", "1")), E15(ServiceItem("1", "0")),
         E15(ServiceItem("1", "1000"))},
        true,
-       {{0, 0}, {999, 1}},
-       Trailer(2, 999, 1)},
+       {{0, 0}, {999, 0}},
+       Trailer(2, 999, 0)},
   };
   for (const DiscountCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +154,110 @@ TEST(ConversionTest, DiscountSpreadingWorkedExamples) {
       EXPECT_EQ(DetailAmounts(lines[i]), c.amounts[i]) << "detail line " << i + 1;
     }
     EXPECT_EQ(lines.back(), c.trailer);
+  }
+}
+
+// Each detail field that São Paulo would refuse as the COTEPE record has it.
+TEST(ConversionTest, FieldsWrittenSoThatTheBatchIsAccepted) {
+  struct Case {
+    const char* name;
+    E14Fields coupon;
+    std::vector<E15Fields> items;
+    std::size_t position;  // 1-based, in every detail line
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"the series is the item number as it stands, blank-filled: one RPS per item",
+       {},
+       {{.item = "1", .netTotal = "100"},
+        {.item = "2", .netTotal = "100"},
+        {.item = " 12", .netTotal = "100"}},
+       7,
+       {"001  ", "002  ", " 12  "}},
+      {"no deduction, whatever the item discount field holds",
+       ValueDiscountCoupon("1", "1000", "100"),
+       {{.itemDiscount = "ABCDEFGH", .netTotal = "1000"}},
+       33,
+       {"000000000000900000000000000000"}},
+      {"a buyer number whose check digits fail is written as not informed",
+       {.buyer = "11144477736"},
+       {{.netTotal = "100"}},
+       73,
+       {"300000000000000"}},
+      {"a blank description becomes the service's name by its code",
+       {},
+       {{.product = "12345678", .description = "", .netTotal = "100"},
+        {.product = "123", .description = " \t ", .netTotal = "100"},
+        {.product = "123", .description = "  LIMPEZA", .netTotal = "100"}},
+       88,
+       {"Servi\xE7o 45678", "Servi\xE7o 00123", "  LIMPEZA"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> records = {E14(c.coupon)};
+    for (const E15Fields& item : c.items) records.push_back(E15(item));
+    const std::vector<std::string> lines = Convert(Lines(records));
+    ASSERT_EQ(lines.size(), c.items.size() + 1);
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      EXPECT_EQ(lines[i].substr(c.position - 1, c.expected[i].size()), c.expected[i]) << i;
+    }
+    EXPECT_EQ(lines.back().substr(23), "000000000000000");
+  }
+}
+
+TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    std::int64_t detailLines, coupons, servicesTotal;
+    std::string periodStart, periodEnd;
+    std::vector<int> errorCodes;
+  };
+  const Case cases[] = {
+      {"a month the prefeitura accepts",
+       {E01({}), E14({.coo = "1"}), E14({.coo = "2", .cancel = "S"}), E15(ServiceItem("1", "1000")),
+        E15({.netTotal = "700", .totaliser = "01T1800"}),
+        E15({.coo = "2", .ccf = "2", .netTotal = "500"})},
+       2,
+       2,
+       1000,
+       "20261101",
+       "20261130",
+       {}},
+      {"two E01 records: the first gives the period, the second is a line out of place",
+       {E01({}), E14({}), E15(ServiceItem("1", "1000")),
+        E01({.initialDate = "20261201", .finalDate = "20261231"})},
+       1,
+       1,
+       1000,
+       "20261101",
+       "20261130",
+       {201}},
+      {"no E01 record: no period, no header",
+       {E14({}), E15(ServiceItem("1", "1000"))},
+       1,
+       1,
+       1000,
+       "",
+       "",
+       {101}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    test::WriteFile(folder.Path("TDM.TXT"), Lines(c.records));
+    const ConversionOutcome outcome = ConvertCotepeToRps(
+        folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday);
+    EXPECT_EQ(outcome.detailLines, c.detailLines);
+    EXPECT_EQ(outcome.coupons, c.coupons);
+    EXPECT_EQ(outcome.servicesTotal, c.servicesTotal);
+    EXPECT_EQ(outcome.periodStart, c.periodStart);
+    EXPECT_EQ(outcome.periodEnd, c.periodEnd);
+    std::vector<int> codes;
+    for (const RpsFinding& f : outcome.check.findings) codes.push_back(f.code);
+    EXPECT_EQ(codes, c.errorCodes);
+    EXPECT_EQ(outcome.check.errors, static_cast<std::int64_t>(c.errorCodes.size()));
+    EXPECT_TRUE(test::FileExists(folder.Path("RPS.TXT")));  // written whatever the check says
   }
 }
 
@@ -166,7 +273,7 @@ TEST(ConversionTest, CouponsSharingACooEachActInFileOrder) {
                      E15(ServiceItem("7", "1000"))}));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(23, 8), "20261102");
-  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{967, 33}));
+  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{967, 0}));
   EXPECT_EQ(lines[0].substr(72, 15), "300000000000000");
 }
 
@@ -243,8 +350,7 @@ TEST(ConversionTest, HeaderFitsTheImToEightCharacters) {
   for (const Case& c : cases) {
     test::TempFolder folder;
     test::WriteFile(folder.Path("TDM.TXT"), Lines({E01({})}));
-    test::RecordingMessenger messenger;
-    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, messenger);
+    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, kToday);
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.TXT")).substr(0, 28),
               "1001" + c.expected + "2026110120261130");
   }

@@ -83,7 +83,7 @@ std::string E15(const E15Fields& f) {
   Record record = ItemPrefix("E15", 267);
   record.Number(47, 6, f.coo)
       .Number(53, 6, f.ccf)
-      .Number(59, 3, "1")
+      .Number(59, 3, f.item)
       .Text(62, 14, f.product)
       .Text(76, 100, f.description)
       .Number(176, 7, "1000")

@@ -8,15 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/messages.h"
-
 namespace vizod::test {
-
-class RecordingMessenger : public PlainMessenger {
- public:
-  void ShowPlain(const std::string& text) override { messages.push_back(text); }
-  std::vector<std::string> messages;
-};
 
 struct E01Fields {
   std::string initialDate = "20261101";
@@ -36,6 +28,7 @@ struct E14Fields {
 struct E15Fields {
   std::string coo = "000001";
   std::string ccf = "000001";
+  std::string item = "1";
   std::string product = "123";
   std::string description = "SERVICO";
   std::string itemDiscount = "0";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "convert/cotepe_to_rps.h"
@@ -38,11 +39,11 @@ TEST(FixturesTest, ConvertToTheExpectedRpsFile) {
     const std::string rpsPath = folder.Path("RPS_KV0101.TXT");
     test::WriteFile(cotepePath, input);
     test::WriteFile(rpsPath, std::string(5000, 'o'));  // an earlier batch is replaced whole
-    test::RecordingMessenger messenger;
-    ConvertCotepeToRps(cotepePath, rpsPath, "4567", f.discountEnabled, messenger);
+    ConvertCotepeToRps(cotepePath, rpsPath, "4567", f.discountEnabled,
+                       std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{12},
+                                                   std::chrono::day{15}});
     EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/" + f.expected + ".rps"));
     EXPECT_EQ(test::ReadFile(cotepePath), input);
-    EXPECT_EQ(messenger.messages, std::vector<std::string>{"Gerado o arquivo " + rpsPath});
     EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"RPS_KV0101.TXT", "TDMKV0101.TXT"}));
   }
 }

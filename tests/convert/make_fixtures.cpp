@@ -50,25 +50,25 @@ std::string TwoE01() {
 std::string Cancelled() {
   return Lines({E01({}), E14({.coo = "1", .subtotal = "3000", .discount = "100", .cancel = "S"}),
                 E15({.coo = "1", .ccf = "1", .netTotal = "1000"}),
-                E15({.coo = "1", .ccf = "1", .netTotal = "2000"}),
+                E15({.coo = "1", .ccf = "1", .item = "2", .netTotal = "2000"}),
                 E14({.coo = "2", .issueDate = "20261106", .subtotal = "3000"}),
                 E15({.coo = "2", .ccf = "2", .netTotal = "1000", .cancel = "S"}),
-                E15({.coo = "2", .ccf = "2", .netTotal = "2000"})});
+                E15({.coo = "2", .ccf = "2", .item = "2", .netTotal = "2000"})});
 }
 
 std::string Discounts() {
   return Lines(
       {E01({}), E14({.coo = "1", .subtotal = "3000", .discount = "100", .discountType = "V"}),
        E15({.coo = "1", .ccf = "1", .description = "CORTE DE CABELO", .netTotal = "1000"}),
-       E15({.coo = "1", .ccf = "1", .description = "BARBA", .netTotal = "1000"}),
-       E15({.coo = "1", .ccf = "1", .description = "LAVAGEM", .netTotal = "1000"}),
+       E15({.coo = "1", .ccf = "1", .item = "2", .description = "BARBA", .netTotal = "1000"}),
+       E15({.coo = "1", .ccf = "1", .item = "3", .description = "LAVAGEM", .netTotal = "1000"}),
        E14({.coo = "2",
             .issueDate = "20261106",
             .subtotal = "3000",
             .discount = "1000",
             .discountType = "P"}),
        E15({.coo = "2", .ccf = "2", .itemDiscount = "100", .netTotal = "1000", .totaliser = "IS1"}),
-       E15({.coo = "2", .ccf = "2", .netTotal = "2000", .totaliser = "01T1800"})});
+       E15({.coo = "2", .ccf = "2", .item = "2", .netTotal = "2000", .totaliser = "01T1800"})});
 }
 
 std::string Buyers() {

@@ -1,8 +1,9 @@
-// The COTEPE reader on any file: the conversion either writes the RPS file or ends with a
-// UserError, which is its documented answer to bad input; anything else is a fault.
+// The COTEPE reader on any file: the conversion either writes the RPS file (and checks it) or
+// ends with a UserError, which is its documented answer to bad input; anything else is a fault.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +15,6 @@
 #include "convert/cotepe_to_rps.h"
 
 namespace {
-
-class QuietMessenger : public vizod::PlainMessenger {
- public:
-  void ShowPlain(const std::string&) override {}
-};
 
 // One temporary folder for the run, removed when the fuzzer exits. In memory where the system
 // offers it: the conversion makes its output durable, and a disk's sync would slow each run down.
@@ -55,10 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   // One conversion per input (each costs a large buffer); the setting comes from the input.
-  QuietMessenger messenger;
   const bool discountEnabled = size % 2 == 0;
   try {
-    vizod::ConvertCotepeToRps(cotepe, rps, "12345678", discountEnabled, messenger);
+    vizod::ConvertCotepeToRps(
+        cotepe, rps, "12345678", discountEnabled,
+        std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{12},
+                                    std::chrono::day{15}});
   } catch (const vizod::UserError&) {
   }
   return 0;

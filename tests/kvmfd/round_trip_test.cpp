@@ -15,12 +15,6 @@ namespace {
 
 using namespace std::chrono;
 
-class RecordingMessenger : public vizod::PlainMessenger {
- public:
-  void ShowPlain(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
-
 TEST(RoundTrip, ScenarioBecomesTheRpsLinesItImplies) {
   test::TempFolder dir;
   const auto dumps = test::WriteDumps(dir, test::ReadFile(test::DataFile("small.scn")), "SMALL");
@@ -42,10 +36,10 @@ TEST(RoundTrip, ScenarioBecomesTheRpsLinesItImplies) {
                                              start.c_str(), end.c_str(), 28),
             0);
 
-  RecordingMessenger messenger;
-  vizod::ConvertCotepeToRps(cotepe, rps, im, true, messenger);
+  const vizod::ConversionOutcome outcome = vizod::ConvertCotepeToRps(
+      cotepe, rps, im, true, year_month_day{year(2026), month(12), day(15)});
   EXPECT_EQ(test::ReadFile(rps), test::ReadFile(test::DataFile("small-november.rps")));
-  EXPECT_EQ(messenger.shown, std::vector<std::string>{"Gerado o arquivo " + rps});
+  EXPECT_TRUE(outcome.check.Clean()) << vizod::FormatCheckSummary(outcome.check);
 }
 
 }  // namespace

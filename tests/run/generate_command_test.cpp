@@ -75,4 +75,20 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   EXPECT_FALSE(vizod::test::ReadFile(rps).empty());
 }
 
+// A period that ends after today gives a file São Paulo refuses: it stays, the command fails.
+TEST(GenerateCommand, FileThePrefeituraWouldRejectExitsWithOne) {
+  CliRun run;
+  run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
+                VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-12-01", "--to", "2999-12-31",
+                "--out", run.folder.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("Gerado o arquivo ")) << run.err;
+  EXPECT_NE(run.err.find("\nA prefeitura rejeitaria o arquivo: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Erro 107: "), std::string::npos) << run.err;
+  const std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_TRUE(written.front().filename().string().starts_with("RPS_"));
+}
+
 }  // namespace

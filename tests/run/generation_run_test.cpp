@@ -68,7 +68,7 @@ struct Scenario {
   }
   ~Scenario() { fs::remove_all(folder); }
 
-  void Run() { GenerationRun(inputs, library, deviceInfo, ui); }
+  RunOutcome Run() { return GenerationRun(inputs, library, deviceInfo, ui); }
   std::string CotepeCall(const std::string& serial) const {
     return "ArquivoEletronicoCOTEPE /dumps/SAMPLE.MF|/dumps/SAMPLE.MFD|" + CotepePath(serial) +
            "|" + FormatShortDate(inputs.start) + "|" + FormatShortDate(inputs.end) + "|28";
@@ -277,12 +277,64 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   Scenario s;
   s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
   SetIm(s.library.mfdInfo, 1, "99999999");  // the conversion takes the IM of the MF dump
-  s.Run();
+  const RunOutcome outcome = s.Run();
   EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV0123"),
                         "plain: Gerado o arquivo " + s.RpsPath("KV0123")}));
   EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
   const std::string rps = ReadFile(s.RpsPath("KV0123"));
   EXPECT_NE(rps.substr(0, rps.find('\r')).find("12345678"), std::string::npos) << rps;
+
+  EXPECT_EQ(outcome.end, RunOutcome::End::kWritten);
+  EXPECT_TRUE(outcome.Succeeded());
+  EXPECT_EQ(outcome.rpsPath, s.RpsPath("KV0123"));
+  // What the outcome says agrees with the trailer written.
+  const std::string trailer = rps.substr(rps.rfind("\r\n9") + 2);
+  EXPECT_EQ(outcome.conversion.detailLines, std::stoll(trailer.substr(1, 7)));
+  EXPECT_EQ(outcome.conversion.detailLines, 1);
+  EXPECT_EQ(outcome.conversion.servicesTotal, std::stoll(trailer.substr(8, 15)));
+  EXPECT_EQ(outcome.conversion.coupons, 1);
+  EXPECT_EQ(outcome.conversion.periodStart, "20261101");
+  EXPECT_EQ(outcome.conversion.periodEnd, "20261130");
+  EXPECT_TRUE(outcome.conversion.check.Clean());
+}
+
+// Run on a day inside the period, the batch holds dates São Paulo refuses: the file stays for
+// the user to look at and the run says that it failed.
+TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
+  Scenario s;
+  s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  s.inputs.today = 2026y / November / 4;
+  const RunOutcome outcome = s.Run();
+  ASSERT_EQ(s.log.size(), 6u);
+  EXPECT_EQ(s.log.back(),
+            "error: Gerado o arquivo " + s.RpsPath("KV0123") +
+                "\r\n\r\nA prefeitura rejeitaria o arquivo: 2 erros, 0 alertas."
+                "\r\nLinha 1: Erro 107: data final do cabeçalho não pode ser posterior a hoje: "
+                "gere o arquivo após o fim do período (30/11/2026, hoje é 04/11/2026)"
+                "\r\nLinha 2: Erro 313: data de emissão não pode ser posterior a hoje "
+                "(05/11/2026, hoje é 04/11/2026)"
+                "\r\nPara ver todas as ocorrências: vizod-cli check " +
+                s.RpsPath("KV0123"));
+  EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
+  EXPECT_EQ(outcome.end, RunOutcome::End::kWritten);
+  EXPECT_FALSE(outcome.Succeeded());
+  EXPECT_EQ(outcome.conversion.check.errors, 2);
+}
+
+TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
+  Scenario invalid;
+  invalid.inputs.start = 2026y / December / 1;
+  EXPECT_EQ(invalid.Run().end, RunOutcome::End::kStopped);
+
+  Scenario cancelled;
+  cancelled.ui.folder.clear();
+  EXPECT_EQ(cancelled.Run().end, RunOutcome::End::kCancelled);
+
+  Scenario failed;
+  failed.library.cotepeResult = 25;
+  const RunOutcome outcome = failed.Run();
+  EXPECT_EQ(outcome.end, RunOutcome::End::kStopped);
+  EXPECT_FALSE(outcome.Succeeded());
 }
 
 }  // namespace

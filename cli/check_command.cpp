@@ -1,0 +1,43 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "base/errors.h"
+#include "convert/rps_check.h"
+
+namespace vizod::cli {
+
+namespace {
+
+constexpr int kAccepted = 0;
+constexpr int kRejected = 1;
+constexpr int kUsageError = 2;
+
+void PrintLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
+    std::fputs("usage: vizod-cli check RPS_FILE\n", stderr);
+    return kUsageError;
+  }
+  try {
+    const RpsCheckReport report =
+        CheckRpsFile(args[0], LocalToday(),
+                     [](const RpsFinding& finding) { PrintLine(FormatFinding(finding)); });
+    PrintLine(FormatCheckSummary(report));
+    std::fflush(stdout);
+    return report.Accepted() ? kAccepted : kRejected;
+  } catch (const FileError& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", error.what());
+    return kUsageError;
+  }
+}
+
+}  // namespace vizod::cli

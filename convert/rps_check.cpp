@@ -1,0 +1,839 @@
+#include "convert/rps_check.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "base/errors.h"
+
+namespace vizod {
+
+namespace {
+
+// Every rule the check applies. The order is that of kRuleTable below.
+enum class Rule : std::uint8_t {
+  kHeaderType,
+  kHeaderVersion,
+  kHeaderStartInvalid,
+  kHeaderStartTooEarly,
+  kHeaderEndInvalid,
+  kHeaderEndTooEarly,
+  kHeaderEndAfterToday,
+  kHeaderEndBeforeStart,
+  kHeaderIm,
+  kHeaderTooLong,
+  kHeaderStartAfterToday,
+  kRecordType,
+  kNoDetailLines,
+  kRpsType,
+  kSituation,
+  kDateOutsidePeriod,
+  kIssRetained,
+  kBuyerNotZero,
+  kBuyerIndicator,
+  kDuplicateRps,
+  kServiceCodeTooHigh,
+  kRate,
+  kRpsNumber,
+  kCnpjCheckDigits,
+  kServicesValue,
+  kDeductionsAboveValue,
+  kDeductionsValue,
+  kServiceCodeMissing,
+  kRetentionWithoutBuyer,
+  kIssueDateInvalid,
+  kIssueDateAfterToday,
+  kIssueDateTooEarly,
+  kRpsNumberMissing,
+  kDescriptionMissing,
+  kServiceCode,
+  kCpfCheckDigits,
+  kBuyerNumber,
+  kDeductionsOnCoupon,
+  kRetentionByIntermediary,
+  kTrailerCount,
+  kTrailerServices,
+  kTrailerDeductions,
+  kNoTrailer,
+  kLinesAfterTrailer,
+  kTrailerCountInvalid,
+  kTrailerServicesInvalid,
+  kTrailerDeductionsInvalid,
+  kTrailerTooLong,
+  kLineNotChecked,
+};
+
+struct RuleRow {
+  Rule rule;
+  int code;
+  RpsSeverity severity;
+  const char* text;
+};
+
+constexpr RpsSeverity kError = RpsSeverity::kError;
+constexpr RpsSeverity kAlert = RpsSeverity::kAlert;
+
+// The prefeitura's rules for layout 001 that need none of its registers, with the codes of its
+// manual ("Arquivo de Envio de RPS em Lote", version 3.14, lists of errors and alerts). A new
+// version of the manual changes this table.
+constexpr RuleRow kRuleTable[] = {
+    {Rule::kHeaderType, 101, kError,
+     "a primeira linha deve ser o cabeçalho: registro tipo 1, versão 001"},
+    {Rule::kHeaderVersion, 102, kError, "versão do arquivo no cabeçalho deve ser 001"},
+    {Rule::kHeaderStartInvalid, 103, kError,
+     "data inicial do cabeçalho (posições 13 a 20) deve ser uma data válida AAAAMMDD"},
+    {Rule::kHeaderStartTooEarly, 104, kError,
+     "data inicial do cabeçalho não pode ser anterior a 01/06/2006"},
+    {Rule::kHeaderEndInvalid, 105, kError,
+     "data final do cabeçalho (posições 21 a 28) deve ser uma data válida AAAAMMDD"},
+    {Rule::kHeaderEndTooEarly, 106, kError,
+     "data final do cabeçalho não pode ser anterior a 01/06/2006"},
+    {Rule::kHeaderEndAfterToday, 107, kError,
+     "data final do cabeçalho não pode ser posterior a hoje: gere o arquivo após o fim do "
+     "período"},
+    {Rule::kHeaderEndBeforeStart, 108, kError,
+     "data final do cabeçalho deve ser igual ou posterior à data inicial"},
+    {Rule::kHeaderIm, 111, kError,
+     "inscrição municipal do cabeçalho (posições 5 a 12) deve ter só algarismos"},
+    {Rule::kHeaderTooLong, 112, kError, "cabeçalho com caracteres além da posição 28: remova-os"},
+    {Rule::kHeaderStartAfterToday, 113, kError,
+     "data inicial do cabeçalho não pode ser posterior a hoje"},
+    {Rule::kRecordType, 201, kError,
+     "tipo de registro inválido nesta posição: entre o cabeçalho e o rodapé só há linhas "
+     "tipo 2 ou 3"},
+    {Rule::kNoDetailLines, 202, kError,
+     "arquivo sem linhas de detalhe: não há RPS a enviar (verifique os finais de linha CR LF)"},
+    {Rule::kRpsType, 205, kError, "tipo do RPS (posições 2 a 6) deve ser \"RPS-C\""},
+    {Rule::kSituation, 206, kError,
+     "situação do RPS (posição 32) deve ser T (normal) ou C (cancelado)"},
+    {Rule::kDateOutsidePeriod, 207, kError,
+     "data de emissão fora do período do cabeçalho: corrija a data ou o período"},
+    {Rule::kIssRetained, 210, kError,
+     "ISS retido (posição 72) deve ser 1 (retido pelo tomador) ou 2 (sem retenção)"},
+    {Rule::kBuyerNotZero, 212, kError,
+     "com indicador 3 (CPF não informado) o CPF/CNPJ do tomador deve ser só zeros"},
+    {Rule::kBuyerIndicator, 213, kError,
+     "indicador de CPF/CNPJ (posição 73) deve ser 1 (CPF), 2 (CNPJ) ou 3 (não informado)"},
+    {Rule::kDuplicateRps, 215, kError,
+     "RPS em duplicidade: série e número já usados; cada RPS precisa de série e número "
+     "próprios"},
+    {Rule::kServiceCodeTooHigh, 222, kError, "código de serviço deve ser no máximo 9000"},
+    {Rule::kRate, 227, kError, "alíquota (posições 68 a 71) deve ter só algarismos"},
+    {Rule::kRpsNumber, 228, kError, "número do RPS (posições 12 a 23) deve ter só algarismos"},
+    {Rule::kCnpjCheckDigits, 302, kError,
+     "CNPJ do tomador com dígitos verificadores errados: corrija-o ou use o indicador 3"},
+    {Rule::kServicesValue, 303, kError,
+     "valor dos serviços (posições 33 a 47) deve ter só algarismos, em centavos, sem sinal"},
+    {Rule::kDeductionsAboveValue, 304, kError,
+     "valor das deduções não pode ser maior que o valor dos serviços"},
+    {Rule::kDeductionsValue, 305, kError,
+     "valor das deduções (posições 48 a 62) deve ter só algarismos, em centavos, sem sinal"},
+    {Rule::kServiceCodeMissing, 310, kError, "código de serviço não informado (só zeros)"},
+    {Rule::kRetentionWithoutBuyer, 311, kError,
+     "ISS retido pelo tomador exige o tomador identificado: informe o CNPJ ou use 2 (sem "
+     "retenção)"},
+    {Rule::kIssueDateInvalid, 312, kError,
+     "data de emissão (posições 24 a 31) deve ser uma data válida AAAAMMDD"},
+    {Rule::kIssueDateAfterToday, 313, kError, "data de emissão não pode ser posterior a hoje"},
+    {Rule::kIssueDateTooEarly, 314, kError, "data de emissão não pode ser anterior a 01/06/2006"},
+    {Rule::kRpsNumberMissing, 315, kError, "número do RPS não informado (só zeros)"},
+    {Rule::kDescriptionMissing, 322, kError,
+     "discriminação dos serviços (a partir da posição 88) em branco: descreva o serviço"},
+    {Rule::kServiceCode, 333, kError,
+     "código de serviço (posições 63 a 67) deve ter só algarismos"},
+    {Rule::kCpfCheckDigits, 337, kAlert,
+     "CPF do tomador com dígitos verificadores errados: o tomador não terá crédito"},
+    {Rule::kBuyerNumber, 360, kError,
+     "CPF/CNPJ do tomador (posições 74 a 87) inválido: só algarismos, CPF com 11 e CNPJ com 14, "
+     "não só zeros"},
+    {Rule::kDeductionsOnCoupon, 391, kError,
+     "linha de cupom (tipo 3) não admite deduções: o valor das deduções deve ser zero"},
+    {Rule::kRetentionByIntermediary, 517, kError,
+     "ISS retido pelo intermediário (3) não cabe em cupom: use 1 ou 2"},
+    {Rule::kTrailerCount, 902, kError,
+     "número de linhas de detalhe do rodapé não confere com as linhas do arquivo"},
+    {Rule::kTrailerServices, 903, kError,
+     "valor total dos serviços do rodapé não confere com a soma das linhas"},
+    {Rule::kTrailerDeductions, 904, kError,
+     "valor total das deduções do rodapé não confere com a soma das linhas"},
+    {Rule::kNoTrailer, 905, kError,
+     "rodapé (registro tipo 9) não encontrado no fim do arquivo (verifique os finais de linha "
+     "CR LF)"},
+    {Rule::kLinesAfterTrailer, 906, kAlert,
+     "linhas após o rodapé: a prefeitura as ignora; remova-as ou mova o rodapé para o fim"},
+    {Rule::kTrailerCountInvalid, 908, kError,
+     "número de linhas de detalhe do rodapé (posições 2 a 8) deve ter só algarismos"},
+    {Rule::kTrailerServicesInvalid, 909, kError,
+     "valor total dos serviços do rodapé (posições 9 a 23) deve ter só algarismos"},
+    {Rule::kTrailerDeductionsInvalid, 910, kError,
+     "valor total das deduções do rodapé (posições 24 a 38) deve ter só algarismos"},
+    {Rule::kTrailerTooLong, 911, kError, "rodapé com caracteres além da posição 38: remova-os"},
+    {Rule::kLineNotChecked, 0, RpsSeverity::kNotChecked,
+     "registro tipo 2 ou 5 (RPS e RPS-M) não verificado por este programa: confira-o no sistema "
+     "da prefeitura"},
+};
+
+constexpr bool TableFollowsTheRules() {
+  for (std::size_t i = 0; i < std::size(kRuleTable); ++i) {
+    if (static_cast<std::size_t>(kRuleTable[i].rule) != i) return false;
+  }
+  return std::size(kRuleTable) == static_cast<std::size_t>(Rule::kLineNotChecked) + 1;
+}
+static_assert(TableFollowsTheRules(), "one row per rule, in the order of Rule");
+
+const RuleRow& RowOf(Rule rule) {
+  return kRuleTable[static_cast<std::size_t>(rule)];
+}
+
+// The earliest date the prefeitura takes in a batch.
+constexpr int kEarliestDate = 20060601;
+constexpr std::int64_t kAmountLimit = 1'000'000'000'000'000;  // 15 digits
+
+// Record layout 001, 1-based positions.
+constexpr std::size_t kHeaderLength = 28;
+constexpr std::size_t kTrailerLength = 38;
+constexpr std::size_t kDescriptionPos = 88;
+
+// The text at a 1-based position, cut by the line's end.
+std::string_view At(std::string_view line, std::size_t position, std::size_t width) {
+  if (position > line.size()) return {};
+  return line.substr(position - 1, width);
+}
+
+char CharAt(std::string_view line, std::size_t position) {
+  return position <= line.size() ? line[position - 1] : '\0';
+}
+
+constexpr std::int64_t kNotANumber = -1;
+
+// The value of a numeric field, which is whole only when every one of its `width` characters
+// is a digit; kNotANumber otherwise. At most 18 digits.
+std::int64_t NumberValue(std::string_view field, std::size_t width) {
+  if (field.size() != width) return kNotANumber;
+  std::int64_t value = 0;
+  for (char c : field) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return kNotANumber;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// An AAAAMMDD field as the number AAAAMMDD, or 0 when it is no calendar date.
+int DateValue(std::string_view field) {
+  const auto value = static_cast<int>(NumberValue(field, 8));
+  if (value <= 0) return 0;
+  const std::chrono::year_month_day date{
+      std::chrono::year{value / 10000},
+      std::chrono::month{static_cast<unsigned>(value / 100 % 100)},
+      std::chrono::day{static_cast<unsigned>(value % 100)}};
+  return date.ok() ? value : 0;
+}
+
+int DateValue(std::chrono::year_month_day date) {
+  return static_cast<int>(date.year()) * 10000 +
+         static_cast<int>(static_cast<unsigned>(date.month())) * 100 +
+         static_cast<int>(static_cast<unsigned>(date.day()));
+}
+
+std::string DateText(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", value % 100, value / 100 % 100, value / 10000);
+  return text;
+}
+
+// File bytes quoted in a message: anything but printable ASCII shows as "?".
+std::string Quoted(std::string_view bytes) {
+  std::string text = "\"";
+  for (char c : bytes) text += c >= 32 && c < 127 ? c : '?';
+  return text + "\"";
+}
+
+// Mod-11 check digit of the federal revenue service over `digits` with `weights`.
+template <std::size_t N>
+int CheckDigit(std::string_view digits, const std::array<int, N>& weights) {
+  int sum = 0;
+  for (std::size_t i = 0; i < N; ++i) sum += (digits[i] - '0') * weights[i];
+  const int digit = 11 - sum % 11;
+  return digit > 9 ? 0 : digit;
+}
+
+// Eleven digits of a CPF.
+bool CpfDigitsMatch(std::string_view cpf) {
+  return CheckDigit(cpf, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) == cpf[9] - '0' &&
+         CheckDigit(cpf.substr(1), std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) == cpf[10] - '0';
+}
+
+// Fourteen digits of a CNPJ.
+bool CnpjDigitsMatch(std::string_view cnpj) {
+  return CheckDigit(cnpj, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == cnpj[12] - '0' &&
+         CheckDigit(cnpj, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == cnpj[13] - '0';
+}
+
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsBlankText(std::string_view text) {
+  for (char c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+std::string Plural(std::int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The RPS keys (series and number) seen so far, each with the line that first used it, 16 bytes
+// per key and no allocation per line. A batch lists its RPS by ascending number, so a repeated
+// key can only sit among the keys of the current number: while the numbers ascend the keys are
+// just appended. The first number out of order moves them into a hash table that takes the
+// rest of the batch.
+class RpsKeySet {
+ public:
+  // Adds the key; gives 0 when it is new, else the line that used it first.
+  std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
+    Slot key = MakeKey(series, number);
+    key.line = line;
+    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.Back())) MoveToHashTable();
+    if (hashed_) return Place(key);
+    std::size_t sameNumber = 0;
+    for (std::size_t i = history_.size(); i > 0 && NumberOf(history_[i - 1]) == number; --i) {
+      if (SameKey(history_[i - 1], key)) return history_[i - 1].line;
+      ++sameNumber;
+    }
+    history_.PushBack(key);
+    // Many series under one number would make every search long.
+    if (sameNumber >= kMaxSameNumber) MoveToHashTable();
+    return 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kNumberMask = (std::uint64_t{1} << 40) - 1;
+  static constexpr std::size_t kMaxSameNumber = 64;
+
+  struct Slot {
+    std::uint64_t low = 0;   // the number (40 bits) and the series' first three bytes
+    std::uint32_t line = 0;  // 0: free slot
+    std::uint16_t high = 0;  // the series' last two bytes
+  };
+
+  static Slot MakeKey(std::string_view series, std::int64_t number) {
+    // A series cut by the line's end keeps zero bytes where it has none, unlike blanks.
+    std::array<unsigned char, 5> bytes{};
+    for (std::size_t i = 0; i < series.size() && i < bytes.size(); ++i) {
+      bytes[i] = static_cast<unsigned char>(series[i]);
+    }
+    Slot key;
+    key.low = static_cast<std::uint64_t>(number) | std::uint64_t{bytes[0]} << 40 |
+              std::uint64_t{bytes[1]} << 48 | std::uint64_t{bytes[2]} << 56;
+    key.high = static_cast<std::uint16_t>(bytes[3] | bytes[4] << 8);
+    return key;
+  }
+
+  static std::int64_t NumberOf(const Slot& slot) {
+    return static_cast<std::int64_t>(slot.low & kNumberMask);
+  }
+
+  static bool SameKey(const Slot& a, const Slot& b) { return a.low == b.low && a.high == b.high; }
+
+  std::size_t Index(const Slot& key) const {
+    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 1ULL) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+
+  std::uint32_t Place(const Slot& key) {
+    if ((count_ + 1) * 10 > slots_.size() * 7) Grow(slots_.empty() ? 1024 : slots_.size() * 2);
+    for (std::size_t i = Index(key);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.line == 0) {
+        slot = key;
+        ++count_;
+        return 0;
+      }
+      if (SameKey(slot, key)) return slot.line;
+    }
+  }
+
+  void Grow(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    count_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.line != 0) Place(slot);
+    }
+  }
+
+  void MoveToHashTable() {
+    hashed_ = true;
+    std::size_t size = 1024;
+    while (history_.size() * 10 >= size * 7) size *= 2;
+    Grow(size);
+    for (std::size_t i = 0; i < history_.size(); ++i) Place(history_[i]);
+    history_.Clear();
+  }
+
+  // Keys in blocks of fixed size: growing never copies them, nor needs room for them twice.
+  class History {
+   public:
+    std::size_t size() const { return size_; }
+    const Slot& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+    const Slot& Back() const { return (*this)[size_ - 1]; }
+    void PushBack(const Slot& key) {
+      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+      blocks_[size_ / kBlock][size_ % kBlock] = key;
+      ++size_;
+    }
+    void Clear() {
+      blocks_.clear();
+      size_ = 0;
+    }
+
+   private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+
+  History history_;          // while the numbers ascend, in file order
+  std::vector<Slot> slots_;  // afterwards: open addressing, linear probing
+  std::size_t count_ = 0;
+  bool hashed_ = false;
+};
+
+// A running sum of 15-digit amounts that stays exact up to the trailer's limit and then only
+// remembers that it passed it.
+class AmountSum {
+ public:
+  void Add(std::int64_t amount) {
+    if (known_) sum_ = sum_ + amount >= kAmountLimit ? kAmountLimit : sum_ + amount;
+  }
+  void MarkUnknown() { known_ = false; }
+  bool Known() const { return known_; }
+  bool Matches(std::int64_t stated) const { return sum_ == stated; }
+  std::string Text() const {
+    return sum_ >= kAmountLimit ? "mais de 15 algarismos" : std::to_string(sum_);
+  }
+
+ private:
+  std::int64_t sum_ = 0;
+  bool known_ = true;
+};
+
+}  // namespace
+
+class RpsChecker::Rules {
+ public:
+  Rules(std::chrono::year_month_day today, RpsFindingHandler onFinding)
+      : today_(DateValue(today)), onFinding_(std::move(onFinding)) {}
+
+  void TakeLine(std::string_view line) {
+    ++lineNumber_;
+    if (afterTrailer_) {
+      if (!reportedAfterTrailer_) Report(Rule::kLinesAfterTrailer);
+      reportedAfterTrailer_ = true;
+      return;
+    }
+    const char type = CharAt(line, 1);
+    if (lineNumber_ == 1) {
+      if (type == '1') {
+        CheckHeader(line);
+        return;
+      }
+      Report(Rule::kHeaderType);
+    }
+    switch (type) {
+      case '3':
+        CheckCouponLine(line);
+        break;
+      case '2':
+        CountOtherDetailLine(line);  // it counts in the trailer all the same
+        Report(Rule::kLineNotChecked);
+        break;
+      case '5':
+        Report(Rule::kLineNotChecked);
+        break;
+      case '9':
+        CheckTrailer(line);
+        break;
+      default:
+        if (lineNumber_ > 1) Report(Rule::kRecordType, "tipo " + Quoted(line.substr(0, 1)));
+        break;
+    }
+  }
+
+  RpsCheckReport Finish() {
+    if (lineNumber_ == 0) ReportAt(0, Rule::kHeaderType, "arquivo vazio");
+    if (detailLines_ == 0) ReportAt(0, Rule::kNoDetailLines);
+    if (!afterTrailer_) ReportAt(0, Rule::kNoTrailer);
+    return std::move(report_);
+  }
+
+ private:
+  void CheckHeader(std::string_view line) {
+    if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
+    if (NumberValue(At(line, 5, 8), 8) == kNotANumber) Report(Rule::kHeaderIm);
+    const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
+                                      Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
+    const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
+                                    Rule::kHeaderEndTooEarly, Rule::kHeaderEndAfterToday);
+    if (start != 0 && end != 0 && end < start) {
+      Report(Rule::kHeaderEndBeforeStart);
+    } else if (start != 0 && end != 0) {
+      periodStart_ = start;
+      periodEnd_ = end;
+    }
+    if (line.size() > kHeaderLength) {
+      Report(Rule::kHeaderTooLong,
+             Plural(static_cast<std::int64_t>(line.size()), "caractere", "caracteres"));
+    }
+  }
+
+  // The date's value, or 0 when it is no valid date.
+  int CheckHeaderDate(std::string_view field, Rule invalid, Rule tooEarly, Rule afterToday) {
+    const int date = DateValue(field);
+    if (date == 0) {
+      Report(invalid, Quoted(field));
+    } else if (date < kEarliestDate) {
+      Report(tooEarly, DateText(date));
+    } else if (date > today_) {
+      Report(afterToday, DateText(date) + ", hoje é " + DateText(today_));
+    }
+    return date;
+  }
+
+  void CheckCouponLine(std::string_view line) {
+    ++detailLines_;
+    if (At(line, 2, 5) != "RPS-C") Report(Rule::kRpsType, "tipo " + Quoted(At(line, 2, 5)));
+    CheckRpsKey(At(line, 7, 5), At(line, 12, 12));
+    CheckIssueDate(At(line, 24, 8));
+    const char situation = CharAt(line, 32);
+    if (situation != 'T' && situation != 'C') {
+      Report(Rule::kSituation, "situação " + Quoted(At(line, 32, 1)));
+    }
+    CheckAmounts(At(line, 33, 15), At(line, 48, 15));
+    CheckServiceCode(At(line, 63, 5));
+    if (NumberValue(At(line, 68, 4), 4) == kNotANumber) {
+      Report(Rule::kRate, Quoted(At(line, 68, 4)));
+    }
+    CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
+    if (line.size() < kDescriptionPos || IsBlankText(line.substr(kDescriptionPos - 1))) {
+      Report(Rule::kDescriptionMissing);
+    }
+  }
+
+  void CheckRpsKey(std::string_view series, std::string_view numberField) {
+    const std::int64_t number = NumberValue(numberField, 12);
+    if (number == kNotANumber) {
+      Report(Rule::kRpsNumber, Quoted(numberField));
+      return;
+    }
+    if (number == 0) {
+      Report(Rule::kRpsNumberMissing);
+      return;
+    }
+    const std::uint32_t first =
+        keys_.Insert(series, number, static_cast<std::uint32_t>(lineNumber_));
+    if (first != 0) {
+      Report(Rule::kDuplicateRps, "série " + Quoted(series) + ", número " +
+                                      std::string(numberField) + ", já na linha " +
+                                      std::to_string(first));
+    }
+  }
+
+  void CheckIssueDate(std::string_view field) {
+    // The lines of one coupon share their date: it is read once.
+    if (field != lastDateField_) {
+      lastDateField_.assign(field);
+      lastDate_ = DateValue(field);
+    }
+    const int date = lastDate_;
+    if (date == 0) {
+      Report(Rule::kIssueDateInvalid, Quoted(field));
+    } else if (date < kEarliestDate) {
+      Report(Rule::kIssueDateTooEarly, DateText(date));
+    } else if (date > today_) {
+      Report(Rule::kIssueDateAfterToday, DateText(date) + ", hoje é " + DateText(today_));
+    } else if (periodStart_ != 0 && (date < periodStart_ || date > periodEnd_)) {
+      Report(Rule::kDateOutsidePeriod, DateText(date) + ", período de " + DateText(periodStart_) +
+                                           " a " + DateText(periodEnd_));
+    }
+  }
+
+  void CheckAmounts(std::string_view servicesField, std::string_view deductionsField) {
+    const std::int64_t services = NumberValue(servicesField, 15);
+    const std::int64_t deductions = NumberValue(deductionsField, 15);
+    AddToTotals(services, deductions);
+    if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
+    if (deductions == kNotANumber) Report(Rule::kDeductionsValue, Quoted(deductionsField));
+    if (services == kNotANumber || deductions == kNotANumber) return;
+    if (deductions > services) Report(Rule::kDeductionsAboveValue);
+    if (deductions > 0) Report(Rule::kDeductionsOnCoupon);
+  }
+
+  // Types 2 and 3 share the positions of the amounts that the trailer sums.
+  void CountOtherDetailLine(std::string_view line) {
+    ++detailLines_;
+    AddToTotals(NumberValue(At(line, 33, 15), 15), NumberValue(At(line, 48, 15), 15));
+  }
+
+  void AddToTotals(std::int64_t services, std::int64_t deductions) {
+    if (services == kNotANumber) {
+      servicesTotal_.MarkUnknown();
+    } else {
+      servicesTotal_.Add(services);
+    }
+    if (deductions == kNotANumber) {
+      deductionsTotal_.MarkUnknown();
+    } else {
+      deductionsTotal_.Add(deductions);
+    }
+  }
+
+  void CheckServiceCode(std::string_view field) {
+    const std::int64_t code = NumberValue(field, 5);
+    if (code == kNotANumber) {
+      Report(Rule::kServiceCode, Quoted(field));
+    } else if (code == 0) {
+      Report(Rule::kServiceCodeMissing);
+    } else if (code > 9000) {
+      Report(Rule::kServiceCodeTooHigh, std::string(field));
+    }
+  }
+
+  void CheckBuyer(char retained, char indicator, std::string_view number) {
+    if (retained == '3') {
+      Report(Rule::kRetentionByIntermediary);
+    } else if (retained != '1' && retained != '2') {
+      Report(Rule::kIssRetained, Quoted(std::string_view(&retained, retained ? 1 : 0)));
+    }
+    if (indicator < '1' || indicator > '3') {
+      Report(Rule::kBuyerIndicator, Quoted(std::string_view(&indicator, indicator ? 1 : 0)));
+      return;
+    }
+    if (retained == '1' && indicator == '3') Report(Rule::kRetentionWithoutBuyer);
+    const BuyerVerdict verdict = JudgeBuyer(indicator, number);
+    if (verdict.rule) Report(*verdict.rule, verdict.quoted ? Quoted(number) : std::string(number));
+  }
+
+  struct BuyerVerdict {
+    std::optional<Rule> rule;
+    bool quoted = false;  // the number holds other characters than digits
+  };
+
+  // The lines of one coupon share their buyer: it is judged once.
+  BuyerVerdict JudgeBuyer(char indicator, std::string_view number) {
+    if (indicator == lastIndicator_ && number == lastBuyer_) return lastVerdict_;
+    lastIndicator_ = indicator;
+    lastBuyer_.assign(number);
+    lastVerdict_ = {};
+    const std::int64_t value = NumberValue(number, 14);
+    if (value == kNotANumber) {
+      lastVerdict_ = {Rule::kBuyerNumber, true};
+    } else if (indicator == '3') {
+      if (value != 0) lastVerdict_.rule = Rule::kBuyerNotZero;
+    } else if (value == 0 || (indicator == '1' && number.substr(0, 3) != "000")) {
+      lastVerdict_.rule = Rule::kBuyerNumber;
+    } else if (indicator == '1') {
+      if (!CpfDigitsMatch(number.substr(3))) lastVerdict_.rule = Rule::kCpfCheckDigits;
+    } else if (!CnpjDigitsMatch(number)) {
+      lastVerdict_.rule = Rule::kCnpjCheckDigits;
+    }
+    return lastVerdict_;
+  }
+
+  void CheckTrailer(std::string_view line) {
+    afterTrailer_ = true;
+    const std::string_view countField = At(line, 2, 7);
+    const std::int64_t count = NumberValue(countField, 7);
+    if (count == kNotANumber) {
+      Report(Rule::kTrailerCountInvalid, Quoted(countField));
+    } else if (count != detailLines_) {
+      Report(Rule::kTrailerCount,
+             "rodapé " + std::to_string(count) + ", arquivo " + std::to_string(detailLines_));
+    }
+    CheckTrailerSum(At(line, 9, 15), Rule::kTrailerServicesInvalid, Rule::kTrailerServices,
+                    servicesTotal_);
+    CheckTrailerSum(At(line, 24, 15), Rule::kTrailerDeductionsInvalid, Rule::kTrailerDeductions,
+                    deductionsTotal_);
+    if (line.size() > kTrailerLength) {
+      Report(Rule::kTrailerTooLong,
+             Plural(static_cast<std::int64_t>(line.size()), "caractere", "caracteres"));
+    }
+  }
+
+  void CheckTrailerSum(std::string_view field, Rule invalid, Rule differs, const AmountSum& sum) {
+    const std::int64_t stated = NumberValue(field, 15);
+    if (stated == kNotANumber) {
+      Report(invalid, Quoted(field));
+      return;
+    }
+    // A line whose amount is no number has its own finding; the sum then says nothing.
+    if (sum.Known() && !sum.Matches(stated)) {
+      Report(differs, "rodapé " + std::to_string(stated) + ", soma das linhas " + sum.Text());
+    }
+  }
+
+  void Report(Rule rule, std::string detail = {}) {
+    ReportAt(lineNumber_, rule, std::move(detail));
+  }
+
+  void ReportAt(std::int64_t line, Rule rule, std::string detail = {}) {
+    const RuleRow& row = RowOf(rule);
+    switch (row.severity) {
+      case RpsSeverity::kError:
+        ++report_.errors;
+        break;
+      case RpsSeverity::kAlert:
+        ++report_.alerts;
+        break;
+      case RpsSeverity::kNotChecked:
+        ++report_.notChecked;
+        break;
+    }
+    if (!onFinding_ && report_.findings.size() >= RpsCheckReport::kKeptFindings) return;
+    RpsFinding finding{line, row.severity, row.code, row.text};
+    if (!detail.empty()) finding.text += " (" + detail + ")";
+    if (onFinding_) onFinding_(finding);
+    if (report_.findings.size() < RpsCheckReport::kKeptFindings) {
+      report_.findings.push_back(std::move(finding));
+    }
+  }
+
+  const int today_;
+  const RpsFindingHandler onFinding_;
+  RpsCheckReport report_;
+  std::int64_t lineNumber_ = 0;
+  int periodStart_ = 0;
+  int periodEnd_ = 0;
+  std::int64_t detailLines_ = 0;
+  AmountSum servicesTotal_;
+  AmountSum deductionsTotal_;
+  RpsKeySet keys_;
+  std::string lastDateField_;
+  int lastDate_ = 0;
+  char lastIndicator_ = 0;
+  std::string lastBuyer_;
+  BuyerVerdict lastVerdict_;
+  bool afterTrailer_ = false;
+  bool reportedAfterTrailer_ = false;
+};
+
+RpsChecker::RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding)
+    : rules_(std::make_unique<Rules>(today, std::move(onFinding))) {}
+
+RpsChecker::~RpsChecker() = default;
+
+void RpsChecker::TakeLine(std::string_view line) {
+  rules_->TakeLine(line);
+}
+
+RpsCheckReport RpsChecker::Finish() {
+  return rules_->Finish();
+}
+
+namespace {
+
+constexpr std::size_t kReadSize = std::size_t{1} << 20;
+
+// Reads a file in large blocks and hands each CR LF line to `take`; a line longer than the
+// buffer grows it. A lone LF or CR belongs to its line, as the prefeitura reads it.
+template <typename Take>
+void ForEachCrLfLine(const std::string& path, Take take) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
+  }
+  std::vector<char> buffer(kReadSize);
+  std::size_t length = 0;  // bytes in the buffer
+  bool atEnd = false;
+  while (!atEnd) {
+    if (length == buffer.size()) buffer.resize(buffer.size() * 2);
+    const std::size_t got = std::fread(buffer.data() + length, 1, buffer.size() - length, file);
+    if (got == 0) {
+      if (std::ferror(file)) {
+        const std::string reason = std::strerror(errno);
+        std::fclose(file);
+        throw FileError("Não foi possível ler o arquivo " + path + " (" + reason + ")");
+      }
+      atEnd = true;
+    }
+    length += got;
+    std::size_t start = 0;
+    for (std::size_t scan = 0;;) {
+      const void* found = std::memchr(buffer.data() + scan, '\n', length - scan);
+      if (found == nullptr) break;
+      const std::size_t newline =
+          static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
+      scan = newline + 1;
+      if (newline == start || buffer[newline - 1] != '\r') continue;
+      take(std::string_view(buffer.data() + start, newline - 1 - start));
+      start = scan;
+    }
+    if (atEnd && start < length) {
+      take(std::string_view(buffer.data() + start, length - start));
+      start = length;
+    }
+    std::memmove(buffer.data(), buffer.data() + start, length - start);
+    length -= start;
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day today,
+                            RpsFindingHandler onFinding) {
+  RpsChecker checker(today, std::move(onFinding));
+  ForEachCrLfLine(path, [&](std::string_view line) { checker.TakeLine(line); });
+  return checker.Finish();
+}
+
+std::chrono::year_month_day LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                     std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                     std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+std::string FormatFinding(const RpsFinding& finding) {
+  std::string text =
+      finding.line == 0 ? "Arquivo: " : "Linha " + std::to_string(finding.line) + ": ";
+  switch (finding.severity) {
+    case RpsSeverity::kError:
+      text += "Erro " + std::to_string(finding.code);
+      break;
+    case RpsSeverity::kAlert:
+      text += "Alerta " + std::to_string(finding.code);
+      break;
+    case RpsSeverity::kNotChecked:
+      text += "Não verificada";
+      break;
+  }
+  return text + ": " + finding.text;
+}
+
+std::string FormatCheckSummary(const RpsCheckReport& report) {
+  std::string text = report.Accepted() ? "A prefeitura aceitaria o arquivo: "
+                                       : "A prefeitura rejeitaria o arquivo: ";
+  text +=
+      Plural(report.errors, "erro", "erros") + ", " + Plural(report.alerts, "alerta", "alertas");
+  if (report.notChecked > 0) {
+    text += ", " + Plural(report.notChecked, "linha não verificada", "linhas não verificadas");
+  }
+  return text + ".";
+}
+
+}  // namespace vizod

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/programs.h"
+
+namespace vizod {
+namespace {
+
+test::ProgramRun RunCli(std::vector<std::string> args) {
+  args.insert(args.begin(), VIZOD_CLI);
+  return test::RunProgram(args);
+}
+
+using Lines = std::vector<std::string>;
+
+// A November batch of two RPS-C, a CPF buyer and an anonymous one.
+// Fields side by side, as the layout lists them.
+// clang-format off
+Lines ValidBatch() {
+  return {"1" "001" "00004567" "20261101" "20261130",
+          "3" "RPS-C" "001  " "000000000001" "20261105" "T" "000000000001000" "000000000000000"
+          "02692" "0500" "2" "1" "00011144477735" "C\xF3pia A4",
+          "3" "RPS-C" "002  " "000000000001" "20261105" "T" "000000000001000" "000000000000000"
+          "02684" "0500" "2" "3" "00000000000000" "Encaderna\xE7\xE3o",
+          "9" "0000002" "000000000002000" "000000000000000"};
+}
+// clang-format on
+
+std::string Joined(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The codes of the findings that `vizod-cli check` printed, in order.
+std::vector<int> PrintedCodes(const std::string& out) {
+  std::vector<int> codes;
+  for (std::size_t at = out.find(": Erro "); at != std::string::npos;
+       at = out.find(": Erro ", at + 1)) {
+    codes.push_back(std::stoi(out.substr(at + 7, 3)));
+  }
+  return codes;
+}
+
+void Set(std::string& line, std::size_t position, const std::string& text) {
+  line.replace(position - 1, text.size(), text);
+}
+
+TEST(CheckCommandTest, AcceptsAValidBatch) {
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("RPS.TXT"), Joined(ValidBatch()));
+  const test::ProgramRun outcome = RunCli({"check", folder.Path("RPS.TXT")});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "A prefeitura aceitaria o arquivo: 0 erros, 0 alertas.\n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(CheckCommandTest, RejectsNamingTheCode) {
+  struct Case {
+    const char* name;
+    std::function<void(Lines&)> spoil;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"a repeated line",
+       [](Lines& l) {
+         l.insert(l.begin() + 2, l[2]);
+         Set(l[4], 2, "0000003000000000003000");
+       },
+       {215}},
+      {"an indicator outside 1 to 3", [](Lines& l) { Set(l[1], 73, "0"); }, {213}},
+      {"a wrong trailer total", [](Lines& l) { Set(l[3], 9, "000000000002001"); }, {903}},
+      {"a date outside the header's period", [](Lines& l) { Set(l[2], 24, "20261201"); }, {207}},
+      {"a blank description", [](Lines& l) { l[1] = l[1].substr(0, 87) + "   "; }, {322}},
+      {"deductions above the value",
+       [](Lines& l) {
+         Set(l[1], 48, "000000000001500");
+         Set(l[3], 24, "000000000001500");
+       },
+       {304, 391}},
+      {"no trailer", [](Lines& l) { l.pop_back(); }, {905}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    Lines lines = ValidBatch();
+    c.spoil(lines);
+    test::WriteFile(folder.Path("RPS.TXT"), Joined(lines));
+    const test::ProgramRun outcome = RunCli({"check", folder.Path("RPS.TXT")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(PrintedCodes(outcome.out), c.codes) << outcome.out;
+    EXPECT_NE(outcome.out.find("\nA prefeitura rejeitaria o arquivo: "), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST(CheckCommandTest, AlertsAloneExitWithZero) {
+  test::TempFolder folder;
+  Lines lines = ValidBatch();
+  Set(lines[1], 74, "00011144477736");  // the CPF's check digits fail
+  test::WriteFile(folder.Path("RPS.TXT"), Joined(lines));
+  const test::ProgramRun outcome = RunCli({"check", folder.Path("RPS.TXT")});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out,
+            "Linha 2: Alerta 337: CPF do tomador com dígitos verificadores errados: o tomador não "
+            "terá crédito (00011144477736)\n"
+            "A prefeitura aceitaria o arquivo: 0 erros, 1 alerta.\n");
+}
+
+TEST(CheckCommandTest, UsageErrorsAndUnreadableFilesExitWithTwo) {
+  test::TempFolder folder;
+  const std::vector<std::vector<std::string>> cases = {
+      {"check"},
+      {"check", "a.TXT", "b.TXT"},
+      {"check", "--strict"},
+      {"check", folder.Path("missing.TXT")},
+      {"check", folder.path()},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const test::ProgramRun outcome = RunCli(args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(outcome.err.empty());
+  }
+}
+
+}  // namespace
+}  // namespace vizod

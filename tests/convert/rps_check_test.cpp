@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "convert/rps_check.h"
+#include "tests/support/files.h"
+
+namespace vizod {
+namespace {
+
+using namespace std::chrono;
+
+constexpr year_month_day kToday = 2026y / December / 15;
+
+struct DetailFields {
+  std::string rpsType = "RPS-C";
+  std::string series = "001  ";
+  std::string number = "000000000123";
+  std::string date = "20261105";
+  std::string situation = "T";
+  std::string services = "000000000001000";
+  std::string deductions = "000000000000000";
+  std::string code = "02692";
+  std::string rate = "0500";
+  std::string retained = "2";
+  std::string indicator = "1";
+  std::string buyer = "00011144477735";
+  std::string description = "C\xF3pia A4";
+};
+
+const std::string kHeader = "1001000045672026110120261130";
+
+std::string Detail(const DetailFields& f) {
+  return "3" + f.rpsType + f.series + f.number + f.date + f.situation + f.services + f.deductions +
+         f.code + f.rate + f.retained + f.indicator + f.buyer + f.description;
+}
+
+std::string Trailer(int count, long long services, long long deductions = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, "9%07d%015lld%015lld", count, services, deductions);
+  return text;
+}
+
+// Two RPS of 10,00 each, one per service item of a coupon.
+std::vector<std::string> ValidBatch() {
+  return {kHeader, Detail({}), Detail({.series = "002  "}), Trailer(2, 2000)};
+}
+
+struct Found {
+  std::int64_t line;
+  int code;
+  bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+  return out << "line " << f.line << " code " << f.code;
+}
+
+std::vector<Found> Codes(const RpsCheckReport& report) {
+  std::vector<Found> found;
+  for (const RpsFinding& f : report.findings) found.push_back({f.line, f.code});
+  return found;
+}
+
+RpsCheckReport Check(const std::vector<std::string>& lines) {
+  RpsChecker checker(kToday);
+  for (const std::string& line : lines) checker.TakeLine(line);
+  return checker.Finish();
+}
+
+TEST(RpsCheckTest, ValidBatchHasNoFinding) {
+  const RpsCheckReport report = Check(ValidBatch());
+  EXPECT_TRUE(report.Clean());
+  EXPECT_TRUE(report.findings.empty());
+  EXPECT_EQ(FormatCheckSummary(report), "A prefeitura aceitaria o arquivo: 0 erros, 0 alertas.");
+}
+
+struct BadBatch {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<Found> expected;
+};
+
+// Each rule on a batch that breaks it and nothing else, with the line the prefeitura would name.
+TEST(RpsCheckTest, EachRuleNamesItsLineAndCode) {
+  const std::string t2 = Trailer(2, 2000);
+  const BadBatch cases[] = {
+      {"header: version, registration and length",
+       {"1002000A4567202611012026113000", Detail({}), Detail({.series = "002  "}), t2},
+       {{1, 102}, {1, 111}, {1, 112}}},
+      {"header: dates that are no dates",
+       {"1001000045672026113120261300", Detail({}), Detail({.series = "002  "}), t2},
+       {{1, 103}, {1, 105}}},
+      {"header: dates before the prefeitura's first day and an end before the start",
+       {"1001000045672006053120060101", Detail({.date = "20061105"}),
+        Detail({.series = "002  ", .date = "20061105"}), t2},
+       {{1, 104}, {1, 106}, {1, 108}}},
+      {"header: a period after today",
+       {"1001000045672026121620261231", Detail({.date = "20261216"}),
+        Detail({.series = "002  ", .date = "20261216"}), t2},
+       {{1, 113}, {1, 107}, {2, 313}, {3, 313}}},
+      {"no header", {Detail({}), Detail({.series = "002  "}), t2}, {{1, 101}}},
+      {"a second header among the details",
+       {kHeader, Detail({}), kHeader, Detail({.series = "002  "}), t2},
+       {{3, 201}}},
+      {"RPS type, number, situation",
+       {kHeader, Detail({.rpsType = "RPS  ", .number = "00000000012A"}),
+        Detail({.series = "002  ", .number = "000000000000", .situation = "E"}), t2},
+       {{2, 205}, {2, 228}, {3, 315}, {3, 206}}},
+      {"issue dates: invalid, after today, before 2006, outside the period",
+       {"1001000045672006060120261215", Detail({.date = "20260229"}),
+        Detail({.series = "002  ", .date = "20261216"}),
+        Detail({.series = "003  ", .date = "20051231"}), Trailer(3, 3000)},
+       {{2, 312}, {3, 313}, {4, 314}}},
+      {"issue date outside the header's period",
+       {kHeader, Detail({.date = "20261031"}), Detail({.series = "002  ", .date = "20261201"}), t2},
+       {{2, 207}, {3, 207}}},
+      {"amounts that are no numbers make the trailer's totals unknowable",
+       {kHeader, Detail({.services = "-00000000001000"}),
+        Detail({.series = "002  ", .deductions = "00000000000001O"}), t2},
+       {{2, 303}, {3, 305}}},
+      {"deductions on a coupon line, above the value or not",
+       {kHeader, Detail({.deductions = "000000000002000"}),
+        Detail({.series = "002  ", .deductions = "000000000000010"}), Trailer(2, 2000, 2010)},
+       {{2, 304}, {2, 391}, {3, 391}}},
+      {"service code and rate",
+       {kHeader, Detail({.code = "0269A", .rate = "5,00"}),
+        Detail({.series = "002  ", .code = "00000"}), Detail({.series = "003  ", .code = "09001"}),
+        Trailer(3, 3000)},
+       {{2, 333}, {2, 227}, {3, 310}, {4, 222}}},
+      {"ISS retained",
+       {kHeader, Detail({.retained = "3"}), Detail({.series = "002  ", .retained = "0"}),
+        Detail({.series = "003  ", .retained = "1", .indicator = "3", .buyer = "00000000000000"}),
+        Trailer(3, 3000)},
+       {{2, 517}, {3, 210}, {4, 311}}},
+      {"buyer indicator and number",
+       {kHeader, Detail({.indicator = "0"}), Detail({.series = "002  ", .indicator = "3"}),
+        Detail({.series = "003  ", .buyer = "00000000000000"}),
+        Detail({.series = "004  ", .buyer = "12311144477735"}),
+        Detail({.series = "005  ", .buyer = "000111.444.777"}), Trailer(5, 5000)},
+       {{2, 213}, {3, 212}, {4, 360}, {5, 360}, {6, 360}}},
+      {"check digits: a CNPJ's reject the batch, a CPF's only cost the buyer's credit",
+       {kHeader, Detail({.indicator = "2", .buyer = "11222333000182"}),
+        Detail({.series = "002  ", .buyer = "00011144477736"}),
+        Detail({.series = "003  ", .indicator = "2", .buyer = "11222333000181"}), Trailer(3, 3000)},
+       {{2, 302}, {3, 337}}},
+      {"blank description, or none at all",
+       {kHeader, Detail({.description = "  \t "}), Detail({.series = "002  ", .description = ""}),
+        t2},
+       {{2, 322}, {3, 322}}},
+      {"the same series and number twice; another series is another RPS",
+       {kHeader, Detail({}), Detail({.series = "002  "}), Detail({.situation = "C"}),
+        Trailer(3, 3000)},
+       {{4, 215}}},
+      {"trailer: count and totals that do not agree",
+       {kHeader, Detail({}), Detail({.series = "002  "}), Trailer(3, 2001, 1)},
+       {{4, 902}, {4, 903}, {4, 904}}},
+      {"trailer: fields that are no numbers, extra characters",
+       {kHeader, Detail({}), Detail({.series = "002  "}),
+        "9" + std::string("000000A") + "000000000002000" + "00000000000000O" + " "},
+       {{4, 908}, {4, 910}, {4, 911}}},
+      {"no trailer", {kHeader, Detail({}), Detail({.series = "002  "})}, {{0, 905}}},
+      {"lines after the trailer are reported once and not checked",
+       {kHeader, Detail({}), Detail({.series = "002  "}), t2, Detail({}), "garbage"},
+       {{5, 906}}},
+      {"no detail line", {kHeader, Trailer(0, 0)}, {{0, 202}}},
+      {"empty file", {}, {{0, 101}, {0, 202}, {0, 905}}},
+      {"a type-2 line is counted in the trailer but not checked",
+       {kHeader, Detail({}), "2RPS  " + Detail({}).substr(6), t2},
+       {{3, 0}}},
+  };
+  for (const BadBatch& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RpsCheckReport report = Check(c.lines);
+    EXPECT_EQ(Codes(report), c.expected);
+    std::int64_t alerts = 0;
+    for (const RpsFinding& f : report.findings) {
+      EXPECT_FALSE(f.text.empty());
+      if (f.severity == RpsSeverity::kAlert) ++alerts;
+    }
+    EXPECT_EQ(report.alerts, alerts);
+    EXPECT_EQ(report.Accepted(), report.errors == 0);
+  }
+}
+
+// A repeated RPS is found however the batch orders its numbers, with the line it repeats.
+TEST(RpsCheckTest, RepeatsAreFoundInAnyOrder) {
+  struct Key {
+    std::string series;
+    int number;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::vector<std::pair<std::int64_t, std::int64_t>> repeats;  // line, line it repeats
+  };
+  std::vector<Key> manySeries;
+  for (int i = 0; i < 70; ++i) manySeries.push_back({std::to_string(100 + i) + "  ", 1});
+  manySeries.push_back({"100  ", 1});
+  manySeries.push_back({"100  ", 2});
+  manySeries.push_back({"169  ", 1});
+  const Case cases[] = {
+      {"ascending numbers", {{"1", 1}, {"2", 1}, {"1", 2}, {"1", 1}}, {{5, 2}}},
+      {"numbers that go back",
+       {{"1", 5}, {"1", 3}, {"1", 5}, {"2", 5}, {"1", 3}},
+       {{4, 2}, {6, 3}}},
+      {"many series under one number", manySeries, {{72, 2}, {74, 71}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {kHeader};
+    for (const Key& key : c.keys) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%012d", key.number);
+      lines.push_back(Detail({.series = (key.series + "     ").substr(0, 5), .number = number}));
+    }
+    const int count = static_cast<int>(c.keys.size());
+    lines.push_back(Trailer(count, 1000LL * count));
+    std::vector<std::pair<std::int64_t, std::int64_t>> repeats;
+    for (const RpsFinding& f : Check(lines).findings) {
+      EXPECT_EQ(f.code, 215);
+      const std::size_t at = f.text.rfind("linha ");
+      repeats.emplace_back(f.line, std::stoll(f.text.substr(at + 6)));
+    }
+    EXPECT_EQ(repeats, c.repeats);
+  }
+}
+
+TEST(RpsCheckTest, AlertsAloneLeaveTheBatchAccepted) {
+  std::vector<std::string> lines = ValidBatch();
+  lines[2] = Detail({.series = "002  ", .buyer = "00011144477736"});
+  lines.push_back("");
+  const RpsCheckReport report = Check(lines);
+  EXPECT_TRUE(report.Accepted());
+  EXPECT_EQ(report.alerts, 2);
+  ASSERT_EQ(report.findings.size(), 2u);
+  EXPECT_EQ(report.findings[0].severity, RpsSeverity::kAlert);
+  EXPECT_EQ(FormatFinding(report.findings[1]),
+            "Linha 5: Alerta 906: linhas após o rodapé: a prefeitura as ignora; remova-as ou "
+            "mova o rodapé para o fim");
+  EXPECT_EQ(FormatCheckSummary(report), "A prefeitura aceitaria o arquivo: 0 erros, 2 alertas.");
+}
+
+TEST(RpsCheckTest, EveryFindingIsCountedAndStreamedButOnlyTheFirstAreKept) {
+  std::vector<std::string> lines = {kHeader};
+  const int kRepeats = 150;
+  for (int i = 0; i <= kRepeats; ++i) lines.push_back(Detail({}));
+  lines.push_back(Trailer(kRepeats + 1, 1000LL * (kRepeats + 1)));
+
+  std::vector<std::string> streamed;
+  RpsChecker checker(kToday, [&](const RpsFinding& f) { streamed.push_back(FormatFinding(f)); });
+  for (const std::string& line : lines) checker.TakeLine(line);
+  const RpsCheckReport report = checker.Finish();
+
+  EXPECT_EQ(report.errors, kRepeats);
+  EXPECT_EQ(report.findings.size(), RpsCheckReport::kKeptFindings);
+  ASSERT_EQ(streamed.size(), static_cast<std::size_t>(kRepeats));
+  EXPECT_EQ(streamed.back(),
+            "Linha 152: Erro 215: RPS em duplicidade: série e número já usados; cada RPS precisa "
+            "de série e número próprios (série \"001  \", número 000000000123, já na linha 2)");
+  EXPECT_EQ(FormatCheckSummary(report), "A prefeitura rejeitaria o arquivo: 150 erros, 0 alertas.");
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// The prefeitura splits the file at CR LF only: LF-only files are one long line to it.
+TEST(RpsCheckTest, FilesAreReadAsCrLfLines) {
+  test::TempFolder folder;
+  const std::string path = folder.Path("RPS.TXT");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Found> expected;
+  };
+  std::vector<std::string> longDescription = ValidBatch();
+  longDescription[1] += std::string(3 << 20, 'x');  // longer than the read buffer
+  const std::string valid = Joined(ValidBatch(), "\r\n");
+  const Case cases[] = {
+      {"CR LF", valid, {}},
+      {"the last line without its CR LF", valid.substr(0, valid.size() - 2), {}},
+      {"a line longer than the read buffer", Joined(longDescription, "\r\n"), {}},
+      {"a lone LF stays inside its line",
+       Joined(ValidBatch(), "\n"),
+       {{1, 112}, {0, 202}, {0, 905}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(path, c.bytes);
+    EXPECT_EQ(Codes(CheckRpsFile(path, kToday)), c.expected);
+  }
+  EXPECT_THROW(CheckRpsFile(folder.Path("missing.TXT"), kToday), FileError);
+}
+
+}  // namespace
+}  // namespace vizod
