@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/start_up.h"
 
@@ -98,11 +97,7 @@ void AboutBox::showEvent(QShowEvent* event) {
   // Centred on the desktop the first time; later showings keep the place where it was left.
   if (!placed_) {
     placed_ = true;
-    if (const QScreen* desktop = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(desktop->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnDesktop(*this);
   }
   QDialog::showEvent(event);
 }
