@@ -6,11 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/start_up.h"
-
-TAboutBox* AboutBox = nullptr;
 
 namespace {
 
@@ -38,7 +35,7 @@ void SetAutoSizedText(QLabel* label, const QString& text) {
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("Sobre"));
   // Dialog border: fixed size, a close box and no minimise or maximise button.
@@ -48,50 +45,46 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setFont(WindowFont(QStringLiteral("MS Sans Serif"), 11));
   const QFont inner = WindowFont(QStringLiteral("Tahoma"), 11);
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setGeometry(8, 8, 305, 169);
+  panel_ = new QFrame(this);
+  panel_->setObjectName(QStringLiteral("Panel1"));
+  panel_->setGeometry(8, 8, 305, 169);
   // Lowered outer bevel around a raised inner one.
-  Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Panel1->setFont(inner);
+  panel_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  panel_->setFont(inner);
 
-  ProgramIcon = new QLabel(Panel1);
-  ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-  ProgramIcon->setGeometry(8, 8, 44, 44);
-  ProgramIcon->setScaledContents(true);
-  ProgramIcon->setPixmap(::ProgramIcon().pixmap(64, 64));
+  iconLabel_ = new QLabel(panel_);
+  iconLabel_->setObjectName(QStringLiteral("ProgramIcon"));
+  iconLabel_->setGeometry(8, 8, 44, 44);
+  iconLabel_->setScaledContents(true);
+  iconLabel_->setPixmap(ProgramIcon().pixmap(64, 64));
 
-  ProductName = CreateLabel(Panel1, "ProductName", 66, 16);
-  Version = CreateLabel(Panel1, "Version", 66, 32);
-  Label2 = CreateLabel(Panel1, "Label2", 67, 51);
-  Copyright =
-      CreateWrappedLabel(Panel1, "Copyright", 8, 89, 193, 33,
+  productNameLabel_ = CreateLabel(panel_, "ProductName", 66, 16);
+  versionLabel_ = CreateLabel(panel_, "Version", 66, 32);
+  libraryLabel_ = CreateLabel(panel_, "Label2", 67, 51);
+  copyrightLabel_ =
+      CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
                          QStringLiteral("Copyright © VIZOD-U. Todos os direitos reservados."));
-  Comments = CreateWrappedLabel(
-      Panel1, "Comments", 8, 128, 281, 25,
+  commentsLabel_ = CreateWrappedLabel(
+      panel_, "Comments", 8, 128, 281, 25,
       QStringLiteral("Aplicativo gerador do arquivo digital para ECFs térmicos."));
 
-  OKButton = new QPushButton(QStringLiteral("OK"), this);
-  OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setGeometry(214, 183, 75, 25);
-  OKButton->setFont(inner);
-  OKButton->setDefault(true);
-  connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("OKButton"));
+  okButton_->setGeometry(214, 183, 75, 25);
+  okButton_->setFont(inner);
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
-  FormCreate();
+  ShowTexts();
 }
 
-void TAboutBox::FormCreate() {
-  SetAutoSizedText(ProductName, QGuiApplication::applicationDisplayName());
-  SetAutoSizedText(Version, QStringLiteral("Versão 1.0.0.0"));
-  SetAutoSizedText(Label2, QStringLiteral("KVMFD.DLL (1.27.4.0)"));
+void AboutBox::ShowTexts() {
+  SetAutoSizedText(productNameLabel_, QGuiApplication::applicationDisplayName());
+  SetAutoSizedText(versionLabel_, QStringLiteral("Versão 1.0.0.0"));
+  SetAutoSizedText(libraryLabel_, QStringLiteral("KVMFD.DLL (1.27.4.0)"));
 }
 
-void TAboutBox::OKButtonClick() {
-  accept();
-}
-
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
+void AboutBox::keyPressEvent(QKeyEvent* event) {
   // Esc leaves the box open; Enter presses the default button.
   if (event->matches(QKeySequence::Cancel)) {
     event->accept();
@@ -100,15 +93,11 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
   // Centred on the desktop the first time; later showings keep the place where it was left.
   if (!placed_) {
     placed_ = true;
-    if (const QScreen* desktop = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(desktop->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnDesktop(*this);
   }
   QDialog::showEvent(event);
 }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,26 +14,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "app/about_box.h"
 #include "app/error_report.h"
 #include "app/open_dialog.h"
 #include "app/qt_run_ui.h"
-#include "app/settings.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app/window_services.h"
-#include "run/generation_run.h"
-
-TForm1* Form1 = nullptr;
-
-vizod::DeviceInfo& ProgramDeviceInfo() {
-  static vizod::DeviceInfo deviceInfo;
-  return deviceInfo;
-}
 
 namespace {
+
+using vizod::MemoryKind;
 
 const QString kCaption = QStringLiteral("Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) ");
 const QString kCaptionVersion = QStringLiteral("Versão 1.0.0.1");
@@ -44,26 +35,20 @@ const QString kMfdFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MFD (
 constexpr int kClientWidth = 530;
 constexpr int kClientHeight = 478;
 
-#ifdef _WIN32
-const QString kDefaultDumpFolder = QStringLiteral("C:\\");
-#else
-const QString kDefaultDumpFolder = QStringLiteral("/");
-#endif
-
-// Everything up to and including the last path separator (or drive colon on Windows).
-QString FolderPart(const QString& path) {
-#ifdef _WIN32
-  const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u':'));
-#else
-  const qsizetype cut = path.lastIndexOf(u'/');
-#endif
-  return path.left(cut + 1);
+// The native 8-bit form of a path, as files are opened by.
+std::string NativePath(const QString& path) {
+  return path.toLocal8Bit().toStdString();
 }
 
 std::chrono::year_month_day ToYearMonthDay(const QDate& date) {
   return std::chrono::year_month_day{std::chrono::year{date.year()},
                                      std::chrono::month{static_cast<unsigned>(date.month())},
                                      std::chrono::day{static_cast<unsigned>(date.day())}};
+}
+
+QDate ToQDate(const std::chrono::year_month_day& date) {
+  return QDate(static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+               static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
 template <class Widget>
@@ -114,10 +99,15 @@ QPushButton* CreateButton(QWidget* parent, const char* name, const QString& capt
   return button;
 }
 
+QAction* NamedAction(QAction* action, const char* name) {
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
 }  // namespace
 
-TForm1::TForm1(const QString& programFolder, WindowServices* services, QWidget* parent)
-    : QMainWindow(parent), programFolder_(programFolder), services_(services) {
+MainWindow::MainWindow(const QString& programFolder, WindowServices* services, QWidget* parent)
+    : QMainWindow(parent), services_(services), logic_(NativePath(programFolder), *this) {
   if (!services_) {
     ownServices_ = std::make_unique<QtWindowServices>();
     services_ = ownServices_.get();
@@ -134,244 +124,227 @@ TForm1::TForm1(const QString& programFolder, WindowServices* services, QWidget* 
   SetTabOrder();
   ConnectHandlers();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  FormCreate();
+  // Created hidden with the window, shown modally again and again by "&Sobre".
+  aboutBox_ = new AboutBox(this);
+  ShowCreationState();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::CreateControls() {
+void MainWindow::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
   client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
 
-  grpTermica = Create<QGroupBox>(client, "grpTermica", 0, 0, 530, 420);
+  printerGroup_ = Create<QGroupBox>(client, "grpTermica", 0, 0, 530, 420);
 
-  GroupBox2 = Create<QGroupBox>(grpTermica, "GroupBox2", 2, 18, 526, 105);
-  GroupBox2->setTitle(QStringLiteral("Fonte de Dados "));
-  rbSelecionaBin = Create<QRadioButton>(GroupBox2, "rbSelecionaBin", 16, 24, 273, 25);
-  rbSelecionaBin->setText(QStringLiteral("Informar caminho para binários"));
-  rbSelecionaBin->setChecked(true);
-  rbAutomatico = Create<QRadioButton>(GroupBox2, "rbAutomatico", 16, 52, 273, 25);
-  rbAutomatico->setText(QStringLiteral("Download automático dos binários"));
+  sourceGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox2", 2, 18, 526, 105);
+  sourceGroup_->setTitle(QStringLiteral("Fonte de Dados "));
+  manualRadio_ = Create<QRadioButton>(sourceGroup_, "rbSelecionaBin", 16, 24, 273, 25);
+  manualRadio_->setText(QStringLiteral("Informar caminho para binários"));
+  manualRadio_->setChecked(true);
+  automaticRadio_ = Create<QRadioButton>(sourceGroup_, "rbAutomatico", 16, 52, 273, 25);
+  automaticRadio_->setText(QStringLiteral("Download automático dos binários"));
 
-  GroupBox3 = Create<QGroupBox>(grpTermica, "GroupBox3", 2, 123, 526, 97);
-  GroupBox3->setTitle(QStringLiteral("Seleção da data de movimento"));
-  Label5 = CreateLabel(GroupBox3, "Label5", 91, 33, QStringLiteral("Data inicial:"));
-  dtpDataIniMFD = CreateDatePicker(GroupBox3, "dtpDataIniMFD", 171, 28);
-  Label6 = CreateLabel(GroupBox3, "Label6", 92, 64, QStringLiteral("Data final:"));
-  dtpDataFinMFD = CreateDatePicker(GroupBox3, "dtpDataFinMFD", 171, 60);
+  periodGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox3", 2, 123, 526, 97);
+  periodGroup_->setTitle(QStringLiteral("Seleção da data de movimento"));
+  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 91, 33, QStringLiteral("Data inicial:"));
+  startDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataIniMFD", 171, 28);
+  endDateLabel_ = CreateLabel(periodGroup_, "Label6", 92, 64, QStringLiteral("Data final:"));
+  endDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataFinMFD", 171, 60);
 
-  GroupBox1 = Create<QGroupBox>(grpTermica, "GroupBox1", 2, 220, 526, 92);
-  GroupBox1->setTitle(QStringLiteral("Seleção dos arquivos binários"));
-  GroupBox1->setEnabled(false);
-  Label7 = CreateLabel(GroupBox1, "Label7", 13, 29, QStringLiteral("Binário MF:"));
-  txtCaminhoBinMF = CreatePathEdit(GroupBox1, "txtCaminhoBinMF", 101, 26);
-  BitBtn2 = CreateButton(GroupBox1, "BitBtn2", QStringLiteral("..."), 325, 27, 25, 19);
-  Label8 = CreateLabel(GroupBox1, "Label8", 13, 59, QStringLiteral("Binário MFD:"));
-  txtCaminhoBinMFD = CreatePathEdit(GroupBox1, "txtCaminhoBinMFD", 101, 55);
-  BitBtn3 = CreateButton(GroupBox1, "BitBtn3", QStringLiteral("..."), 328, 57, 22, 18);
+  dumpFilesGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox1", 2, 220, 526, 92);
+  dumpFilesGroup_->setTitle(QStringLiteral("Seleção dos arquivos binários"));
+  dumpFilesGroup_->setEnabled(false);
+  mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7", 13, 29, QStringLiteral("Binário MF:"));
+  mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF", 101, 26);
+  chooseMfButton_ =
+      CreateButton(dumpFilesGroup_, "BitBtn2", QStringLiteral("..."), 325, 27, 25, 19);
+  mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8", 13, 59, QStringLiteral("Binário MFD:"));
+  mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD", 101, 55);
+  chooseMfdButton_ =
+      CreateButton(dumpFilesGroup_, "BitBtn3", QStringLiteral("..."), 328, 57, 22, 18);
 
-  DescontoHabilitado = Create<QCheckBox>(grpTermica, "DescontoHabilitado", 16, 320, 377, 17);
-  DescontoHabilitado->setText(QStringLiteral("Desconto para ISSQN habilitado no ECF"));
-  DescontoHabilitado->setChecked(true);
+  discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado", 16, 320, 377, 17);
+  discountCheck_->setText(QStringLiteral("Desconto para ISSQN habilitado no ECF"));
+  discountCheck_->setChecked(true);
 
-  BitBtn4 = CreateButton(grpTermica, "BitBtn4", QStringLiteral("&Gera Arquivo de lote RPS"), 8, 352,
-                         505, 62);
-  BitBtn4->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
+  generateButton_ = CreateButton(printerGroup_, "BitBtn4",
+                                 QStringLiteral("&Gera Arquivo de lote RPS"), 8, 352, 505, 62);
+  generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
 
-  ProgressBar1 = Create<QProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
+  progressBar_ = Create<QProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
+  progressBar_->setRange(0, 100);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
+  progressBar_->hide();
 
-  OpenDialog1 = new TOpenDialog(this);
-  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  openDialog_ = new OpenDialog(this);
+  openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
 }
 
-void TForm1::CreateStatusBars() {
+void MainWindow::CreateStatusBars() {
   QWidget* client = centralWidget();
-  StatusBar1 = Create<TStatusBar>(client, "StatusBar1", 0, 420, 530, 28);
-  StatusBar1->setFont(WindowFont(QStringLiteral("Tahoma"), 11, true));
-  StatusBar1->SetTextColor(palette().buttonText().color());
-  StatusBar1->SetPanels({{150, QString(), true}, {0, QString(), false}});
-  StatusBar1->OnDrawPanel = [this](TStatusBar& bar, QPainter& painter, int panel,
-                                   const QRect& rect) {
-    Guarded([&] { StatusBar1DrawPanel(bar, painter, panel, rect); });
+  municipalityBar_ = Create<StatusBar>(client, "StatusBar1", 0, 420, 530, 28);
+  municipalityBar_->setFont(WindowFont(QStringLiteral("Tahoma"), 11, true));
+  municipalityBar_->SetTextColor(palette().buttonText().color());
+  municipalityBar_->SetPanels({{150, QString(), true}, {0, QString(), false}});
+  municipalityBar_->OnDrawPanel = [this](StatusBar&, QPainter& painter, int panel,
+                                         const QRect& rect) {
+    Guarded([&] { PaintProgressPanel(painter, panel, rect); });
   };
 
-  StatusBar2 = Create<TStatusBar>(client, "StatusBar2", 0, 448, 530, 30);
-  StatusBar2->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
-  StatusBar2->SetTextColor(QColor(0x80, 0, 0));
-  StatusBar2->SetPanels({{0, QString(), false}});
+  messageBar_ = Create<StatusBar>(client, "StatusBar2", 0, 448, 530, 30);
+  messageBar_->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
+  messageBar_->SetTextColor(QColor(0x80, 0, 0));
+  messageBar_->SetPanels({{0, QString(), false}});
 }
 
-void TForm1::CreateMenu() {
-  MainMenu1 = menuBar();
-  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-  Programa1 = MainMenu1->addMenu(QStringLiteral("Programa"));
-  Programa1->setObjectName(QStringLiteral("Programa1"));
-  NotaFiscalPaulista1 = Programa1->addAction(QStringLiteral("SP - Nota Fiscal &Paulistana "));
-  NotaFiscalPaulista1->setObjectName(QStringLiteral("NotaFiscalPaulista1"));
-  NotaFiscalPaulista1->setCheckable(true);
-  Sobre1 = MainMenu1->addAction(QStringLiteral("&Sobre"));
-  Sobre1->setObjectName(QStringLiteral("Sobre1"));
-  Sair1 = MainMenu1->addAction(QStringLiteral("Sai&r"));
-  Sair1->setObjectName(QStringLiteral("Sair1"));
+void MainWindow::CreateMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* program = bar->addMenu(QStringLiteral("Programa"));
+  program->setObjectName(QStringLiteral("Programa1"));
+  saoPauloAction_ = NamedAction(program->addAction(QStringLiteral("SP - Nota Fiscal &Paulistana ")),
+                                "NotaFiscalPaulista1");
+  saoPauloAction_->setCheckable(true);
+  aboutAction_ = NamedAction(bar->addAction(QStringLiteral("&Sobre")), "Sobre1");
+  exitAction_ = NamedAction(bar->addAction(QStringLiteral("Sai&r")), "Sair1");
 }
 
-void TForm1::SetTabOrder() {
-  QWidget* const order[] = {dtpDataIniMFD,    dtpDataFinMFD,     BitBtn4, txtCaminhoBinMF,
-                            txtCaminhoBinMFD, BitBtn2,           BitBtn3, rbSelecionaBin,
-                            rbAutomatico,     DescontoHabilitado};
+void MainWindow::SetTabOrder() {
+  QWidget* const order[] = {startDatePicker_, endDatePicker_,  generateButton_,  mfPathEdit_,
+                            mfdPathEdit_,     chooseMfButton_, chooseMfdButton_, manualRadio_,
+                            automaticRadio_,  discountCheck_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-void TForm1::ConnectHandlers() {
+void MainWindow::ConnectHandlers() {
   // A radio button's handler runs when it becomes selected, not when it is clicked again.
-  connect(rbSelecionaBin, &QRadioButton::toggled, this, [this](bool checked) {
-    if (checked) rbSelecionaBinClick();
+  connect(manualRadio_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) Guarded([this] { logic_.SelectManualMode(); });
   });
-  connect(rbAutomatico, &QRadioButton::toggled, this, [this](bool checked) {
-    if (checked) rbAutomaticoClick();
+  connect(automaticRadio_, &QRadioButton::toggled, this, [this](bool checked) {
+    if (checked) Guarded([this] { logic_.SelectAutomaticMode(); });
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-  connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-  connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-  connect(NotaFiscalPaulista1, &QAction::triggered, this, &TForm1::NotaFiscalPaulista1Click);
-  connect(Sobre1, &QAction::triggered, this, &TForm1::Sobre1Click);
-  connect(Sair1, &QAction::triggered, this, &TForm1::Sair1Click);
+  connect(chooseMfButton_, &QPushButton::clicked, this,
+          [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMf); }); });
+  connect(chooseMfdButton_, &QPushButton::clicked, this,
+          [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMfd); }); });
+  connect(generateButton_, &QPushButton::clicked, this,
+          [this] { Guarded([this] { Generate(); }); });
+  connect(saoPauloAction_, &QAction::triggered, this,
+          [this] { Guarded([this] { logic_.SelectSaoPaulo(); }); });
+  connect(aboutAction_, &QAction::triggered, this,
+          [this] { Guarded([this] { services_->ShowModal(*aboutBox_); }); });
+  connect(exitAction_, &QAction::triggered, this, [this] { Guarded([this] { close(); }); });
 }
 
 template <class Body>
-void TForm1::Guarded(Body&& body) {
+void MainWindow::Guarded(Body&& body) {
   RunGuarded(*services_, this, std::forward<Body>(body));
 }
 
-QString TForm1::RpsIniPath() const {
-  return programFolder_ + QStringLiteral("RPS.INI");
-}
-QString TForm1::GeradorIniPath() const {
-  return programFolder_ + QStringLiteral("gerador.ini");
+QString MainWindow::Municipality() const {
+  return QString::fromStdString(logic_.Municipality());
 }
 
-bool TForm1::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    FormActivate();
-  }
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !logic_.Activated())
+    Guarded([this] { logic_.Activate(); });
   return QMainWindow::event(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
-    if (const QScreen* desktop = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(desktop->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnDesktop(*this);
   }
   QMainWindow::showEvent(event);
 }
 
-void TForm1::FormCreate() {
+// Until the first activation the pickers hold the moment the window was made.
+void MainWindow::ShowCreationState() {
   Guarded([this] {
-    dtpDataIniMFD->setDateTime(QDateTime::currentDateTime());
-    dtpDataFinMFD->setDateTime(QDateTime::currentDateTime());
+    startDatePicker_->setDateTime(QDateTime::currentDateTime());
+    endDatePicker_->setDateTime(QDateTime::currentDateTime());
     setWindowTitle(kCaption + kCaptionVersion);
   });
 }
 
-void TForm1::FormActivate() {
-  Guarded([this] {
-    Municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", QStringLiteral("SP"));
-    if (Municipality_ == QStringLiteral("SP")) SelectSaoPaulo();
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
-    dtpDataIniMFD->setDateTime(today);
-    dtpDataFinMFD->setDateTime(today);
-    dtpDataIniMFD->setFocus();
-    SetFileGroupEnabled(true);
-  });
+void MainWindow::Generate() {
+  QtRunUi ui(*services_, this);
+  logic_.Generate(services_->DeviceLibrary(), ui);
 }
 
-void TForm1::SetFileGroupEnabled(bool enabled) {
-  GroupBox1->setEnabled(enabled);
-  Label7->setEnabled(enabled);
-  Label8->setEnabled(enabled);
-}
-
-void TForm1::rbSelecionaBinClick() {
-  Guarded([this] { SetFileGroupEnabled(true); });
-}
-
-void TForm1::rbAutomaticoClick() {
-  Guarded([this] { SetFileGroupEnabled(false); });
-}
-
-void TForm1::SelectSaoPaulo() {
-  NotaFiscalPaulista1->setChecked(true);
-  StatusBar1->SetPanelText(1, kSaoPauloPanelText);
-  Municipality_ = QStringLiteral("SP");
-  SaveMunicipality();
-}
-
-void TForm1::NotaFiscalPaulista1Click() {
-  Guarded([this] { SelectSaoPaulo(); });
-}
-
-void TForm1::SaveMunicipality() {
-  WriteSetting(GeradorIniPath(), "Config", "DEFAULT", Municipality_);
-}
-
-void TForm1::ChooseDumpFile(const QString& filter, QLineEdit& edit) {
-  OpenDialog1->InitialDir = ReadSetting(RpsIniPath(), "PATH", "Binarios", kDefaultDumpFolder);
-  OpenDialog1->Filter = filter;
-  OpenDialog1->FilterIndex = 2;
-  if (!services_->ExecuteOpenDialog(this, *OpenDialog1)) return;
-  edit.setText(OpenDialog1->FileName);
-  WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(OpenDialog1->FileName));
-}
-
-void TForm1::BitBtn2Click() {
-  Guarded([this] { ChooseDumpFile(kMfFilter, *txtCaminhoBinMF); });
-}
-
-void TForm1::BitBtn3Click() {
-  Guarded([this] { ChooseDumpFile(kMfdFilter, *txtCaminhoBinMFD); });
-}
-
-void TForm1::BitBtn4Click() {
-  Guarded([this] {
-    vizod::RunInputs inputs;
-    inputs.start = ToYearMonthDay(dtpDataIniMFD->date());
-    inputs.end = ToYearMonthDay(dtpDataFinMFD->date());
-    inputs.automatic = rbAutomatico->isChecked();
-    inputs.mfPath = NativePath(txtCaminhoBinMF->text());
-    inputs.mfdPath = NativePath(txtCaminhoBinMFD->text());
-    inputs.discountEnabled = DescontoHabilitado->isChecked();
-    QtRunUi ui(*services_, this);
-    vizod::GenerationRun(inputs, services_->DeviceLibrary(), ProgramDeviceInfo(), ui);
-  });
-}
-
-void TForm1::Sobre1Click() {
-  Guarded([this] {
-    if (AboutBox) services_->ShowModal(*AboutBox);
-  });
-}
-
-void TForm1::Sair1Click() {
-  Guarded([this] { close(); });
-}
-
-void TForm1::StatusBar1DrawPanel(TStatusBar&, QPainter& painter, int panel, const QRect& rect) {
+void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {
   if (panel != 0) return;
   // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.
   const int left = rect.left(), top = rect.top();
   const int right = rect.left() + rect.width(), bottom = rect.top() + rect.height();
-  ProgressBar1->resize(right - left + 1, bottom - top + 1);
-  ProgressBar1->render(&painter, QPoint(left, top), QRegion(),
+  progressBar_->resize(right - left + 1, bottom - top + 1);
+  progressBar_->render(&painter, QPoint(left, top), QRegion(),
                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+}
+
+std::chrono::year_month_day MainWindow::Today() const {
+  return ToYearMonthDay(QDate::currentDate());
+}
+
+std::chrono::year_month_day MainWindow::StartDate() const {
+  return ToYearMonthDay(startDatePicker_->date());
+}
+
+std::chrono::year_month_day MainWindow::EndDate() const {
+  return ToYearMonthDay(endDatePicker_->date());
+}
+
+bool MainWindow::AutomaticSelected() const {
+  return automaticRadio_->isChecked();
+}
+
+QLineEdit* MainWindow::DumpPathEdit(MemoryKind kind) const {
+  return kind == MemoryKind::kMf ? mfPathEdit_ : mfdPathEdit_;
+}
+
+std::string MainWindow::DumpPath(MemoryKind kind) const {
+  return NativePath(DumpPathEdit(kind)->text());
+}
+
+bool MainWindow::DiscountEnabled() const {
+  return discountCheck_->isChecked();
+}
+
+void MainWindow::SetPeriod(const std::chrono::year_month_day& day) {
+  const QDateTime start(ToQDate(day), QTime(0, 0));
+  startDatePicker_->setDateTime(start);
+  endDatePicker_->setDateTime(start);
+}
+
+void MainWindow::FocusStartDate() {
+  startDatePicker_->setFocus();
+}
+
+void MainWindow::EnableDumpFiles(bool enabled) {
+  dumpFilesGroup_->setEnabled(enabled);
+  mfPathLabel_->setEnabled(enabled);
+  mfdPathLabel_->setEnabled(enabled);
+}
+
+void MainWindow::ShowSaoPauloSelected() {
+  saoPauloAction_->setChecked(true);
+  municipalityBar_->SetPanelText(1, kSaoPauloPanelText);
+}
+
+std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std::string& folder) {
+  openDialog_->InitialDir = QString::fromStdString(folder);
+  openDialog_->Filter = kind == MemoryKind::kMf ? kMfFilter : kMfdFilter;
+  openDialog_->FilterIndex = 2;
+  if (!services_->ExecuteOpenDialog(this, *openDialog_)) return std::nullopt;
+  return openDialog_->FileName.toStdString();
+}
+
+void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
+  DumpPathEdit(kind)->setText(QString::fromStdString(path));
 }

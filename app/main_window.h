@@ -4,82 +4,39 @@
 #include <QString>
 #include <memory>
 
-#include "device/device_info.h"
+#include "ui/main_window_logic.h"
 
+class AboutBox;
+class OpenDialog;
 class QAction;
 class QCheckBox;
 class QDateTimeEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QMenuBar;
 class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class TOpenDialog;
-class TStatusBar;
+class StatusBar;
 class WindowServices;
 
-// The main window: every input of a run, the municipality menu and the two status bars.
-class TForm1 : public QMainWindow {
+// The main window: every input of a run, the municipality menu and the two status bars. Each
+// control bears, as its objectName, the name that the window's description gives it (Form1,
+// BitBtn4, txtCaminhoBinMF, ...). What the window does lives in vizod::MainWindowLogic; this class
+// shows the controls, hands each user action to the logic and reports what escapes a handler.
+class MainWindow : public QMainWindow, private vizod::MainWindowView {
   Q_OBJECT
 
  public:
   // `programFolder` ends with a separator and holds the settings files. Without `services` the
   // window shows real dialogs and messages; tests pass their own.
-  explicit TForm1(const QString& programFolder, WindowServices* services = nullptr,
-                  QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(const QString& programFolder, WindowServices* services = nullptr,
+                      QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  QString Municipality() const { return Municipality_; }
-  bool Activated() const { return activated_; }
-
-  QWidget* grpTermica;
-  QGroupBox* GroupBox2;
-  QRadioButton* rbSelecionaBin;
-  QRadioButton* rbAutomatico;
-  QGroupBox* GroupBox3;
-  QLabel* Label5;
-  QDateTimeEdit* dtpDataIniMFD;
-  QLabel* Label6;
-  QDateTimeEdit* dtpDataFinMFD;
-  QGroupBox* GroupBox1;
-  QLabel* Label7;
-  QLineEdit* txtCaminhoBinMF;
-  QPushButton* BitBtn2;
-  QLabel* Label8;
-  QLineEdit* txtCaminhoBinMFD;
-  QPushButton* BitBtn3;
-  QCheckBox* DescontoHabilitado;
-  QPushButton* BitBtn4;
-  TStatusBar* StatusBar1;
-  TStatusBar* StatusBar2;
-  QProgressBar* ProgressBar1;
-  QMenuBar* MainMenu1;
-  QMenu* Programa1;
-  QAction* NotaFiscalPaulista1;
-  QAction* Sobre1;
-  QAction* Sair1;
-  TOpenDialog* OpenDialog1;
-
- public slots:
-  void FormCreate();
-  // Runs once, at the first activation of the window.
-  void FormActivate();
-  void rbSelecionaBinClick();
-  void rbAutomaticoClick();
-  void BitBtn2Click();
-  void BitBtn3Click();
-  void BitBtn4Click();
-  void NotaFiscalPaulista1Click();
-  void Sobre1Click();
-  void Sair1Click();
-
- public:
-  void SaveMunicipality();
-  void StatusBar1DrawPanel(TStatusBar& statusBar, QPainter& painter, int panel, const QRect& rect);
+  QString Municipality() const;
+  bool Activated() const { return logic_.Activated(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -91,24 +48,58 @@ class TForm1 : public QMainWindow {
   void CreateStatusBars();
   void SetTabOrder();
   void ConnectHandlers();
-  void SetFileGroupEnabled(bool enabled);
-  void SelectSaoPaulo();
-  void ChooseDumpFile(const QString& filter, QLineEdit& edit);
-  QString RpsIniPath() const;
-  QString GeradorIniPath() const;
+  void ShowCreationState();
+  void Generate();
+  void PaintProgressPanel(QPainter& painter, int panel, const QRect& rect);
   template <class Body>
   void Guarded(Body&& body);
 
-  QString programFolder_;
+  // vizod::MainWindowView
+  std::chrono::year_month_day Today() const override;
+  std::chrono::year_month_day StartDate() const override;
+  std::chrono::year_month_day EndDate() const override;
+  bool AutomaticSelected() const override;
+  std::string DumpPath(vizod::MemoryKind kind) const override;
+  bool DiscountEnabled() const override;
+  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void FocusStartDate() override;
+  void EnableDumpFiles(bool enabled) override;
+  void ShowSaoPauloSelected() override;
+  std::optional<std::string> ChooseDumpFile(vizod::MemoryKind kind,
+                                            const std::string& folder) override;
+  void SetDumpPath(vizod::MemoryKind kind, const std::string& path) override;
+
+  QLineEdit* DumpPathEdit(vizod::MemoryKind kind) const;
+
   std::unique_ptr<WindowServices> ownServices_;
   WindowServices* services_;
-  QString Municipality_;
-  bool activated_ = false;
+  vizod::MainWindowLogic logic_;
   bool centred_ = false;
+
+  QWidget* printerGroup_;
+  QGroupBox* sourceGroup_;
+  QRadioButton* manualRadio_;
+  QRadioButton* automaticRadio_;
+  QGroupBox* periodGroup_;
+  QLabel* startDateLabel_;
+  QDateTimeEdit* startDatePicker_;
+  QLabel* endDateLabel_;
+  QDateTimeEdit* endDatePicker_;
+  QGroupBox* dumpFilesGroup_;
+  QLabel* mfPathLabel_;
+  QLineEdit* mfPathEdit_;
+  QPushButton* chooseMfButton_;
+  QLabel* mfdPathLabel_;
+  QLineEdit* mfdPathEdit_;
+  QPushButton* chooseMfdButton_;
+  QCheckBox* discountCheck_;
+  QPushButton* generateButton_;
+  StatusBar* municipalityBar_;
+  StatusBar* messageBar_;
+  QProgressBar* progressBar_;
+  QAction* saoPauloAction_;
+  QAction* aboutAction_;
+  QAction* exitAction_;
+  OpenDialog* openDialog_;
+  AboutBox* aboutBox_;
 };
-
-// The program's one device information record; every read of a dump overwrites it.
-vizod::DeviceInfo& ProgramDeviceInfo();
-
-// The main window of the running program.
-extern TForm1* Form1;

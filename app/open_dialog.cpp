@@ -31,7 +31,7 @@ QStringList QtNameFilters(const QString& filter) {
   return filters;
 }
 
-void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog) {
+void ConfigureFileDialog(QFileDialog& fileDialog, const OpenDialog& dialog) {
   fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
   fileDialog.setFileMode(QFileDialog::AnyFile);
   fileDialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -44,7 +44,7 @@ void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog) {
   if (!dialog.FileName.isEmpty()) fileDialog.selectFile(dialog.FileName);
 }
 
-void TakeChoice(const QFileDialog& fileDialog, TOpenDialog& dialog) {
+void TakeChoice(const QFileDialog& fileDialog, OpenDialog& dialog) {
   dialog.FileName = QDir::toNativeSeparators(fileDialog.selectedFiles().constFirst());
   // The dialog names the entry in use by what it shows: the description alone.
   const QString selected = fileDialog.selectedNameFilter();

@@ -8,7 +8,7 @@ class QFileDialog;
 
 // The window's one file-open dialog. It keeps what the next showing is given, and the full path
 // of the file chosen last, which it shows in its file-name field at the next opening.
-class TOpenDialog : public QObject {
+class OpenDialog : public QObject {
   Q_OBJECT
 
  public:
@@ -30,7 +30,7 @@ QStringList QtNameFilters(const QString& filter);
 QStringList FilterDescriptions(const QString& filter);
 
 // Single selection of a file that need not exist, no title and no default extension of its own.
-void ConfigureFileDialog(QFileDialog& fileDialog, const TOpenDialog& dialog);
+void ConfigureFileDialog(QFileDialog& fileDialog, const OpenDialog& dialog);
 
 // Copies the confirmed choice back: the native full path and the filter entry in use.
-void TakeChoice(const QFileDialog& fileDialog, TOpenDialog& dialog);
+void TakeChoice(const QFileDialog& fileDialog, OpenDialog& dialog);

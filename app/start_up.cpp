@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include "base/folders.h"
 
@@ -35,6 +37,14 @@ QIcon ProgramIcon() {
   painter.drawEllipse(QRectF(48, 44, 6, 6));
   painter.end();
   return QIcon(pixmap);
+}
+
+void CentreOnDesktop(QWidget& window) {
+  if (const QScreen* desktop = window.screen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    window.move(frame.topLeft());
+  }
 }
 
 QFont WindowFont(const QString& family, int pixelSize, bool bold) {

@@ -19,6 +19,10 @@ QString ProgramFolder();
 // The program's icon, drawn rather than shipped.
 QIcon ProgramIcon();
 
+// Centres a window on the desktop it shows on.
+class QWidget;
+void CentreOnDesktop(QWidget& window);
+
 // A font of the given family and pixel size; where the family is missing, the nearest sans-serif
 // font of that size stands in.
 class QFont;

@@ -9,31 +9,31 @@ constexpr int kPanelGap = 2;
 constexpr int kTextMargin = 3;
 }  // namespace
 
-TStatusBar::TStatusBar(QWidget* parent)
+StatusBar::StatusBar(QWidget* parent)
     : QWidget(parent), textColor_(palette().windowText().color()) {}
 
-void TStatusBar::SetPanels(std::vector<Panel> panels) {
+void StatusBar::SetPanels(std::vector<Panel> panels) {
   panels_ = std::move(panels);
   update();
 }
 
-QString TStatusBar::PanelText(int panel) const {
+QString StatusBar::PanelText(int panel) const {
   return panel >= 0 && panel < PanelCount() ? panels_[static_cast<std::size_t>(panel)].text
                                             : QString();
 }
 
-void TStatusBar::SetPanelText(int panel, const QString& text) {
+void StatusBar::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel >= PanelCount()) return;
   panels_[static_cast<std::size_t>(panel)].text = text;
   update();
 }
 
-void TStatusBar::SetTextColor(const QColor& color) {
+void StatusBar::SetTextColor(const QColor& color) {
   textColor_ = color;
   update();
 }
 
-QRect TStatusBar::PanelFrame(int panel) const {
+QRect StatusBar::PanelFrame(int panel) const {
   int left = 0;
   for (int i = 0; i < panel; ++i) left += panels_[static_cast<std::size_t>(i)].width + kPanelGap;
   const int declared = panels_[static_cast<std::size_t>(panel)].width;
@@ -41,12 +41,12 @@ QRect TStatusBar::PanelFrame(int panel) const {
   return QRect(left, kTopBorder, std::max(panelWidth, 0), std::max(height() - kTopBorder, 0));
 }
 
-QRect TStatusBar::PanelRect(int panel) const {
+QRect StatusBar::PanelRect(int panel) const {
   if (panel < 0 || panel >= PanelCount()) return QRect();
   return PanelFrame(panel).adjusted(1, 1, -1, -1);
 }
 
-void TStatusBar::paintEvent(QPaintEvent*) {
+void StatusBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   painter.setFont(font());

@@ -11,7 +11,7 @@ class QPainter;
 
 // A status bar of sunken panels side by side. A panel shows its text, or is owner-drawn: the
 // bar then hands the painter and the panel's inner rectangle to OnDrawPanel at every repaint.
-class TStatusBar : public QWidget {
+class StatusBar : public QWidget {
   Q_OBJECT
 
  public:
@@ -20,9 +20,9 @@ class TStatusBar : public QWidget {
     QString text;
     bool ownerDrawn = false;
   };
-  using DrawPanel = std::function<void(TStatusBar&, QPainter&, int panel, const QRect& rect)>;
+  using DrawPanel = std::function<void(StatusBar&, QPainter&, int panel, const QRect& rect)>;
 
-  explicit TStatusBar(QWidget* parent);
+  explicit StatusBar(QWidget* parent);
 
   void SetPanels(std::vector<Panel> panels);
   int PanelCount() const { return static_cast<int>(panels_.size()); }

@@ -12,7 +12,7 @@ void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, cons
   box.exec();
 }
 
-bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) {
+bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) {
   QFileDialog fileDialog(parent);
   ConfigureFileDialog(fileDialog, dialog);
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty()) return false;

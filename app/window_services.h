@@ -10,7 +10,7 @@
 
 class QDialog;
 class QWidget;
-class TOpenDialog;
+class OpenDialog;
 
 // What the window asks of the desktop: modal messages, modal dialogs and the device library.
 // The program uses QtWindowServices; tests hand the window their own to record what would have
@@ -23,7 +23,7 @@ class WindowServices {
                            QMessageBox::Icon icon) = 0;
   // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
   // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
-  virtual bool ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) = 0;
+  virtual bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) = 0;
   // Shows the folder browser for a request; the native path of the chosen folder, or empty.
   virtual std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) = 0;
   // Shows a dialog of the program modally; its result is not used.
@@ -36,7 +36,7 @@ class QtWindowServices : public WindowServices {
  public:
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                    QMessageBox::Icon icon) override;
-  bool ExecuteOpenDialog(QWidget* parent, TOpenDialog& dialog) override;
+  bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) override;
   std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
   void ShowModal(QDialog& dialog) override;
   vizod::DeviceLibrary& DeviceLibrary() override;

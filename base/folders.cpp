@@ -16,7 +16,7 @@ namespace vizod {
 namespace {
 
 #if defined(_WIN32)
-constexpr const char* kSeparators = "\\/";
+constexpr const char* kFolderEnds = "\\/:";
 
 std::string ModuleFile(HMODULE module) {
   char buffer[MAX_PATH] = {};
@@ -25,25 +25,24 @@ std::string ModuleFile(HMODULE module) {
   return std::string(buffer, n);
 }
 #else
-constexpr const char* kSeparators = "/";
+constexpr const char* kFolderEnds = "/";
 #endif
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of(kSeparators);
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
-}
 
 }  // namespace
 
+std::string FolderPart(const std::string& path) {
+  const auto cut = path.find_last_of(kFolderEnds);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 std::string ProgramFolder() {
 #if defined(_WIN32)
-  return FolderOf(ModuleFile(nullptr));
+  return FolderPart(ModuleFile(nullptr));
 #else
   std::vector<char> buffer(4096);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) return {};
-  return FolderOf(std::string(buffer.data(), static_cast<std::size_t>(n)));
+  return FolderPart(std::string(buffer.data(), static_cast<std::size_t>(n)));
 #endif
 }
 
@@ -54,7 +53,7 @@ std::string ThisModuleFolder() {
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
           reinterpret_cast<LPCSTR>(&ThisModuleFolder), &module))
     return {};
-  return FolderOf(ModuleFile(module));
+  return FolderPart(ModuleFile(module));
 #else
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&ThisModuleFolder), &info) == 0 || info.dli_fname == nullptr)
@@ -62,7 +61,7 @@ std::string ThisModuleFolder() {
   std::error_code error;
   const std::string path = std::filesystem::absolute(info.dli_fname, error).string();
   if (error) return {};
-  return FolderOf(path);
+  return FolderPart(path);
 #endif
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "base/errors.h"
+#include "base/folders.h"
 
 namespace vizod {
 
@@ -28,7 +29,6 @@ constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 constexpr int kNameAttempts = 100;
 
 #if defined(_WIN32)
-constexpr const char* kSeparators = "\\/:";
 int CurrentProcessId() {
   return _getpid();
 }
@@ -54,7 +54,6 @@ bool ReplaceTarget(const std::string& from, const std::string& to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 #else
-constexpr const char* kSeparators = "/";
 int CurrentProcessId() {
   return ::getpid();
 }
@@ -79,14 +78,8 @@ bool ReplaceTarget(const std::string& from, const std::string& to) {
 }
 #endif
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return path.substr(FolderPart(path).size());
 }
 
 std::string SystemReason() {
@@ -103,7 +96,7 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
-    tempPath_ = FolderOf(targetPath_) + "." + FileNameOf(targetPath_) + "." +
+    tempPath_ = FolderPart(targetPath_) + "." + FileNameOf(targetPath_) + "." +
                 std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
     fd_ = CreateExclusive(tempPath_);
     if (fd_ < 0 && errno != EEXIST) break;

@@ -27,16 +27,19 @@ const PublicKey kDemonstrationKey = {
     0x0a, 0x4a, 0xc3, 0x36, 0xc0, 0x33, 0x60, 0xb2, 0x73, 0xcd, 0xec, 0x6a, 0x51, 0x7c, 0x62, 0xc3,
     0x0f, 0x29, 0xbb, 0x26, 0x1f, 0x71, 0x85, 0x65, 0x9e, 0x3e, 0xd4, 0x11, 0xbf, 0xee, 0xe4, 0xf4};
 
-void Header(ByteWriter& w, const std::array<uint8_t, 4>& magic, MemoryKind kind) {
+// The header, then the memory's records; the header's body length is patched in after them.
+template <typename Memory>
+std::vector<uint8_t> Encode(const std::array<uint8_t, 4>& magic, MemoryKind kind,
+                            const Memory& dump, void (*writeRecords)(ByteWriter&, const Memory&)) {
+  ByteWriter w;
   w.Bytes(magic);
   w.U16(kDumpFormatVersion);
   w.U8(static_cast<uint8_t>(kind));
   w.U8(0);
-  w.U32(0);  // body length, patched when the body is written
-}
-
-void FinishBody(ByteWriter& w) {
+  w.U32(0);
+  writeRecords(w, dump);
   w.PatchU32(8, static_cast<uint32_t>(w.size() - kHeaderSize));
+  return std::move(w.bytes());
 }
 
 DeviceFailure Invalid(const std::string& what) {
@@ -87,19 +90,11 @@ const PublicKey& DemonstrationPublicKey() {
 }
 
 std::vector<uint8_t> EncodeDump(const MfDump& dump) {
-  ByteWriter w;
-  Header(w, kMfMagic, MemoryKind::kMf);
-  WriteMfRecords(w, dump);
-  FinishBody(w);
-  return std::move(w.bytes());
+  return Encode(kMfMagic, MemoryKind::kMf, dump, WriteMfRecords);
 }
 
 std::vector<uint8_t> EncodeDump(const MfdDump& dump) {
-  ByteWriter w;
-  Header(w, kMfdMagic, MemoryKind::kMfd);
-  WriteMfdRecords(w, dump);
-  FinishBody(w);
-  return std::move(w.bytes());
+  return Encode(kMfdMagic, MemoryKind::kMfd, dump, WriteMfdRecords);
 }
 
 Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted) {

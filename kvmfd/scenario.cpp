@@ -281,11 +281,16 @@ class ScenarioBuilder {
     return scenario_.mf.currentUser;
   }
 
-  // Documents are issued in time order; a scenario that goes back in time is a typing mistake.
-  void CheckChronology(int line, uint32_t date, uint32_t time) {
+  // A document's date and time of issue. Documents are issued in time order; a scenario that goes
+  // back in time is a typing mistake.
+  template <typename Document>
+  void StampIssue(int line, const std::string& text, Document& document) {
+    const auto [date, time] = ParseDateTime(line, text);
     const uint64_t stamp = static_cast<uint64_t>(date) * 1000000 + time;
     if (stamp < lastStamp_) Fail(line, "documento anterior ao documento precedente");
     lastStamp_ = stamp;
+    document.date = date;
+    document.time = time;
   }
 
   uint32_t Next(int line, uint32_t& counter, uint32_t max, const char* name) {
@@ -297,10 +302,7 @@ class ScenarioBuilder {
     RejectUnknown(l, {"buyer", "buyer-name"});
     Coupon c;
     c.user = DocumentUser(l.number);
-    const auto [date, time] = ParseDateTime(l.number, l.fields[0]);
-    CheckChronology(l.number, date, time);
-    c.date = date;
-    c.time = time;
+    StampIssue(l.number, l.fields[0], c);
     c.buyerNumber = Option(l, "buyer");
     if (!IsDigitsText(c.buyerNumber) || c.buyerNumber.size() > 14)
       Fail(l.number, "CPF/CNPJ do comprador: até 14 dígitos, sem pontuação");
@@ -461,10 +463,7 @@ class ScenarioBuilder {
     ZReduction z;
     z.user = DocumentUser(l.number);
     z.movementDate = ParseDate(l.number, l.fields[0]);
-    const auto [date, time] = ParseDateTime(l.number, l.fields[1]);
-    CheckChronology(l.number, date, time);
-    z.date = date;
-    z.time = time;
+    StampIssue(l.number, l.fields[1], z);
     z.crz = Next(l.number, crz_, 999999, "CRZ");
     z.coo = Next(l.number, coo_, 999999, "COO");
     z.cro = cro_;
@@ -485,10 +484,7 @@ class ScenarioBuilder {
     bool known = false;
     for (const char* s : kSymbols) known = known || d.symbol == s;
     if (!known) Fail(l.number, "documento desconhecido '" + d.symbol + "'");
-    const auto [date, time] = ParseDateTime(l.number, l.fields[1]);
-    CheckChronology(l.number, date, time);
-    d.date = date;
-    d.time = time;
+    StampIssue(l.number, l.fields[1], d);
     d.coo = Next(l.number, coo_, 999999, "COO");
     d.gnf = Next(l.number, gnf_, 999999, "GNF");
     if (d.symbol == "RG") d.grg = Next(l.number, grg_, 999999, "GRG");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/folders.h"
 #include "base/text.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr std::size_t kPathBufferSize = 512;
 // Options 4, 8 and 16 of the COTEPE operation.
 constexpr int32_t kCotepeOptions = 28;
-
-#if defined(_WIN32)
-constexpr const char* kInitialOutputFolder = "C:\\";
-constexpr const char* kPathSeparator = "\\";
-#else
-constexpr const char* kInitialOutputFolder = "/";
-constexpr const char* kPathSeparator = "/";
-#endif
 
 // A dump path as the library sees it: 512 bytes it may fill, plus one zero byte of our own so
 // that reading it back never runs past the end even when the library fills all 512.
@@ -143,7 +136,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
-  const std::string folder = ui.SelectFolder(kOutputFolderTitle, kInitialOutputFolder, true);
+  const std::string folder = ui.SelectFolder(kOutputFolderTitle, kRootFolder, true);
   if (folder.empty()) {
     RunOutcome cancelled;
     cancelled.end = RunOutcome::End::kCancelled;

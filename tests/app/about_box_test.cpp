@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -32,34 +33,36 @@ class AboutBoxTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QPoint, place);
     QFETCH(QString, text);
-    TAboutBox box;
+    AboutBox box;
     auto* label = box.findChild<QLabel*>(name);
     QVERIFY(label);
-    QCOMPARE(label->parentWidget(), box.Panel1);
+    QCOMPARE(label->parentWidget(), Control<QFrame>(box, "Panel1"));
     QCOMPARE(label->pos(), place);
     QCOMPARE(label->text(), text);
   }
 
   void isAFixedDialogWithADefaultOkButton() {
-    TAboutBox box;
+    AboutBox box;
     QCOMPARE(box.objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Sobre"));
     QCOMPARE(box.size(), QSize(317, 217));
     QCOMPARE(box.minimumSize(), box.maximumSize());
     QVERIFY(!(box.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(box.Panel1->geometry(), QRect(8, 8, 305, 169));
-    QCOMPARE(box.ProgramIcon->geometry(), QRect(8, 8, 44, 44));
-    QVERIFY(box.ProgramIcon->hasScaledContents() && !box.ProgramIcon->pixmap().isNull());
-    QCOMPARE(box.Copyright->geometry(), QRect(8, 89, 193, 33));
-    QVERIFY(box.Copyright->wordWrap() && box.Comments->wordWrap());
-    QCOMPARE(box.OKButton->geometry(), QRect(214, 183, 75, 25));
-    QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
-    QVERIFY(box.OKButton->isDefault());
-    QCOMPARE(box.ProductName->font().pixelSize(), 11);
+    QCOMPARE(Control<QFrame>(box, "Panel1")->geometry(), QRect(8, 8, 305, 169));
+    QCOMPARE(Control<QLabel>(box, "ProgramIcon")->geometry(), QRect(8, 8, 44, 44));
+    QVERIFY(Control<QLabel>(box, "ProgramIcon")->hasScaledContents() &&
+            !Control<QLabel>(box, "ProgramIcon")->pixmap().isNull());
+    QCOMPARE(Control<QLabel>(box, "Copyright")->geometry(), QRect(8, 89, 193, 33));
+    QVERIFY(Control<QLabel>(box, "Copyright")->wordWrap() &&
+            Control<QLabel>(box, "Comments")->wordWrap());
+    QCOMPARE(Control<QPushButton>(box, "OKButton")->geometry(), QRect(214, 183, 75, 25));
+    QCOMPARE(Control<QPushButton>(box, "OKButton")->text(), QStringLiteral("OK"));
+    QVERIFY(Control<QPushButton>(box, "OKButton")->isDefault());
+    QCOMPARE(Control<QLabel>(box, "ProductName")->font().pixelSize(), 11);
   }
 
   void enterClosesEscDoesNot() {
-    TAboutBox box;
+    AboutBox box;
     box.open();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Escape);
@@ -76,24 +79,22 @@ class AboutBoxTest : public QObject {
     box.open();
     QVERIFY(box.isVisible());
     QCOMPARE(box.pos(), left);
-    QCOMPARE(box.Version->text(), QStringLiteral("Versão 1.0.0.0"));
-    QTest::mouseClick(box.OKButton, Qt::LeftButton);
+    QCOMPARE(Control<QLabel>(box, "Version")->text(), QStringLiteral("Versão 1.0.0.0"));
+    QTest::mouseClick(Control<QPushButton>(box, "OKButton"), Qt::LeftButton);
     QVERIFY(!box.isVisible());
   }
 
   void sobreShowsTheBoxAndLeavesTheWindowAsItWas() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    TAboutBox box(w.form.get());
-    AboutBox = &box;
-    w.form->txtCaminhoBinMF->setText(QStringLiteral("/d/ECF1.MF"));
-    const QDateTime start = w.form->dtpDataIniMFD->dateTime();
-    w.form->Sobre1->trigger();
-    AboutBox = nullptr;
-    QCOMPARE(w.services.modalDialogs, std::vector<QDialog*>{&box});
-    QCOMPARE(w.form->txtCaminhoBinMF->text(), QStringLiteral("/d/ECF1.MF"));
-    QCOMPARE(w.form->dtpDataIniMFD->dateTime(), start);
-    QVERIFY(w.form->rbSelecionaBin->isChecked());
+    AboutBox* box = Control<AboutBox>(*w.form, "AboutBox");
+    Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->setText(QStringLiteral("/d/ECF1.MF"));
+    const QDateTime start = Control<QDateTimeEdit>(*w.form, "dtpDataIniMFD")->dateTime();
+    Control<QAction>(*w.form, "Sobre1")->trigger();
+    QCOMPARE(w.services.modalDialogs, std::vector<QDialog*>{box});
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), QStringLiteral("/d/ECF1.MF"));
+    QCOMPARE(Control<QDateTimeEdit>(*w.form, "dtpDataIniMFD")->dateTime(), start);
+    QVERIFY(Control<QRadioButton>(*w.form, "rbSelecionaBin")->isChecked());
   }
 };
 

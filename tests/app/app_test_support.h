@@ -36,7 +36,7 @@ class RecordingServices : public WindowServices {
   std::vector<ShownMessage> messages;
   std::vector<OpenedDialog> openedDialogs;
   // The user's answer to the file-open dialog; cancels when empty.
-  std::function<bool(TOpenDialog&)> answerOpenDialog;
+  std::function<bool(OpenDialog&)> answerOpenDialog;
   std::vector<vizod::BrowseRequest> browseRequests;
   std::vector<std::string> browseInitialFolders;
   std::string browseAnswer;
@@ -47,7 +47,7 @@ class RecordingServices : public WindowServices {
                    QMessageBox::Icon icon) override {
     messages.push_back({caption, text, icon});
   }
-  bool ExecuteOpenDialog(QWidget*, TOpenDialog& dialog) override {
+  bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {
     openedDialogs.push_back(
         {dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName});
     return answerOpenDialog ? answerOpenDialog(dialog) : false;
@@ -64,9 +64,17 @@ class RecordingServices : public WindowServices {
   }
 };
 
+// A control of a window by the name its description gives it: its objectName.
+template <class T>
+T* Control(const QObject& root, const char* name) {
+  T* found = root.findChild<T*>(QString::fromLatin1(name));
+  if (!found) qFatal("no control named %s", name);
+  return found;
+}
+
 // A user who chooses `path` in the file-open dialog.
-inline std::function<bool(TOpenDialog&)> Choose(const QString& path) {
-  return [path](TOpenDialog& dialog) {
+inline std::function<bool(OpenDialog&)> Choose(const QString& path) {
+  return [path](OpenDialog& dialog) {
     dialog.FileName = path;
     return true;
   };
@@ -86,10 +94,10 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
 struct WindowUnderTest {
   QTemporaryDir folder;
   RecordingServices services;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 
   QString Path(const QString& name) const { return folder.path() + u'/' + name; }
-  void Create() { form = std::make_unique<TForm1>(folder.path() + u'/', &services); }
+  void Create() { form = std::make_unique<MainWindow>(folder.path() + u'/', &services); }
   // Shows the window and waits for its first activation.
   bool ShowAndActivate() {
     if (!form) Create();

@@ -21,8 +21,8 @@ class DumpChoosersTest : public QObject {
   void firstUseOffersTheRootAndTheDumpEntry() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    QTest::mouseClick(w.form->BitBtn2, Qt::LeftButton);
-    QTest::mouseClick(w.form->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w.form, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*w.form, "BitBtn3"), Qt::LeftButton);
 
     QCOMPARE(w.services.openedDialogs.size(), std::size_t{2});
     const OpenedDialog& mf = w.services.openedDialogs[0];
@@ -33,7 +33,7 @@ class DumpChoosersTest : public QObject {
     QCOMPARE(w.services.openedDialogs[1].filter, kMfdFilter);
     QCOMPARE(w.services.openedDialogs[1].filterIndex, 2);
     // Cancelled: nothing changes and nothing is written.
-    QVERIFY(w.form->txtCaminhoBinMF->text().isEmpty());
+    QVERIFY(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text().isEmpty());
     QVERIFY(!QFile::exists(w.Path("RPS.INI")));
   }
 
@@ -47,9 +47,9 @@ class DumpChoosersTest : public QObject {
     QDir::setCurrent(elsewhere.path());
     const QString chosen = w.Path("Dumps/ECF1.MF");  // need not exist
     w.services.answerOpenDialog = Choose(chosen);
-    w.form->BitBtn2Click();
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
 
-    QCOMPARE(w.form->txtCaminhoBinMF->text(), chosen);
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), chosen);
     const QByteArray folder = QFile::encodeName(w.Path("Dumps/"));
     QCOMPARE(ReadBytes(w.Path("RPS.INI")),
              "[CONFIG]\r\nDEFAULT=RJ\r\n[PATH]\r\nBinarios=" + folder + "\r\n");
@@ -57,12 +57,12 @@ class DumpChoosersTest : public QObject {
 
     // The next chooser starts there and shows the file chosen last.
     w.services.answerOpenDialog = nullptr;
-    w.form->BitBtn3Click();
+    Control<QPushButton>(*w.form, "BitBtn3")->click();
     const OpenedDialog& mfd = w.services.openedDialogs.back();
     QCOMPARE(mfd.initialDir, w.Path("Dumps/"));
     QCOMPARE(mfd.fileName, chosen);
     QCOMPARE(mfd.filter, kMfdFilter);
-    QVERIFY(w.form->txtCaminhoBinMFD->text().isEmpty());
+    QVERIFY(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text().isEmpty());
     QDir::setCurrent(previous);
     QVERIFY(w.services.messages.empty());
   }
@@ -71,37 +71,37 @@ class DumpChoosersTest : public QObject {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     w.services.answerOpenDialog = Choose(w.Path("a/ECF1.MFD"));
-    w.form->BitBtn3Click();
+    Control<QPushButton>(*w.form, "BitBtn3")->click();
     const QByteArray settings = ReadBytes(w.Path("RPS.INI"));
-    w.form->txtCaminhoBinMF->setText(QStringLiteral("typed"));
+    Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->setText(QStringLiteral("typed"));
 
     w.services.answerOpenDialog = nullptr;
-    w.form->BitBtn2Click();
-    w.form->BitBtn3Click();
-    QCOMPARE(w.form->txtCaminhoBinMF->text(), QStringLiteral("typed"));
-    QCOMPARE(w.form->txtCaminhoBinMFD->text(), w.Path("a/ECF1.MFD"));
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
+    Control<QPushButton>(*w.form, "BitBtn3")->click();
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), QStringLiteral("typed"));
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text(), w.Path("a/ECF1.MFD"));
     QCOMPARE(ReadBytes(w.Path("RPS.INI")), settings);
-    QCOMPARE(w.form->OpenDialog1->FileName, w.Path("a/ECF1.MFD"));
+    QCOMPARE(Control<OpenDialog>(*w.form, "OpenDialog1")->FileName, w.Path("a/ECF1.MFD"));
   }
 
   void emptyRememberedFolderIsGivenAsIs() {
     WindowUnderTest w;
     QVERIFY(WriteBytes(w.Path("RPS.INI"), "[path]\r\nbinarios=\r\n"));
     QVERIFY(w.ShowAndActivate());
-    w.form->BitBtn2Click();
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
     QCOMPARE(w.services.openedDialogs.back().initialDir, QString());
   }
 
   void secondEntryIsSelectedAtEveryOpening() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    w.services.answerOpenDialog = [&](TOpenDialog& dialog) {
+    w.services.answerOpenDialog = [&](OpenDialog& dialog) {
       dialog.FilterIndex = 1;  // the user switched to "Todos (*.*)"
       dialog.FileName = w.Path("x/ECF1");
       return true;
     };
-    w.form->BitBtn2Click();
-    w.form->BitBtn2Click();
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
     QCOMPARE(w.services.openedDialogs.back().filterIndex, 2);
   }
 
@@ -110,8 +110,8 @@ class DumpChoosersTest : public QObject {
     QVERIFY(QDir(w.folder.path()).mkdir(QStringLiteral("RPS.INI")));
     QVERIFY(w.ShowAndActivate());
     w.services.answerOpenDialog = Choose(w.Path("d/ECF1.MF"));
-    w.form->BitBtn2Click();
-    QCOMPARE(w.form->txtCaminhoBinMF->text(), w.Path("d/ECF1.MF"));
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), w.Path("d/ECF1.MF"));
     QCOMPARE(w.services.messages.size(), std::size_t{1});
     QCOMPARE(w.services.messages[0].text,
              QStringLiteral("Unable to write to ") + w.Path("RPS.INI") + u'.');
@@ -120,7 +120,7 @@ class DumpChoosersTest : public QObject {
 
   void fileDialogGetsTheFiltersFolderAndName() {
     QTemporaryDir folder;
-    TOpenDialog settings;
+    OpenDialog settings;
     settings.Filter = kMfFilter;
     settings.FilterIndex = 2;
     settings.InitialDir = folder.path();

@@ -28,27 +28,31 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     const QDateTime before = QDateTime::currentDateTime();
     w.Create();
-    TForm1& form = *w.form;
+    MainWindow& form = *w.form;
     QCOMPARE(QApplication::applicationDisplayName(),
              QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)"));
     QCOMPARE(form.windowTitle(),
              QStringLiteral("Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1"));
     // At creation the pickers hold the current date and time.
-    QVERIFY(form.dtpDataIniMFD->dateTime() >= before.addMSecs(-1));
-    QVERIFY(form.dtpDataFinMFD->dateTime() >= form.dtpDataIniMFD->dateTime());
-    QVERIFY(!form.GroupBox1->isEnabled());
-    QVERIFY(form.rbSelecionaBin->isChecked());
-    QVERIFY(!form.rbAutomatico->isChecked());
-    QVERIFY(form.DescontoHabilitado->isChecked());
-    QVERIFY(form.txtCaminhoBinMF->text().isEmpty() && form.txtCaminhoBinMFD->text().isEmpty());
+    QVERIFY(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime() >= before.addMSecs(-1));
+    QVERIFY(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime() >=
+            Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime());
+    QVERIFY(!Control<QGroupBox>(form, "GroupBox1")->isEnabled());
+    QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
+    QVERIFY(!Control<QRadioButton>(form, "rbAutomatico")->isChecked());
+    QVERIFY(Control<QCheckBox>(form, "DescontoHabilitado")->isChecked());
+    QVERIFY(Control<QLineEdit>(form, "txtCaminhoBinMF")->text().isEmpty() &&
+            Control<QLineEdit>(form, "txtCaminhoBinMFD")->text().isEmpty());
 
     QVERIFY(w.ShowAndActivate());
     const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    QCOMPARE(form.dtpDataIniMFD->dateTime(), midnight);
-    QCOMPARE(form.dtpDataFinMFD->dateTime(), midnight);
-    QVERIFY(form.GroupBox1->isEnabled() && form.Label7->isEnabled() && form.Label8->isEnabled());
-    QVERIFY(form.rbSelecionaBin->isChecked());
-    QVERIFY(form.dtpDataIniMFD->hasFocus());
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), midnight);
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime(), midnight);
+    QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
+            Control<QLabel>(form, "Label7")->isEnabled() &&
+            Control<QLabel>(form, "Label8")->isEnabled());
+    QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
+    QVERIFY(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->hasFocus());
     QVERIFY(w.services.messages.empty());
     const QPoint offCentre =
         form.frameGeometry().center() - form.screen()->availableGeometry().center();
@@ -96,7 +100,7 @@ class MainWindowTest : public QObject {
   void labelsFontsAndWindowFrame() {
     WindowUnderTest w;
     w.Create();
-    TForm1& form = *w.form;
+    MainWindow& form = *w.form;
     const std::pair<const char*, QPoint> labels[] = {
         {"Label5", {91, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
     const QString texts[] = {"Data inicial:", "Data final:", "Binário MF:", "Binário MFD:"};
@@ -109,25 +113,28 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.centralWidget()->size(), QSize(530, 478));
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form.font().pixelSize(), 13);
-    QCOMPARE(form.dtpDataIniMFD->font().pixelSize(), 11);
-    QCOMPARE(form.txtCaminhoBinMF->font().family(), QStringLiteral("MS Sans Serif"));
-    QVERIFY(form.BitBtn4->font().bold());
-    QVERIFY(form.StatusBar1->font().bold());
-    QCOMPARE(form.StatusBar1->font().pixelSize(), 11);
-    QVERIFY(form.ProgressBar1->isHidden());
-    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->font().pixelSize(), 11);
+    QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMF")->font().family(),
+             QStringLiteral("MS Sans Serif"));
+    QVERIFY(Control<QPushButton>(form, "BitBtn4")->font().bold());
+    QVERIFY(Control<StatusBar>(form, "StatusBar1")->font().bold());
+    QCOMPARE(Control<StatusBar>(form, "StatusBar1")->font().pixelSize(), 11);
+    QVERIFY(Control<QProgressBar>(form, "ProgressBar1")->isHidden());
+    QCOMPARE(Control<QProgressBar>(form, "ProgressBar1")->value(), 0);
   }
 
   void menuBarHoldsProgramaAndTwoCommands() {
     WindowUnderTest w;
     w.Create();
-    const QList<QAction*> bar = w.form->MainMenu1->actions();
+    const QList<QAction*> bar = Control<QMenuBar>(*w.form, "MainMenu1")->actions();
     QCOMPARE(bar.size(), 3);
     QCOMPARE(bar[0]->text(), QStringLiteral("Programa"));
-    QCOMPARE(bar[0]->menu()->actions(), QList<QAction*>{w.form->NotaFiscalPaulista1});
-    QCOMPARE(w.form->NotaFiscalPaulista1->text(), QStringLiteral("SP - Nota Fiscal &Paulistana "));
-    QVERIFY(w.form->NotaFiscalPaulista1->isCheckable());
-    QCOMPARE(bar[1], w.form->Sobre1);
+    QCOMPARE(bar[0]->menu()->actions(),
+             QList<QAction*>{Control<QAction>(*w.form, "NotaFiscalPaulista1")});
+    QCOMPARE(Control<QAction>(*w.form, "NotaFiscalPaulista1")->text(),
+             QStringLiteral("SP - Nota Fiscal &Paulistana "));
+    QVERIFY(Control<QAction>(*w.form, "NotaFiscalPaulista1")->isCheckable());
+    QCOMPARE(bar[1], Control<QAction>(*w.form, "Sobre1"));
     QCOMPARE(bar[1]->text(), QStringLiteral("&Sobre"));
     QVERIFY(!bar[1]->menu());
     QCOMPARE(bar[2]->text(), QStringLiteral("Sai&r"));
@@ -137,10 +144,15 @@ class MainWindowTest : public QObject {
   void tabOrderRunsThroughTheWorkingControls() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    TForm1& form = *w.form;
-    const QWidget* expected[] = {
-        form.dtpDataFinMFD, form.BitBtn4, form.txtCaminhoBinMF, form.txtCaminhoBinMFD,
-        form.BitBtn2,       form.BitBtn3, form.rbSelecionaBin,  form.DescontoHabilitado};
+    MainWindow& form = *w.form;
+    const QWidget* expected[] = {Control<QDateTimeEdit>(form, "dtpDataFinMFD"),
+                                 Control<QPushButton>(form, "BitBtn4"),
+                                 Control<QLineEdit>(form, "txtCaminhoBinMF"),
+                                 Control<QLineEdit>(form, "txtCaminhoBinMFD"),
+                                 Control<QPushButton>(form, "BitBtn2"),
+                                 Control<QPushButton>(form, "BitBtn3"),
+                                 Control<QRadioButton>(form, "rbSelecionaBin"),
+                                 Control<QCheckBox>(form, "DescontoHabilitado")};
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
@@ -164,26 +176,27 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     if (!rpsIni.isEmpty()) QVERIFY(WriteBytes(w.Path("RPS.INI"), rpsIni));
     QVERIFY(w.ShowAndActivate());
-    TForm1& form = *w.form;
+    MainWindow& form = *w.form;
     const QString panelText = QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)");
     const QByteArray gerador("[Config]\r\nDEFAULT=SP\r\n");
 
-    QCOMPARE(form.NotaFiscalPaulista1->isChecked(), selected);
-    QCOMPARE(form.StatusBar1->PanelText(1), selected ? panelText : QString());
+    QCOMPARE(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked(), selected);
+    QCOMPARE(Control<StatusBar>(form, "StatusBar1")->PanelText(1),
+             selected ? panelText : QString());
     QCOMPARE(ReadBytes(w.Path("gerador.ini")), selected ? gerador : QByteArray());
     QCOMPARE(QFile::exists(w.Path("RPS.INI")), !rpsIni.isEmpty());
     QCOMPARE(ReadBytes(w.Path("RPS.INI")), rpsIni);
 
     // Choosing the menu item selects Sao Paulo whatever was read, and writes again.
     QFile::remove(w.Path("gerador.ini"));
-    form.NotaFiscalPaulista1->trigger();
-    QVERIFY(form.NotaFiscalPaulista1->isChecked());
-    QCOMPARE(form.StatusBar1->PanelText(1), panelText);
+    Control<QAction>(form, "NotaFiscalPaulista1")->trigger();
+    QVERIFY(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked());
+    QCOMPARE(Control<StatusBar>(form, "StatusBar1")->PanelText(1), panelText);
     QCOMPARE(form.Municipality(), QStringLiteral("SP"));
     QCOMPARE(ReadBytes(w.Path("gerador.ini")), gerador);
     // A second choice keeps the tick: nothing removes it.
-    form.NotaFiscalPaulista1->trigger();
-    QVERIFY(form.NotaFiscalPaulista1->isChecked());
+    Control<QAction>(form, "NotaFiscalPaulista1")->trigger();
+    QVERIFY(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked());
     QVERIFY(w.services.messages.empty());
   }
 
@@ -201,8 +214,8 @@ class MainWindowTest : public QObject {
     // A folder in the place of the file: the write fails even for root.
     QVERIFY(QDir(w.folder.path()).mkdir(QStringLiteral("gerador.ini")));
     w.Create();
-    TForm1& form = *w.form;
-    const QDateTime created = form.dtpDataIniMFD->dateTime();
+    MainWindow& form = *w.form;
+    const QDateTime created = Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime();
     QVERIFY(w.ShowAndActivate());
 
     QCOMPARE(w.services.messages.size(), std::size_t{1});
@@ -211,68 +224,76 @@ class MainWindowTest : public QObject {
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.text, QStringLiteral("Unable to write to ") + w.Path("gerador.ini") + u'.');
     // What ran before the failure stays done; the rest of the activation did not run.
-    QVERIFY(form.NotaFiscalPaulista1->isChecked());
-    QCOMPARE(form.StatusBar1->PanelText(1),
+    QVERIFY(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked());
+    QCOMPARE(Control<StatusBar>(form, "StatusBar1")->PanelText(1),
              QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)"));
     QCOMPARE(form.Municipality(), QStringLiteral("SP"));
-    QCOMPARE(form.dtpDataIniMFD->dateTime(), created);
-    QVERIFY(!form.GroupBox1->isEnabled());
-    QVERIFY(form.rbSelecionaBin->isChecked());
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), created);
+    QVERIFY(!Control<QGroupBox>(form, "GroupBox1")->isEnabled());
+    QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
     QVERIFY(form.isVisible());
 
-    form.rbAutomatico->click();
-    form.rbSelecionaBin->click();
-    QVERIFY(form.GroupBox1->isEnabled());
+    Control<QRadioButton>(form, "rbAutomatico")->click();
+    Control<QRadioButton>(form, "rbSelecionaBin")->click();
+    QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled());
   }
 
   void modesKeepThePaths() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    TForm1& form = *w.form;
-    form.txtCaminhoBinMF->setText(QStringLiteral("/d/ECF1.MF"));
-    form.txtCaminhoBinMFD->setText(QStringLiteral("/d/ECF1.MFD"));
+    MainWindow& form = *w.form;
+    Control<QLineEdit>(form, "txtCaminhoBinMF")->setText(QStringLiteral("/d/ECF1.MF"));
+    Control<QLineEdit>(form, "txtCaminhoBinMFD")->setText(QStringLiteral("/d/ECF1.MFD"));
 
-    QTest::mouseClick(form.rbAutomatico, Qt::LeftButton);
-    QVERIFY(form.rbAutomatico->isChecked() && !form.rbSelecionaBin->isChecked());
-    QVERIFY(!form.GroupBox1->isEnabled() && !form.Label7->isEnabled() && !form.Label8->isEnabled());
-    QVERIFY(!form.BitBtn2->isEnabled() && !form.txtCaminhoBinMF->isEnabled());
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(form, "rbAutomatico"), Qt::LeftButton);
+    QVERIFY(Control<QRadioButton>(form, "rbAutomatico")->isChecked() &&
+            !Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
+    QVERIFY(!Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
+            !Control<QLabel>(form, "Label7")->isEnabled() &&
+            !Control<QLabel>(form, "Label8")->isEnabled());
+    QVERIFY(!Control<QPushButton>(form, "BitBtn2")->isEnabled() &&
+            !Control<QLineEdit>(form, "txtCaminhoBinMF")->isEnabled());
+    QTest::mouseClick(Control<QPushButton>(form, "BitBtn2"), Qt::LeftButton);
     QVERIFY(w.services.openedDialogs.empty());
 
-    QTest::mouseClick(form.rbSelecionaBin, Qt::LeftButton);
-    QVERIFY(form.GroupBox1->isEnabled() && form.Label7->isEnabled() && form.Label8->isEnabled());
-    QCOMPARE(form.txtCaminhoBinMF->text(), QStringLiteral("/d/ECF1.MF"));
-    QCOMPARE(form.txtCaminhoBinMFD->text(), QStringLiteral("/d/ECF1.MFD"));
+    QTest::mouseClick(Control<QRadioButton>(form, "rbSelecionaBin"), Qt::LeftButton);
+    QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
+            Control<QLabel>(form, "Label7")->isEnabled() &&
+            Control<QLabel>(form, "Label8")->isEnabled());
+    QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMF")->text(), QStringLiteral("/d/ECF1.MF"));
+    QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMFD")->text(), QStringLiteral("/d/ECF1.MFD"));
   }
 
   void laterActivationsChangeNothing() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    TForm1& form = *w.form;
+    MainWindow& form = *w.form;
     const QDateTime chosen(QDate(2026, 11, 1), QTime(0, 0));
-    form.dtpDataIniMFD->setDateTime(chosen);
-    form.rbAutomatico->click();
-    form.txtCaminhoBinMF->setText(QStringLiteral("/d/ECF1.MF"));
+    Control<QDateTimeEdit>(form, "dtpDataIniMFD")->setDateTime(chosen);
+    Control<QRadioButton>(form, "rbAutomatico")->click();
+    Control<QLineEdit>(form, "txtCaminhoBinMF")->setText(QStringLiteral("/d/ECF1.MF"));
     QVERIFY(QFile::remove(w.Path("gerador.ini")));
 
     QWidget other;
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    form.Sobre1->trigger();  // the About box shown and closed at once by the test's services
+    Control<QAction>(form, "Sobre1")
+        ->trigger();  // the About box shown and closed at once by the test's services
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
 
-    QCOMPARE(form.dtpDataIniMFD->dateTime(), chosen);
-    QVERIFY(form.rbAutomatico->isChecked() && !form.GroupBox1->isEnabled());
-    QCOMPARE(form.txtCaminhoBinMF->text(), QStringLiteral("/d/ECF1.MF"));
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), chosen);
+    QVERIFY(Control<QRadioButton>(form, "rbAutomatico")->isChecked() &&
+            !Control<QGroupBox>(form, "GroupBox1")->isEnabled());
+    QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMF")->text(), QStringLiteral("/d/ECF1.MF"));
     QVERIFY(!QFile::exists(w.Path("gerador.ini")));
   }
 
   void sairClosesTheWindow() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    w.form->Sair1->trigger();
+    Control<QAction>(*w.form, "Sair1")->trigger();
     QVERIFY(!w.form->isVisible());
     QVERIFY(w.services.messages.empty());
   }
@@ -280,13 +301,13 @@ class MainWindowTest : public QObject {
   void progressPanelPaintsTheHiddenBarIntoPanelZero() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
-    TForm1& form = *w.form;
-    const QImage bar = form.StatusBar1->grab().toImage();
-    const QRect panel = form.StatusBar1->PanelRect(0);
-    QCOMPARE(form.ProgressBar1->size(), panel.size() + QSize(1, 1));
-    QVERIFY(form.ProgressBar1->isHidden());
+    MainWindow& form = *w.form;
+    const QImage bar = Control<StatusBar>(form, "StatusBar1")->grab().toImage();
+    const QRect panel = Control<StatusBar>(form, "StatusBar1")->PanelRect(0);
+    QCOMPARE(Control<QProgressBar>(form, "ProgressBar1")->size(), panel.size() + QSize(1, 1));
+    QVERIFY(Control<QProgressBar>(form, "ProgressBar1")->isHidden());
 
-    const QImage expected = form.ProgressBar1->grab().toImage();
+    const QImage expected = Control<QProgressBar>(form, "ProgressBar1")->grab().toImage();
     for (int y = 0; y < panel.height(); ++y)
       for (int x = 0; x < panel.width(); ++x)
         QCOMPARE(bar.pixel(panel.left() + x, panel.top() + y), expected.pixel(x, y));
@@ -300,7 +321,8 @@ class MainWindowTest : public QObject {
     QImage untouched(10, 10, QImage::Format_ARGB32);
     untouched.fill(Qt::white);
     QPainter painter(&untouched);
-    form.StatusBar1DrawPanel(*form.StatusBar1, painter, 1, QRect(0, 0, 10, 10));
+    StatusBar* bar1 = Control<StatusBar>(form, "StatusBar1");
+    bar1->OnDrawPanel(*bar1, painter, 1, QRect(0, 0, 10, 10));
     painter.end();
     QCOMPARE(untouched.pixel(5, 5), QColor(Qt::white).rgb());
   }

@@ -38,7 +38,7 @@ class QtServicesTest : public QObject {
   void openDialogReturnsTheChoiceOrNothing() {
     QTemporaryDir folder;
     QtWindowServices services;
-    TOpenDialog settings;
+    OpenDialog settings;
     settings.Filter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MF (*.MF)|*.MF");
     settings.FilterIndex = 2;
     settings.InitialDir = folder.path();

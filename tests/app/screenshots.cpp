@@ -33,10 +33,10 @@ int main(int argc, char* argv[]) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   // A folder of its own, so no settings of a real installation are read or written.
   QTemporaryDir programFolder;
-  TForm1 form(QDir::toNativeSeparators(programFolder.path()) + QDir::separator());
-  TAboutBox about(&form);
-  bool saved = SaveWindow(form, folder + QStringLiteral("/main-window.png"));
-  about.setModal(false);
-  saved = SaveWindow(about, folder + QStringLiteral("/about-box.png")) && saved;
+  MainWindow window(QDir::toNativeSeparators(programFolder.path()) + QDir::separator());
+  bool saved = SaveWindow(window, folder + QStringLiteral("/main-window.png"));
+  AboutBox* about = window.findChild<AboutBox*>();
+  about->setModal(false);
+  saved = SaveWindow(*about, folder + QStringLiteral("/about-box.png")) && saved;
   return saved ? 0 : 1;
 }

@@ -17,8 +17,7 @@ class WindowGenerateTest : public QObject {
 
  private:
   static QString SamplePath(const char* name) {
-    return QDir::cleanPath(QStringLiteral(VIZOD_SAMPLES "/printer/") +
-                           QLatin1String(name));
+    return QDir::cleanPath(QStringLiteral(VIZOD_SAMPLES "/printer/") + QLatin1String(name));
   }
 
   // The RPS file that vizod-cli writes into `folder`, or an empty path.
@@ -60,14 +59,14 @@ class WindowGenerateTest : public QObject {
     window.services.library = library.get();
     window.services.browseAnswer = QFile::encodeName(windowOut.path()).toStdString();
     QVERIFY(window.ShowAndActivate());
-    TForm1& form = *window.form;
-    QVERIFY(form.rbSelecionaBin->isChecked());
-    form.txtCaminhoBinMF->setText(SamplePath("SAMPLE.MF"));
-    form.txtCaminhoBinMFD->setText(SamplePath("SAMPLE.MFD"));
-    form.dtpDataIniMFD->setDate(QDate(2026, 11, 1));
-    form.dtpDataFinMFD->setDate(QDate(2026, 11, 30));
-    form.DescontoHabilitado->setChecked(discount);
-    QTest::mouseClick(form.BitBtn4, Qt::LeftButton);
+    MainWindow& form = *window.form;
+    QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
+    Control<QLineEdit>(form, "txtCaminhoBinMF")->setText(SamplePath("SAMPLE.MF"));
+    Control<QLineEdit>(form, "txtCaminhoBinMFD")->setText(SamplePath("SAMPLE.MFD"));
+    Control<QDateTimeEdit>(form, "dtpDataIniMFD")->setDate(QDate(2026, 11, 1));
+    Control<QDateTimeEdit>(form, "dtpDataFinMFD")->setDate(QDate(2026, 11, 30));
+    Control<QCheckBox>(form, "DescontoHabilitado")->setChecked(discount);
+    QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
 
     const QStringList written = QDir(windowOut.path()).entryList(QDir::Files);
     QCOMPARE(written.size(), 1);
