@@ -188,7 +188,7 @@ void BM_CotepeReader(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     vizod::CotepeReader reader(input.path);
-    std::string line;
+    std::string_view line;
     std::size_t lines = 0;
     while (reader.NextLine(line)) ++lines;
     benchmark::DoNotOptimize(lines);

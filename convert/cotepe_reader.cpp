@@ -1,5 +1,6 @@
 #include "convert/cotepe_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,8 +37,29 @@ bool CotepeReader::FillBuffer() {
   return length_ > 0;
 }
 
-bool CotepeReader::NextLine(std::string& line) {
+// Most lines lie whole inside the buffer and are given where they stand, without a copy.
+bool CotepeReader::NextLine(std::string_view& line) {
+  if (!atEnd_ && position_ < length_) {
+    const char* start = buffer_.get() + position_;
+    const void* newline = std::memchr(start, '\n', length_ - position_);
+    if (newline != nullptr) {
+      auto size = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+      if (std::memchr(start, kCtrlZ, size) == nullptr) {
+        position_ += size + 1;
+        if (size > 0 && start[size - 1] == '\r') --size;
+        line = std::string_view(start, std::min(size, kMaxLineLength));
+        ++lineNumber_;
+        return true;
+      }
+    }
+  }
+  return NextLineAcrossBuffers(line);
+}
+
+bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
+  std::string& line = carried_;
   line.clear();
+  result = {};
   if (atEnd_) return false;
   if (position_ == length_ && !FillBuffer()) {
     atEnd_ = true;
@@ -81,6 +103,7 @@ bool CotepeReader::NextLine(std::string& line) {
   if (line.size() > total) line.resize(total);
   if (line.size() > kMaxLineLength) line.resize(kMaxLineLength);
   ++lineNumber_;
+  result = line;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/cotepe_to_rps.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -56,6 +57,21 @@ void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
   } while (value > 0);
   for (int i = count; i < width; ++i) text += '0';
   while (count > 0) text += digits[--count];
+}
+
+// The field without its blanks at both ends (code 32 or less), as Trim gives it, but in place.
+std::string_view TrimmedView(std::string_view text) {
+  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// What ZeroPadLeft gives, appended without a text of its own.
+void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_t width) {
+  const std::string_view trimmed = TrimmedView(field);
+  if (trimmed.size() < width) text.append(width - trimmed.size(), '0');
+  text += trimmed;
 }
 
 std::string LineText(std::int64_t lineNumber) {
@@ -157,13 +173,17 @@ class RpsBatch {
       servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
     }
-    const std::string serviceCode =
-        ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
+    // The product code's digits 10 to 14 once padded to 14.
+    char serviceCodeChars[kProductWidth];
+    const std::string_view product = TrimmedView(Field(e15, kProductPos, kProductWidth));
+    std::fill_n(serviceCodeChars, kProductWidth - product.size(), '0');
+    product.copy(serviceCodeChars + kProductWidth - product.size(), product.size());
+    const std::string_view serviceCode(serviceCodeChars + 9, 5);
 
     text_.clear();
     text_ += "3RPS-C";
     AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
-    text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
+    AppendZeroPaddedField(text_, Field(e15, kCcfPos, kCcfWidth), 12);
     text_ += issueDate_;
     text_ += cancelled ? 'C' : 'T';
     AppendZeroPadded(text_, servicesValue, 15);
@@ -171,7 +191,7 @@ class RpsBatch {
     // tax base, and São Paulo refuses any deduction on a coupon line.
     text_ += kZeroAmount;
     text_ += serviceCode;
-    text_ += ZeroPadLeft(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
+    AppendZeroPaddedField(text_, Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
     text_ += '2';
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
@@ -189,20 +209,28 @@ class RpsBatch {
   // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
   // whole batch for an indicator other than 1, 2 or 3.
   void AppendBuyer() {
-    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    // The items of a coupon share its buyer: the number is classified once.
+    if (buyer_ != classifiedBuyer_) {
+      buyerIndicator_ = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+      classifiedBuyer_ = buyer_;
+    }
+    const int indicator = buyerIndicator_;
     if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
       text_ += kNoBuyer;
       return;
     }
     text_ += static_cast<char>('0' + indicator);
     // A number shorter than its field would move the description; zeros keep it in place.
-    text_ += ZeroPadLeft(buyer_, 14);
+    AppendZeroPaddedField(text_, buyer_, 14);
   }
 
   // The description is mandatory: an item without one is named by its service code.
   void AppendDescription(std::string_view description, std::string_view serviceCode) {
     const std::size_t before = text_.size();
-    text_ += TrimRight(description);
+    text_ += description;
+    while (text_.size() > before && static_cast<unsigned char>(text_.back()) <= 32) {
+      text_.pop_back();
+    }
     if (text_.size() > before) return;
     text_ += kDescriptionForBlank;
     text_ += serviceCode;
@@ -249,6 +277,8 @@ class RpsBatch {
   std::string previousCoo_ = "000000";
   double runningDiscount_ = 0;
   std::string buyer_;
+  std::string classifiedBuyer_;  // no buyer, which needs no classifying
+  int buyerIndicator_ = kTaxpayerNone;
   std::string issueDate_;
   std::string cancelFlag_;
   std::int64_t servicesTotal_ = 0;
@@ -276,7 +306,7 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
   RefuseToReplaceTheInput(cotepePath, rpsPath);
   WholeFileWriter out(rpsPath);
   RpsBatch batch(im, discountEnabled, out, today);
-  std::string line;
+  std::string_view line;
   while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
   ConversionOutcome outcome = batch.Finish();
   out.Commit();

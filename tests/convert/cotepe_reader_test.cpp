@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/convert/test_files.h"
@@ -15,9 +16,9 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
   test::WriteFile(folder.Path("TDM.TXT"), bytes);
   CotepeReader reader(folder.Path("TDM.TXT"));
   std::vector<std::string> lines;
-  std::string line;
+  std::string_view line;
   while (reader.NextLine(line)) {
-    lines.push_back(line);
+    lines.emplace_back(line);
     EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(lines.size()));
   }
   EXPECT_FALSE(reader.NextLine(line));
