@@ -28,22 +28,50 @@ std::uint64_t CouponTable::Key(std::string_view coo) {
   return key;
 }
 
+CouponTable::CouponTable() = default;
+CouponTable::~CouponTable() = default;
+
+std::size_t CouponTable::SlotOf(std::uint64_t key) const {
+  std::uint64_t h = key * 0x9E3779B97F4A7C15ULL;
+  h ^= h >> 29;
+  const std::size_t mask = chains_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+    if (chains_[i].first == kNoRow || chains_[i].key == key) return i;
+  }
+}
+
+void CouponTable::GrowChains() {
+  std::vector<Chain> old = std::move(chains_);
+  chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain{});
+  for (const Chain& chain : old) {
+    if (chain.first != kNoRow) chains_[SlotOf(chain.key)] = chain;
+  }
+}
+
 void CouponTable::Add(const Coupon& coupon) {
-  if (rows_.size() >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
-  const auto row = static_cast<std::uint32_t>(rows_.size());
-  rows_.push_back(coupon);
-  nextSameCoo_.push_back(kNoRow);
-  const auto [chain, added] = byCoo_.try_emplace(Key(coupon.coo.view()), Chain{row, row});
-  if (!added) {
-    nextSameCoo_[chain->second.last] = row;
-    chain->second.last = row;
+  if (size_ >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
+  const auto row = static_cast<std::uint32_t>(size_);
+  if (row % kBlockRows == 0) blocks_.push_back(std::make_unique<Block>());
+  Block& block = *blocks_.back();
+  block.coupons[row % kBlockRows] = coupon;
+  block.nextSameCoo[row % kBlockRows] = kNoRow;
+  ++size_;
+
+  if ((chainCount_ + 1) * 10 > chains_.size() * 7) GrowChains();
+  const std::uint64_t key = Key(coupon.coo.view());
+  Chain& chain = chains_[SlotOf(key)];
+  if (chain.first == kNoRow) {
+    chain = Chain{key, row, row};
+    ++chainCount_;
+  } else {
+    blocks_[chain.last / kBlockRows]->nextSameCoo[chain.last % kBlockRows] = row;
+    chain.last = row;
   }
 }
 
 std::uint32_t CouponTable::FirstWithCoo(std::string_view coo) const {
-  if (coo.size() > 6) return kNoRow;
-  const auto found = byCoo_.find(Key(coo));
-  return found == byCoo_.end() ? kNoRow : found->second.first;
+  if (coo.size() > 6 || chains_.empty()) return kNoRow;
+  return chains_[SlotOf(Key(coo))].first;
 }
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
