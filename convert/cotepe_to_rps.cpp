@@ -226,12 +226,12 @@ class RpsBatch {
 
   // The description is mandatory: an item without one is named by its service code.
   void AppendDescription(std::string_view description, std::string_view serviceCode) {
-    const std::size_t before = text_.size();
-    text_ += description;
-    while (text_.size() > before && static_cast<unsigned char>(text_.back()) <= 32) {
-      text_.pop_back();
+    std::size_t end = description.size();
+    while (end > 0 && static_cast<unsigned char>(description[end - 1]) <= 32) --end;
+    if (end > 0) {
+      text_ += description.substr(0, end);
+      return;
     }
-    if (text_.size() > before) return;
     text_ += kDescriptionForBlank;
     text_ += serviceCode;
   }

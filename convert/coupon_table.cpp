@@ -31,11 +31,27 @@ std::uint64_t CouponTable::Key(std::string_view coo) {
 CouponTable::CouponTable() = default;
 CouponTable::~CouponTable() = default;
 
+// COOs are nearly always six digits counting up: their number as the hash puts neighbouring
+// coupons in neighbouring slots, with no collision among them. Other COOs are mixed.
+std::uint64_t CouponTable::Hash(std::uint64_t key) {
+  std::uint64_t number = 0;
+  bool digits = (key & 0xFF) == 6;
+  for (int i = 1; i <= 6 && digits; ++i) {
+    const auto digit = static_cast<unsigned>(key >> (8 * i) & 0xFF) - unsigned{'0'};
+    digits = digit <= 9;
+    number = number * 10 + digit;
+  }
+  if (digits) return number;
+  std::uint64_t h = key ^ key >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ h >> 33;
+}
+
 std::size_t CouponTable::SlotOf(std::uint64_t key) const {
-  std::uint64_t h = key * 0x9E3779B97F4A7C15ULL;
-  h ^= h >> 29;
   const std::size_t mask = chains_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
     if (chains_[i].first == kNoRow || chains_[i].key == key) return i;
   }
 }

@@ -79,6 +79,7 @@ class CouponTable {
 
   // A COO of up to six characters packed with its length into one number: no text per key.
   static std::uint64_t Key(std::string_view coo);
+  static std::uint64_t Hash(std::uint64_t key);
   std::size_t SlotOf(std::uint64_t key) const;
   void GrowChains();
 
