@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -50,13 +51,14 @@ bool IsServiceItem(std::string_view totaliser) {
 
 void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
   char digits[24];
-  int count = 0;
+  char* first = digits + sizeof digits;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  for (int i = count; i < width; ++i) text += '0';
-  while (count > 0) text += digits[--count];
+  const auto count = static_cast<int>(digits + sizeof digits - first);
+  if (count < width) text.append(static_cast<std::size_t>(width - count), '0');
+  text.append(first, static_cast<std::size_t>(count));
 }
 
 // The field without its blanks at both ends (code 32 or less), as Trim gives it, but in place.
@@ -72,6 +74,12 @@ void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_
   const std::string_view trimmed = TrimmedView(field);
   if (trimmed.size() < width) text.append(width - trimmed.size(), '0');
   text += trimmed;
+}
+
+bool EightSpaces(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word == 0x2020202020202020ULL;
 }
 
 std::string LineText(std::int64_t lineNumber) {
@@ -226,7 +234,9 @@ class RpsBatch {
 
   // The description is mandatory: an item without one is named by its service code.
   void AppendDescription(std::string_view description, std::string_view serviceCode) {
+    // Descriptions are mostly padding: it is skipped eight spaces at a time.
     std::size_t end = description.size();
+    while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
     while (end > 0 && static_cast<unsigned char>(description[end - 1]) <= 32) --end;
     if (end > 0) {
       text_ += description.substr(0, end);
@@ -257,7 +267,16 @@ class RpsBatch {
       throw UserError(std::string(what) + " não cabe no campo de 15 dígitos do arquivo RPS (" +
                       FloatToStr(amount) + ") na linha " + LineText(lineNumber));
     }
-    return static_cast<std::int64_t>(amount);
+    return TruncateAmount(amount);
+  }
+
+  // static_cast from extended precision switches the x87 rounding mode on every call. Within
+  // the field's range a double holds every whole number, so the double's truncation is at most
+  // one above the exact one, and only when rounding carried it to the next whole number.
+  static std::int64_t TruncateAmount(long double amount) {
+    auto whole = static_cast<std::int64_t>(static_cast<double>(amount));
+    if (static_cast<long double>(whole) > amount) --whole;
+    return whole;
   }
 
   static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {

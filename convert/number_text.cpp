@@ -70,12 +70,20 @@ std::int32_t StrToInt(std::string_view text) {
   // Accumulated as a magnitude so that the most negative value is accepted.
   const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
   std::int64_t magnitude = 0;
-  for (; pos < text.size(); ++pos) {
-    const int digit =
-        base == 10 ? (IsDigit(text[pos]) ? text[pos] - '0' : -1) : HexValue(text[pos]);
-    if (digit < 0) ThrowNotInteger(text);
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) ThrowNotInteger(text);
+  if (base == 10) {
+    for (; pos < text.size(); ++pos) {
+      const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
+      if (digit > 9) ThrowNotInteger(text);
+      magnitude = magnitude * 10 + digit;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
+  } else {
+    for (; pos < text.size(); ++pos) {
+      const int digit = HexValue(text[pos]);
+      if (digit < 0) ThrowNotInteger(text);
+      magnitude = magnitude * 16 + digit;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
