@@ -39,6 +39,7 @@ class CotepeReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
+  std::size_t firstCtrlZ_ = 0;  // in the buffer; length_ when it holds none
   bool atEnd_ = false;
   std::string carried_;
   std::int64_t lineNumber_ = 0;
