@@ -52,7 +52,8 @@ std::uint64_t CouponTable::Hash(std::uint64_t key) {
 std::size_t CouponTable::SlotOf(std::uint64_t key) const {
   const std::size_t mask = chains_.size() - 1;
   for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
-    if (chains_[i].first == kNoRow || chains_[i].key == key) return i;
+    const std::uint32_t first = chains_[i].first;
+    if (first == kNoRow || Key(Row(first).coo.view()) == key) return i;
   }
 }
 
@@ -60,7 +61,7 @@ void CouponTable::GrowChains() {
   std::vector<Chain> old = std::move(chains_);
   chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain{});
   for (const Chain& chain : old) {
-    if (chain.first != kNoRow) chains_[SlotOf(chain.key)] = chain;
+    if (chain.first != kNoRow) chains_[SlotOf(Key(Row(chain.first).coo.view()))] = chain;
   }
 }
 
@@ -77,7 +78,7 @@ void CouponTable::Add(const Coupon& coupon) {
   const std::uint64_t key = Key(coupon.coo.view());
   Chain& chain = chains_[SlotOf(key)];
   if (chain.first == kNoRow) {
-    chain = Chain{key, row, row};
+    chain = Chain{row, row};
     ++chainCount_;
   } else {
     blocks_[chain.last / kBlockRows]->nextSameCoo[chain.last % kBlockRows] = row;

@@ -70,9 +70,8 @@ class CouponTable {
   };
 
   // The rows of one COO, found by open addressing with linear probing; `first` is kNoRow in a
-  // free slot.
+  // free slot. The COO itself is read from the first row.
   struct Chain {
-    std::uint64_t key = 0;
     std::uint32_t first = kNoRow;
     std::uint32_t last = kNoRow;
   };
