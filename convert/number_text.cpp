@@ -103,9 +103,11 @@ long double StrToFloat(std::string_view text) {
     ++pos;
   }
   const std::size_t mantissaBegin = pos;
-  std::size_t afterDigits = SkipDigits(body, pos);
-  std::size_t digitCount = afterDigits - pos;
-  pos = afterDigits;
+  // The integer digits' value, which counts only when they are all there is and at most 18.
+  std::uint64_t whole = 0;
+  for (; pos < body.size() && IsDigit(body[pos]); ++pos) whole = whole * 10 + (body[pos] - '0');
+  std::size_t digitCount = pos - mantissaBegin;
+  std::size_t afterDigits = pos;
   if (pos < body.size() && body[pos] == '.') {
     afterDigits = SkipDigits(body, pos + 1);
     digitCount += afterDigits - (pos + 1);
@@ -125,8 +127,6 @@ long double StrToFloat(std::string_view text) {
 
   // Whole numbers of up to 18 digits, the usual amounts, are exact without the general parser.
   if (pos == digitCount + mantissaBegin && digitCount <= 18) {
-    std::int64_t whole = 0;
-    for (std::size_t i = mantissaBegin; i < pos; ++i) whole = whole * 10 + (body[i] - '0');
     return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
   }
   long double value = 0;

@@ -61,6 +61,8 @@ TEST(StrToFloatTest, AcceptedForms) {
       {"1E-5", 1e-5L},
       {"2.5e+3", 2500.0L},
       {"00000000", 0.0L},
+      {"999999999999999999", 999999999999999999.0L},  // the most digits read without rounding
+      {"-12345678901234567890123", -12345678901234567890123.0L},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToFloat(c.text), c.expected) << c.text;
 }
