@@ -161,8 +161,10 @@ class RpsBatch {
     if (!IsServiceItem(totaliser)) return;
 
     const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    if (coo != previousCoo_) runningDiscount_ = 0;
-    previousCoo_ = coo;
+    if (coo != previousCoo_) {
+      runningDiscount_ = 0;
+      previousCoo_ = coo;
+    }
 
     std::uint32_t row = coupons_.FirstWithCoo(coo);
     if (row == CouponTable::kNoRow) {
@@ -247,7 +249,7 @@ class RpsBatch {
   }
 
   void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
-    buyer_ = Trim(coupon.buyerNumber.view());
+    buyer_ = TrimmedView(coupon.buyerNumber.view());
     issueDate_ = coupon.issueDate.view();
     cancelFlag_ = coupon.cancelFlag.view();
     if (coupon.discountRate > 0) {
@@ -295,11 +297,12 @@ class RpsBatch {
 
   std::string previousCoo_ = "000000";
   double runningDiscount_ = 0;
-  std::string buyer_;
+  // Views into the coupon table, whose rows stay where they are.
+  std::string_view buyer_;
   std::string classifiedBuyer_;  // no buyer, which needs no classifying
   int buyerIndicator_ = kTaxpayerNone;
-  std::string issueDate_;
-  std::string cancelFlag_;
+  std::string_view issueDate_;
+  std::string_view cancelFlag_;
   std::int64_t servicesTotal_ = 0;
   std::int64_t lineCount_ = 0;
   std::string text_;

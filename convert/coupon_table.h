@@ -37,7 +37,8 @@ struct Coupon {
 };
 
 // The coupons of one conversion, in file order, with no limit on their number. Several coupons
-// may share a COO; a lookup gives every one of them in the order they were added.
+// may share a COO; a lookup gives every one of them in the order they were added. A row stays
+// where it is while the table lives, so references to it stay valid as coupons are added.
 class CouponTable {
  public:
   static constexpr std::uint32_t kNoRow = UINT32_MAX;
