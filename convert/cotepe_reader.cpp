@@ -35,8 +35,8 @@ bool CotepeReader::FillBuffer() {
   length_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
   const void* ctrlZ = std::memchr(buffer_.get(), kCtrlZ, length_);
-  firstCtrlZ_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get())
-                      : length_;
+  firstCtrlZ_ =
+      ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get()) : length_;
   return length_ > 0;
 }
 

@@ -146,12 +146,11 @@ std::string FloatToStr(long double value) {
   // and the double's conversion is many times faster than the extended one.
   char buffer[64];
   const auto asDouble = static_cast<double>(value);
-  const auto result =
-      static_cast<long double>(asDouble) == value
-          ? std::to_chars(buffer, buffer + sizeof buffer, asDouble, std::chars_format::scientific,
-                          kSignificantDigits - 1)
-          : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                          kSignificantDigits - 1);
+  const auto result = static_cast<long double>(asDouble) == value
+                          ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
+                                          std::chars_format::scientific, kSignificantDigits - 1)
+                          : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::scientific, kSignificantDigits - 1);
   const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
   const std::size_t e = scientific.find('e');
   const bool negative = scientific.front() == '-';
