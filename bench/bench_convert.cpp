@@ -1,6 +1,6 @@
-// Conversion speed against plain line reading of the same generated COTEPE file, at two sizes so
-// that the scaling shows, with the peak memory of a conversion run on its own; and the speed of
-// checking the RPS file that the conversion wrote.
+// Conversion speed against plain line reading (`wc -l`, getline, the COTEPE reader) of the same
+// generated COTEPE file, at two sizes so that the scaling shows, with the peak memory of a
+// conversion run on its own; and the speed of checking the RPS file that the conversion wrote.
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -158,6 +160,20 @@ const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
   return found->second;
 }
 
+// The time `wc -l` takes on the file, the floor that any line-by-line reading is held against.
+double WcLineSeconds(const GeneratedFile& input) {
+  const std::string command = "wc -l < '" + input.path + "' > /dev/null";
+  const auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_WcLines(benchmark::State& state) {
+  const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(WcLineSeconds(input));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+}
+
 void BM_PlainGetline(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -174,7 +190,7 @@ void BM_CotepeReader(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     vizod::CotepeReader reader(input.path);
-    std::string line;
+    std::string_view line;
     std::size_t lines = 0;
     while (reader.NextLine(line)) ++lines;
     benchmark::DoNotOptimize(lines);
@@ -184,8 +200,16 @@ void BM_CotepeReader(benchmark::State& state) {
 
 void BM_Convert(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) Convert(input);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Convert(input);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  double wcSeconds = WcLineSeconds(input);
+  for (int i = 0; i < 2; ++i) wcSeconds = std::min(wcSeconds, WcLineSeconds(input));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wcSeconds;
   state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
   state.counters["coupons"] = static_cast<double>(input.coupons);
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
@@ -193,6 +217,7 @@ void BM_Convert(benchmark::State& state) {
 
 void BM_CheckRps(benchmark::State& state) {
   const GeneratedFile& rps = ConvertedRps(Input(static_cast<std::size_t>(state.range(0))));
+  const GeneratedFile& cotepe = Input(static_cast<std::size_t>(state.range(0)));
   std::int64_t findings = 0;
   for (auto _ : state) {
     const vizod::RpsCheckReport report = vizod::CheckRpsFile(rps.path, vizod::LocalToday());
@@ -201,11 +226,21 @@ void BM_CheckRps(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rps.bytes));
   state.counters["rps_MB"] = static_cast<double>(rps.bytes) / 1e6;
   state.counters["findings"] = static_cast<double>(findings);
+  // On the COTEPE file's bytes, as the conversion is measured: checking a month's batch against
+  // converting the same month.
+  state.counters["cotepe_bytes_per_second"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * cotepe.bytes), benchmark::Counter::kIsRate);
 }
 
 constexpr std::int64_t kHalf = 500'000;
 constexpr std::int64_t kFull = 1'000'000;
 
+BENCHMARK(BM_WcLines)
+    ->Arg(kHalf)
+    ->Arg(kFull)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_PlainGetline)
     ->Arg(kHalf)
     ->Arg(kFull)

@@ -1,5 +1,6 @@
 #include "convert/cotepe_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,11 +34,34 @@ bool CotepeReader::FillBuffer() {
   position_ = 0;
   length_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
   if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
+  const void* ctrlZ = std::memchr(buffer_.get(), kCtrlZ, length_);
+  firstCtrlZ_ =
+      ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get()) : length_;
   return length_ > 0;
 }
 
-bool CotepeReader::NextLine(std::string& line) {
+// Most lines lie whole inside the buffer, before any Ctrl-Z, and are given where they stand,
+// without a copy.
+bool CotepeReader::NextLine(std::string_view& line) {
+  if (!atEnd_ && position_ < firstCtrlZ_) {
+    const char* start = buffer_.get() + position_;
+    const void* newline = std::memchr(start, '\n', firstCtrlZ_ - position_);
+    if (newline != nullptr) {
+      auto size = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+      position_ += size + 1;
+      if (size > 0 && start[size - 1] == '\r') --size;
+      line = std::string_view(start, std::min(size, kMaxLineLength));
+      ++lineNumber_;
+      return true;
+    }
+  }
+  return NextLineAcrossBuffers(line);
+}
+
+bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
+  std::string& line = carried_;
   line.clear();
+  result = {};
   if (atEnd_) return false;
   if (position_ == length_ && !FillBuffer()) {
     atEnd_ = true;
@@ -81,6 +105,7 @@ bool CotepeReader::NextLine(std::string& line) {
   if (line.size() > total) line.resize(total);
   if (line.size() > kMaxLineLength) line.resize(kMaxLineLength);
   ++lineNumber_;
+  result = line;
   return true;
 }
 

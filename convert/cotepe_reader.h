@@ -21,14 +21,17 @@ class CotepeReader {
   CotepeReader(const CotepeReader&) = delete;
   CotepeReader& operator=(const CotepeReader&) = delete;
 
-  // Puts the next line into `line`; false at the end of the file. Throws FileError on a read error.
-  bool NextLine(std::string& line);
+  // Points `line` at the next line, which stays valid until the next call; false at the end of
+  // the file. Throws FileError on a read error.
+  bool NextLine(std::string_view& line);
 
   // The number (from 1) of the line the last NextLine gave.
   std::int64_t LineNumber() const { return lineNumber_; }
 
  private:
   bool FillBuffer();
+  // A line that crosses the buffer's end or holds a Ctrl-Z, gathered into carried_.
+  bool NextLineAcrossBuffers(std::string_view& line);
 
   std::string path_;
   std::FILE* file_ = nullptr;
@@ -36,7 +39,9 @@ class CotepeReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
+  std::size_t firstCtrlZ_ = 0;  // in the buffer; length_ when it holds none
   bool atEnd_ = false;
+  std::string carried_;
   std::int64_t lineNumber_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "convert/cotepe_to_rps.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -50,13 +52,35 @@ bool IsServiceItem(std::string_view totaliser) {
 
 void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
   char digits[24];
-  int count = 0;
+  char* first = digits + sizeof digits;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    *--first = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  for (int i = count; i < width; ++i) text += '0';
-  while (count > 0) text += digits[--count];
+  const auto count = static_cast<int>(digits + sizeof digits - first);
+  if (count < width) text.append(static_cast<std::size_t>(width - count), '0');
+  text.append(first, static_cast<std::size_t>(count));
+}
+
+// The field without its blanks at both ends (code 32 or less), as Trim gives it, but in place.
+std::string_view TrimmedView(std::string_view text) {
+  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// What ZeroPadLeft gives, appended without a text of its own.
+void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_t width) {
+  const std::string_view trimmed = TrimmedView(field);
+  if (trimmed.size() < width) text.append(width - trimmed.size(), '0');
+  text += trimmed;
+}
+
+bool EightSpaces(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word == 0x2020202020202020ULL;
 }
 
 std::string LineText(std::int64_t lineNumber) {
@@ -138,8 +162,10 @@ class RpsBatch {
     if (!IsServiceItem(totaliser)) return;
 
     const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    if (coo != previousCoo_) runningDiscount_ = 0;
-    previousCoo_ = coo;
+    if (coo != previousCoo_) {
+      runningDiscount_ = 0;
+      previousCoo_ = coo;
+    }
 
     std::uint32_t row = coupons_.FirstWithCoo(coo);
     if (row == CouponTable::kNoRow) {
@@ -158,13 +184,17 @@ class RpsBatch {
       servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
     }
-    const std::string serviceCode =
-        ZeroPadLeft(Field(e15, kProductPos, kProductWidth), 14).substr(9, 5);
+    // The product code's digits 10 to 14 once padded to 14.
+    char serviceCodeChars[kProductWidth];
+    const std::string_view product = TrimmedView(Field(e15, kProductPos, kProductWidth));
+    std::fill_n(serviceCodeChars, kProductWidth - product.size(), '0');
+    product.copy(serviceCodeChars + kProductWidth - product.size(), product.size());
+    const std::string_view serviceCode(serviceCodeChars + 9, 5);
 
     text_.clear();
     text_ += "3RPS-C";
     AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
-    text_ += ZeroPadLeft(Field(e15, kCcfPos, kCcfWidth), 12);
+    AppendZeroPaddedField(text_, Field(e15, kCcfPos, kCcfWidth), 12);
     text_ += issueDate_;
     text_ += cancelled ? 'C' : 'T';
     AppendZeroPadded(text_, servicesValue, 15);
@@ -172,7 +202,7 @@ class RpsBatch {
     // tax base, and São Paulo refuses any deduction on a coupon line.
     text_ += kZeroAmount;
     text_ += serviceCode;
-    text_ += ZeroPadLeft(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
+    AppendZeroPaddedField(text_, Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
     text_ += '2';
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
@@ -190,27 +220,37 @@ class RpsBatch {
   // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
   // whole batch for an indicator other than 1, 2 or 3.
   void AppendBuyer() {
-    const int indicator = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+    // The items of a coupon share its buyer: the number is classified once.
+    if (buyer_ != classifiedBuyer_) {
+      buyerIndicator_ = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
+      classifiedBuyer_ = buyer_;
+    }
+    const int indicator = buyerIndicator_;
     if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
       text_ += kNoBuyer;
       return;
     }
     text_ += static_cast<char>('0' + indicator);
     // A number shorter than its field would move the description; zeros keep it in place.
-    text_ += ZeroPadLeft(buyer_, 14);
+    AppendZeroPaddedField(text_, buyer_, 14);
   }
 
   // The description is mandatory: an item without one is named by its service code.
   void AppendDescription(std::string_view description, std::string_view serviceCode) {
-    const std::size_t before = text_.size();
-    text_ += TrimRight(description);
-    if (text_.size() > before) return;
+    // Descriptions are mostly padding: it is skipped eight spaces at a time.
+    std::size_t end = description.size();
+    while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
+    while (end > 0 && static_cast<unsigned char>(description[end - 1]) <= 32) --end;
+    if (end > 0) {
+      text_ += description.substr(0, end);
+      return;
+    }
     text_ += kDescriptionForBlank;
     text_ += serviceCode;
   }
 
   void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
-    buyer_ = Trim(coupon.buyerNumber.view());
+    buyer_ = TrimmedView(coupon.buyerNumber.view());
     issueDate_ = coupon.issueDate.view();
     cancelFlag_ = coupon.cancelFlag.view();
     if (coupon.discountRate > 0) {
@@ -230,7 +270,16 @@ class RpsBatch {
       throw UserError(std::string(what) + " não cabe no campo de 15 dígitos do arquivo RPS (" +
                       FloatToStr(amount) + ") na linha " + LineText(lineNumber));
     }
-    return static_cast<std::int64_t>(amount);
+    return TruncateAmount(amount);
+  }
+
+  // static_cast from extended precision switches the x87 rounding mode on every call. Within
+  // the field's range a double holds every whole number, so the double's truncation is at most
+  // one above the exact one, and only when rounding carried it to the next whole number.
+  static std::int64_t TruncateAmount(long double amount) {
+    auto whole = static_cast<std::int64_t>(static_cast<double>(amount));
+    if (static_cast<long double>(whole) > amount) --whole;
+    return whole;
   }
 
   static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {
@@ -249,9 +298,12 @@ class RpsBatch {
 
   std::string previousCoo_ = "000000";
   double runningDiscount_ = 0;
-  std::string buyer_;
-  std::string issueDate_;
-  std::string cancelFlag_;
+  // Views into the coupon table, whose rows stay where they are.
+  std::string_view buyer_;
+  std::string classifiedBuyer_;  // no buyer, which needs no classifying
+  int buyerIndicator_ = kTaxpayerNone;
+  std::string_view issueDate_;
+  std::string_view cancelFlag_;
   std::int64_t servicesTotal_ = 0;
   std::int64_t lineCount_ = 0;
   std::string text_;
@@ -277,7 +329,7 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
   RefuseToReplaceTheInput(cotepePath, rpsPath);
   WholeFileWriter out(rpsPath);
   RpsBatch batch(im, discountEnabled, out, today);
-  std::string line;
+  std::string_view line;
   while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
   ConversionOutcome outcome = batch.Finish();
   out.Commit();

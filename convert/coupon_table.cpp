@@ -28,22 +28,67 @@ std::uint64_t CouponTable::Key(std::string_view coo) {
   return key;
 }
 
+CouponTable::CouponTable() = default;
+CouponTable::~CouponTable() = default;
+
+// COOs are nearly always six digits counting up: their number as the hash puts neighbouring
+// coupons in neighbouring slots, with no collision among them. Other COOs are mixed.
+std::uint64_t CouponTable::Hash(std::uint64_t key) {
+  std::uint64_t number = 0;
+  bool digits = (key & 0xFF) == 6;
+  for (int i = 1; i <= 6 && digits; ++i) {
+    const auto digit = static_cast<unsigned>(key >> (8 * i) & 0xFF) - unsigned{'0'};
+    digits = digit <= 9;
+    number = number * 10 + digit;
+  }
+  if (digits) return number;
+  std::uint64_t h = key ^ key >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ h >> 33;
+}
+
+std::size_t CouponTable::SlotOf(std::uint64_t key) const {
+  const std::size_t mask = chains_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t first = chains_[i].first;
+    if (first == kNoRow || Key(Row(first).coo.view()) == key) return i;
+  }
+}
+
+void CouponTable::GrowChains() {
+  std::vector<Chain> old = std::move(chains_);
+  chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain{});
+  for (const Chain& chain : old) {
+    if (chain.first != kNoRow) chains_[SlotOf(Key(Row(chain.first).coo.view()))] = chain;
+  }
+}
+
 void CouponTable::Add(const Coupon& coupon) {
-  if (rows_.size() >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
-  const auto row = static_cast<std::uint32_t>(rows_.size());
-  rows_.push_back(coupon);
-  nextSameCoo_.push_back(kNoRow);
-  const auto [chain, added] = byCoo_.try_emplace(Key(coupon.coo.view()), Chain{row, row});
-  if (!added) {
-    nextSameCoo_[chain->second.last] = row;
-    chain->second.last = row;
+  if (size_ >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
+  const auto row = static_cast<std::uint32_t>(size_);
+  if (row % kBlockRows == 0) blocks_.push_back(std::make_unique<Block>());
+  Block& block = *blocks_.back();
+  block.coupons[row % kBlockRows] = coupon;
+  block.nextSameCoo[row % kBlockRows] = kNoRow;
+  ++size_;
+
+  if ((chainCount_ + 1) * 10 > chains_.size() * 7) GrowChains();
+  const std::uint64_t key = Key(coupon.coo.view());
+  Chain& chain = chains_[SlotOf(key)];
+  if (chain.first == kNoRow) {
+    chain = Chain{row, row};
+    ++chainCount_;
+  } else {
+    blocks_[chain.last / kBlockRows]->nextSameCoo[chain.last % kBlockRows] = row;
+    chain.last = row;
   }
 }
 
 std::uint32_t CouponTable::FirstWithCoo(std::string_view coo) const {
-  if (coo.size() > 6) return kNoRow;
-  const auto found = byCoo_.find(Key(coo));
-  return found == byCoo_.end() ? kNoRow : found->second.first;
+  if (coo.size() > 6 || chains_.empty()) return kNoRow;
+  return chains_[SlotOf(Key(coo))].first;
 }
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vizod {
@@ -37,33 +37,56 @@ struct Coupon {
 };
 
 // The coupons of one conversion, in file order, with no limit on their number. Several coupons
-// may share a COO; a lookup gives every one of them in the order they were added.
+// may share a COO; a lookup gives every one of them in the order they were added. A row stays
+// where it is while the table lives, so references to it stay valid as coupons are added.
 class CouponTable {
  public:
   static constexpr std::uint32_t kNoRow = UINT32_MAX;
+
+  CouponTable();
+  ~CouponTable();
+  CouponTable(const CouponTable&) = delete;
+  CouponTable& operator=(const CouponTable&) = delete;
 
   void Add(const Coupon& coupon);
 
   // The first row whose COO equals `coo` exactly (case and blanks count), or kNoRow.
   std::uint32_t FirstWithCoo(std::string_view coo) const;
   // The next row after `row` with the same COO, or kNoRow.
-  std::uint32_t NextWithSameCoo(std::uint32_t row) const { return nextSameCoo_[row]; }
+  std::uint32_t NextWithSameCoo(std::uint32_t row) const {
+    return blocks_[row / kBlockRows]->nextSameCoo[row % kBlockRows];
+  }
 
-  const Coupon& Row(std::uint32_t row) const { return rows_[row]; }
-  std::size_t Size() const { return rows_.size(); }
+  const Coupon& Row(std::uint32_t row) const {
+    return blocks_[row / kBlockRows]->coupons[row % kBlockRows];
+  }
+  std::size_t Size() const { return size_; }
 
  private:
+  // Rows in blocks of fixed size: growing never copies them, nor needs room for them twice.
+  static constexpr std::size_t kBlockRows = 4096;
+  struct Block {
+    Coupon coupons[kBlockRows];
+    std::uint32_t nextSameCoo[kBlockRows];
+  };
+
+  // The rows of one COO, found by open addressing with linear probing; `first` is kNoRow in a
+  // free slot. The COO itself is read from the first row.
   struct Chain {
-    std::uint32_t first;
-    std::uint32_t last;
+    std::uint32_t first = kNoRow;
+    std::uint32_t last = kNoRow;
   };
 
   // A COO of up to six characters packed with its length into one number: no text per key.
   static std::uint64_t Key(std::string_view coo);
+  static std::uint64_t Hash(std::uint64_t key);
+  std::size_t SlotOf(std::uint64_t key) const;
+  void GrowChains();
 
-  std::vector<Coupon> rows_;
-  std::vector<std::uint32_t> nextSameCoo_;
-  std::unordered_map<std::uint64_t, Chain> byCoo_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t size_ = 0;
+  std::vector<Chain> chains_;
+  std::size_t chainCount_ = 0;
 };
 
 // The coupon an E14 record adds. With `discountEnabled` and a coupon that is not cancelled, the

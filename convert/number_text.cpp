@@ -70,12 +70,20 @@ std::int32_t StrToInt(std::string_view text) {
   // Accumulated as a magnitude so that the most negative value is accepted.
   const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
   std::int64_t magnitude = 0;
-  for (; pos < text.size(); ++pos) {
-    const int digit =
-        base == 10 ? (IsDigit(text[pos]) ? text[pos] - '0' : -1) : HexValue(text[pos]);
-    if (digit < 0) ThrowNotInteger(text);
-    magnitude = magnitude * base + digit;
-    if (magnitude > limit) ThrowNotInteger(text);
+  if (base == 10) {
+    for (; pos < text.size(); ++pos) {
+      const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
+      if (digit > 9) ThrowNotInteger(text);
+      magnitude = magnitude * 10 + digit;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
+  } else {
+    for (; pos < text.size(); ++pos) {
+      const int digit = HexValue(text[pos]);
+      if (digit < 0) ThrowNotInteger(text);
+      magnitude = magnitude * 16 + digit;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
@@ -95,9 +103,11 @@ long double StrToFloat(std::string_view text) {
     ++pos;
   }
   const std::size_t mantissaBegin = pos;
-  std::size_t afterDigits = SkipDigits(body, pos);
-  std::size_t digitCount = afterDigits - pos;
-  pos = afterDigits;
+  // The integer digits' value, which counts only when they are all there is and at most 18.
+  std::uint64_t whole = 0;
+  for (; pos < body.size() && IsDigit(body[pos]); ++pos) whole = whole * 10 + (body[pos] - '0');
+  std::size_t digitCount = pos - mantissaBegin;
+  std::size_t afterDigits = pos;
   if (pos < body.size() && body[pos] == '.') {
     afterDigits = SkipDigits(body, pos + 1);
     digitCount += afterDigits - (pos + 1);
@@ -117,8 +127,6 @@ long double StrToFloat(std::string_view text) {
 
   // Whole numbers of up to 18 digits, the usual amounts, are exact without the general parser.
   if (pos == digitCount + mantissaBegin && digitCount <= 18) {
-    std::int64_t whole = 0;
-    for (std::size_t i = mantissaBegin; i < pos; ++i) whole = whole * 10 + (body[i] - '0');
     return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
   }
   long double value = 0;
@@ -134,9 +142,15 @@ std::string FloatToStr(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   // d.dddddddddddddde[+-]x, correctly rounded to 15 significant digits.
+  // A value that a double holds exactly (a rate always is one) has the same digits either way,
+  // and the double's conversion is many times faster than the extended one.
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::scientific, kSignificantDigits - 1);
+  const auto asDouble = static_cast<double>(value);
+  const auto result = static_cast<long double>(asDouble) == value
+                          ? std::to_chars(buffer, buffer + sizeof buffer, asDouble,
+                                          std::chars_format::scientific, kSignificantDigits - 1)
+                          : std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::scientific, kSignificantDigits - 1);
   const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
   const std::size_t e = scientific.find('e');
   const bool negative = scientific.front() == '-';

@@ -279,7 +279,7 @@ TEST(ConversionTest, CouponsSharingACooEachActInFileOrder) {
 
 TEST(ConversionTest, KeepsEveryCouponBeyondAThousand) {
   std::vector<std::string> records;
-  const int kCoupons = 1500;
+  const int kCoupons = 5000;  // past the coupon table's first block of 4096 rows
   for (int i = 1; i <= kCoupons; ++i) {
     records.push_back(E14({.coo = std::to_string(i),
                            .issueDate = "2026" + std::to_string(1000 + i % 1000),
@@ -289,13 +289,13 @@ TEST(ConversionTest, KeepsEveryCouponBeyondAThousand) {
   for (int i = 1; i <= kCoupons; ++i) records.push_back(E15(ServiceItem(std::to_string(i), "100")));
   const std::vector<std::string> lines = Convert(Lines(records));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kCoupons) + 1);
-  for (int i : {1, 1001, 1002, 1499, 1500}) {
+  for (int i : {1, 1001, 1002, 4096, 4097, 5000}) {
     SCOPED_TRACE(i);
     const std::string& line = lines[i - 1];
     EXPECT_EQ(line.substr(23, 8), "2026" + std::to_string(1000 + i % 1000));
     EXPECT_EQ(line[31], i % 2 == 0 ? 'C' : 'T');
   }
-  EXPECT_EQ(lines.back(), Trailer(kCoupons, 750 * 100, 0));
+  EXPECT_EQ(lines.back(), Trailer(kCoupons, kCoupons / 2 * 100, 0));
 }
 
 TEST(ConversionTest, ItemFieldsAndServiceSelection) {

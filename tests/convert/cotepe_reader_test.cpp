@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -15,9 +16,9 @@ std::vector<std::string> ReadLines(const std::string& bytes) {
   test::WriteFile(folder.Path("TDM.TXT"), bytes);
   CotepeReader reader(folder.Path("TDM.TXT"));
   std::vector<std::string> lines;
-  std::string line;
+  std::string_view line;
   while (reader.NextLine(line)) {
-    lines.push_back(line);
+    lines.emplace_back(line);
     EXPECT_EQ(reader.LineNumber(), static_cast<std::int64_t>(lines.size()));
   }
   EXPECT_FALSE(reader.NextLine(line));
@@ -61,6 +62,9 @@ TEST(CotepeReaderTest, LinesAcrossTheReadBuffer) {
   // CR of a 300-character line as the buffer's last byte, its LF as the next buffer's first.
   const std::string filler(kBuffer - 300 - 2, 'f');
   EXPECT_EQ(ReadLines(filler + "\n" + x300 + "\r\nB"), (Lines{filler.substr(0, 300), x300, "B"}));
+  // A Ctrl-Z in a later buffer still ends the file.
+  EXPECT_EQ(ReadLines(filler + "\n" + x300 + "\r\nA\r\n\x1a" + "B\r\n"),
+            (Lines{filler.substr(0, 300), x300, "A"}));
   // A line longer than the whole buffer.
   const std::string huge(3 * kBuffer, 'h');
   EXPECT_EQ(ReadLines(huge + "\nE01\n"), (Lines{huge.substr(0, 300), "E01"}));

@@ -61,6 +61,8 @@ TEST(StrToFloatTest, AcceptedForms) {
       {"1E-5", 1e-5L},
       {"2.5e+3", 2500.0L},
       {"00000000", 0.0L},
+      {"999999999999999999", 999999999999999999.0L},  // the most digits read without rounding
+      {"-12345678901234567890123", -12345678901234567890123.0L},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToFloat(c.text), c.expected) << c.text;
 }
@@ -104,6 +106,11 @@ TEST(FloatToStrTest, ShortestFormWithFifteenSignificantDigits) {
       {999999999999999.9L, "1E15"},  // rounding to 15 digits carries into a 16th
       {1.5e20L, "1.5E20"},
       {0.1L, "0.1"},
+      // Exact halves round to the even digit, whether a double holds the value or not.
+      {1234567890123455.0L, "1.23456789012346E15"},
+      {1234567890123445.0L, "1.23456789012344E15"},
+      {12345678901234450000.5L, "1.23456789012344E19"},
+      {1e4000L, "1E4000"},  // beyond a double
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.expected);
 }
