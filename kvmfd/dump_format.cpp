@@ -2,9 +2,6 @@
 
 #include "convert/whole_file_writer.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +13,7 @@
 
 #include "convert/errors.h"
 #include "kvmfd/byte_codec.h"
+#include "kvmfd/ed25519.h"
 
 namespace kvmfd {
 
@@ -418,35 +416,6 @@ std::optional<MfdDump> ParseMfdBody(std::span<const uint8_t> body) {
 
 // ---- signatures ---------------------------------------------------------------------------
 
-struct PkeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct BioFree {
-  void operator()(BIO* b) const { BIO_free(b); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-using Bio = std::unique_ptr<BIO, BioFree>;
-
-bool Verify(std::span<const uint8_t> signedPart, std::span<const uint8_t> signature,
-            const PublicKey& key) {
-  Pkey pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-  MdCtx ctx(EVP_MD_CTX_new());
-  if (!pkey || !ctx) return false;
-  if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), signedPart.data(),
-                          signedPart.size()) == 1;
-}
-
-Pkey ReadPrivateKey(const std::string& pem) {
-  Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  if (!bio) return nullptr;
-  return Pkey(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-}
-
 std::string ReadWholeTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw vizod::FileError("Não foi possível abrir o arquivo " + path);
@@ -548,7 +517,7 @@ DumpReadResult ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKe
     const auto signature = block.Bytes(kSignatureSize);
     const auto signedPart = bytes.first(signedLength);
     const bool good = std::any_of(trusted.begin(), trusted.end(), [&](const PublicKey& key) {
-      return Verify(signedPart, signature, key);
+      return VerifyEd25519(signedPart, signature, key);
     });
     if (!good) {
       result.status = DumpStatus::kBadSignature;
@@ -604,23 +573,15 @@ DumpReadResult ReadDumpFile(const std::string& path) {
 
 std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,
                                          const std::string& privateKeyPem) {
-  Pkey key = ReadPrivateKey(privateKeyPem);
-  if (!key) throw vizod::UserError("Chave privada ilegível (esperado PEM Ed25519).");
-  if (EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
-    throw vizod::UserError("A chave privada não é Ed25519.");
-  MdCtx ctx(EVP_MD_CTX_new());
-  std::array<uint8_t, kSignatureSize> signature{};
-  std::size_t length = signature.size();
-  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), signature.data(), &length, unsignedDump.data(),
-                     unsignedDump.size()) != 1 ||
-      length != kSignatureSize)
-    throw vizod::UserError("Falha ao assinar o arquivo de memória.");
+  const auto seed = PrivateSeedFromPem(privateKeyPem);
+  if (!seed) throw vizod::UserError("Chave privada ilegível (esperado PEM Ed25519).");
+  const auto signature = SignEd25519(unsignedDump, *seed);
+  if (!signature) throw vizod::UserError("Falha ao assinar o arquivo de memória.");
   ByteWriter w;
   w.Bytes(unsignedDump);
   w.U16(kEd25519);
   w.U16(static_cast<uint16_t>(kSignatureSize));
-  w.Bytes(signature);
+  w.Bytes(*signature);
   return std::move(w.bytes());
 }
 
@@ -636,16 +597,9 @@ std::vector<uint8_t> SignDump(std::span<const uint8_t> unsignedDump,
 }
 
 std::optional<PublicKey> PublicKeyFromPem(const std::string& pem) {
-  Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  if (!bio) return std::nullopt;
-  Pkey key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-  if (!key) key = ReadPrivateKey(pem);
-  if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
-  PublicKey raw{};
-  std::size_t length = raw.size();
-  if (EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size())
-    return std::nullopt;
-  return raw;
+  if (const auto key = PublicKeyFromPublicPem(pem)) return key;
+  if (const auto seed = PrivateSeedFromPem(pem)) return PublicKeyOf(*seed);
+  return std::nullopt;
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {

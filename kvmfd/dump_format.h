@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "kvmfd/ed25519.h"
+
 namespace kvmfd {
 
 inline constexpr uint16_t kDumpFormatVersion = 1;
@@ -156,8 +158,6 @@ struct MfdDump {
   std::string model;
   std::vector<Document> documents;  // in the order the printer issued them
 };
-
-using PublicKey = std::array<uint8_t, 32>;
 
 // The sample printer's demonstration key: what the library trusts out of the box.
 const PublicKey& DemonstrationPublicKey();
