@@ -7,13 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include "convert/field_helpers.h"
+#include "device/module_folder.h"
 
 namespace kvmfd {
 
@@ -59,28 +54,7 @@ std::vector<std::pair<std::string, std::string>> SectionEntries(const std::strin
 }  // namespace
 
 std::string LibraryFolder() {
-#if defined(_WIN32)
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(&LibraryFolder), &module))
-    return {};
-  char buffer[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(module, buffer, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string path(buffer, n);
-  const auto slash = path.find_last_of("\\/");
-#else
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  std::error_code ec;
-  std::string path = std::filesystem::absolute(info.dli_fname, ec).string();
-  if (ec) return {};
-  const auto slash = path.find_last_of('/');
-#endif
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
+  return vizod::ModuleFolder(reinterpret_cast<const void*>(&LibraryFolder));
 }
 
 std::optional<std::string> IniValue(const std::string& iniText, const std::string& section,

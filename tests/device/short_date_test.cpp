@@ -55,6 +55,14 @@ TEST(ShortDate, LocaleFormatsBecomeFourDigitYearPatterns) {
     EXPECT_FALSE(ShortDatePatternFromStrftime(format)) << format;
 }
 
+// Windows states the pattern itself; pictures with names, eras or quoted text are not used.
+TEST(ShortDate, WindowsPicturesWithNamesAreRefused) {
+  for (const char* picture : {"dd/MM/yyyy", "M/d/yyyy", "d/M/yy", "yyyy-MM-dd", "dd.MM.yyyy"})
+    EXPECT_EQ(ShortDatePatternFromWindows(picture), picture);
+  for (const char* picture : {"dd-MMM-yy", "ddd dd/MM/yyyy", "gg yyyy/MM/dd", "dd 'de' MM yyyy"})
+    EXPECT_FALSE(ShortDatePatternFromWindows(picture)) << picture;
+}
+
 // The program writes and the library reads the period with the same regional pattern.
 TEST(ShortDate, RegionalPatternFollowsTheLocale) {
   const std::string saved = std::setlocale(LC_TIME, nullptr);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "kvmfd/serial_port.h"
+#include "kvmfd/termios_speed.h"
 
 namespace kvmfd::emulator {
 
