@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/convert/test_files.h"
+#include "tests/platform/child_process.h"
 
 namespace vizod {
 namespace {
@@ -18,14 +18,17 @@ struct Outcome {
   std::string err;
 };
 
-// Runs vizod-cli with the arguments (none of which needs quoting in these tests).
+// What a program printed, with Windows' CR LF line ends as LF.
+std::string PrintedText(const std::string& path) {
+  std::string text = test::ReadFile(path);
+  std::erase(text, '\r');
+  return text;
+}
+
 Outcome RunCli(const test::TempFolder& folder, const std::vector<std::string>& args) {
-  std::string command = VIZOD_CLI_PATH;
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  command += " >" + folder.Path("stdout") + " 2>" + folder.Path("stderr");
-  const int status = std::system(command.c_str());
-  Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                  test::ReadFile(folder.Path("stdout")), test::ReadFile(folder.Path("stderr"))};
+  const int status =
+      test::RunProgram(VIZOD_CLI_PATH, args, folder.Path("stdout"), folder.Path("stderr"));
+  Outcome outcome{status, PrintedText(folder.Path("stdout")), PrintedText(folder.Path("stderr"))};
   std::remove(folder.Path("stdout").c_str());
   std::remove(folder.Path("stderr").c_str());
   return outcome;

@@ -7,13 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/platform/unique_folder.h"
+
 namespace vizod::test {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vizod-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+TempFolder::TempFolder() : path_(MakeUniqueFolder("vizod-test-").string()) {}
 
 TempFolder::~TempFolder() {
   std::error_code ignored;

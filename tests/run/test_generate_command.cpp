@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/platform/child_process.h"
+#include "tests/platform/unique_folder.h"
 
 namespace {
 
@@ -17,10 +18,11 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+// What a program printed, with Windows' CR LF line ends as LF.
+std::string PrintedText(const fs::path& path) {
+  std::string text = ReadFile(path);
+  std::erase(text, '\r');
+  return text;
 }
 
 // Runs vizod-cli generate in a fresh folder and keeps what it printed.
@@ -29,21 +31,16 @@ struct CliRun {
   int status = -1;
   std::string out, err;
 
-  CliRun() {
-    std::string pattern = (fs::temp_directory_path() / "vizod-cli-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-  }
+  CliRun() : folder(vizod::test::MakeUniqueFolder("vizod-cli-")) {}
   ~CliRun() { fs::remove_all(folder); }
 
   void Generate(const std::vector<std::string>& args) {
-    std::string command = Quoted(VIZOD_CLI) + " generate";
-    for (const std::string& arg : args) command += " " + Quoted(arg);
-    command +=
-        " >" + Quoted((folder / "stdout").string()) + " 2>" + Quoted((folder / "stderr").string());
-    const int raw = std::system(command.c_str());
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    out = ReadFile(folder / "stdout");
-    err = ReadFile(folder / "stderr");
+    std::vector<std::string> arguments{"generate"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    status = vizod::test::RunProgram(VIZOD_CLI, arguments, (folder / "stdout").string(),
+                                     (folder / "stderr").string());
+    out = PrintedText(folder / "stdout");
+    err = PrintedText(folder / "stderr");
     fs::remove(folder / "stdout");
     fs::remove(folder / "stderr");
   }

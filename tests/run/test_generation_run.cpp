@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,16 +11,23 @@
 #include "device/short_date.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
+#include "tests/platform/unique_folder.h"
 
 namespace vizod::testing {
 namespace {
 
 namespace fs = std::filesystem;
+// The run joins the folder and the file names with the system's own separator.
+const std::string kSeparator(1, static_cast<char>(fs::path::preferred_separator));
 using namespace std::chrono;
 
 const std::string kReadMf = "ExtrairInformacoesECF /dumps/SAMPLE.MF 1933 0";
 const std::string kReadMfd = "ExtrairInformacoesECF /dumps/SAMPLE.MFD 1933 0";
+#if defined(_WIN32)
+const std::string kAskFolder = "folder: Selecione a pasta para salvar o(s) arquivo(s)|C:\\|new";
+#else
 const std::string kAskFolder = "folder: Selecione a pasta para salvar o(s) arquivo(s)|/|new";
+#endif
 const std::string kDetect = "DetectarECF 0";
 const std::string kConnect = "ConectarECF 0 1933";
 const std::string kCaptureMf = "CapturarDispositivo 2 0 512 000 empty";
@@ -51,9 +57,7 @@ struct Scenario {
   RunInputs inputs;
   fs::path folder;
 
-  Scenario() {
-    std::string pattern = (fs::temp_directory_path() / "vizod-run-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
+  Scenario() : folder(test::MakeUniqueFolder("vizod-run-")) {
     ui.folder = folder.string();
     inputs.start = 2026y / November / 1;
     inputs.end = 2026y / November / 30;
@@ -74,10 +78,10 @@ struct Scenario {
            "|" + FormatShortDate(inputs.start) + "|" + FormatShortDate(inputs.end) + "|28";
   }
   std::string CotepePath(const std::string& serial) const {
-    return folder.string() + "/TDM" + serial + ".TXT";
+    return folder.string() + kSeparator + "TDM" + serial + ".TXT";
   }
   std::string RpsPath(const std::string& serial) const {
-    return folder.string() + "/RPS_" + serial + ".TXT";
+    return folder.string() + kSeparator + "RPS_" + serial + ".TXT";
   }
   std::vector<fs::path> FolderContents() const {
     return {fs::directory_iterator(folder), fs::directory_iterator()};
