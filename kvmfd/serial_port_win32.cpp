@@ -54,15 +54,15 @@ bool Configure(HANDLE port, int32_t speed) {
   return true;
 }
 
-// A read returns at once with whatever has arrived, else with the first byte that arrives
-// within `readWait` ms, else empty; a write gives up after `writeWait` ms.
+// Reads return after `readWait` ms at the latest, at once when it is 0; writes give up after
+// `writeWait` ms. Only these two plain forms of the timeouts are used: drivers (and Wine) agree
+// on them, less so on the special values that ask a read to return with the first bytes.
 bool SetWaits(HANDLE port, DWORD readWait, DWORD writeWait) {
   COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  if (readWait > 0) {
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+  if (readWait == 0)
+    timeouts.ReadIntervalTimeout = MAXDWORD;  // with the rest 0: whatever is there, at once
+  else
     timeouts.ReadTotalTimeoutConstant = readWait;
-  }
   timeouts.WriteTotalTimeoutConstant = std::max<DWORD>(writeWait, 1);
   return SetCommTimeouts(port, &timeouts) != 0;
 }
@@ -99,14 +99,24 @@ bool SerialPort::WriteAll(std::span<const uint8_t> bytes, Clock::time_point dead
 }
 
 long SerialPort::ReadSome(std::span<uint8_t> into, Clock::time_point deadline) {
-  const DWORD size = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 16));
+  if (into.empty()) return 0;
+  HANDLE port = Handle(handle_);
   for (;;) {
+    // One byte, waited for until the deadline...
     const DWORD wait = MillisecondsUntil(deadline);
-    if (!SetWaits(Handle(handle_), wait, wait)) return -1;
     DWORD got = 0;
-    if (!ReadFile(Handle(handle_), into.data(), size, &got, nullptr)) return -1;
-    if (got > 0) return static_cast<long>(got);
-    if (wait == 0 || Clock::now() >= deadline) return 0;
+    if (!SetWaits(port, wait, wait) || !ReadFile(port, into.data(), 1, &got, nullptr)) return -1;
+    if (got == 0) {
+      if (wait == 0 || Clock::now() >= deadline) return 0;
+      continue;
+    }
+    // ...then whatever else has arrived, without waiting.
+    const DWORD rest = static_cast<DWORD>(std::min<std::size_t>(into.size() - 1, 1u << 16));
+    DWORD more = 0;
+    if (rest > 0 &&
+        (!SetWaits(port, 0, wait) || !ReadFile(port, into.data() + 1, rest, &more, nullptr)))
+      return -1;
+    return static_cast<long>(1 + more);
   }
 }
 

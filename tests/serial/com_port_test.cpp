@@ -30,7 +30,7 @@ TEST(ComPort, DetectionTriesCom1ToCom16) {
   EXPECT_FALSE(SerialPort::Open("COM99", 115200));
 }
 
-TEST(ComPort, ReadsThePrintersMemoryAndWaitsNoLongerThanItsDeadline) {
+TEST(ComPort, ReadsThePrintersMemoryWithoutWaitingLongerThanNeeded) {
   const char* name = std::getenv("VIZOD_TEST_COM_PORT");
   if (name == nullptr) GTEST_SKIP() << "no COM port leads to a printer";
   auto port = SerialPort::Open(name, 115200);
@@ -44,8 +44,11 @@ TEST(ComPort, ReadsThePrintersMemoryAndWaitsNoLongerThanItsDeadline) {
   EXPECT_GE(waited, 290ms);
   EXPECT_LT(waited, 2s);
 
-  PrinterSession session(*port, 115200, SessionTimings{1000ms, 3});
+  // An answer is taken as soon as it is there, not when the wait for it ends.
+  PrinterSession session(*port, 115200, SessionTimings{5000ms, 1});
+  const auto asked = Clock::now();
   EXPECT_EQ(session.Identify().serial, "KV0820190004711");
+  EXPECT_LT(Clock::now() - asked, 2s);
   EXPECT_EQ(session.ReadMemory(2), SampleBytes("SAMPLE.MF"));
   EXPECT_EQ(session.retransmissions(), 0);
 }
