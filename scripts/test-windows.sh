@@ -32,15 +32,25 @@ echo "cross builds in $(elapsed "$build_start") s"
 work=$(mktemp -d /tmp/vizod-windows-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 emulator_pid=
+xvfb_pid=
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "-- Wine prefix"
 boot_start=$(date +%s)
+# A desktop for the shell's folder browser.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+export DISPLAY=:$(cat "$work/display")
 # One server for the whole stage, and its background services started here: programs that ctest
 # starts then leave nothing behind that holds ctest's output open.
 "$wineserver" -p </dev/null >/dev/null 2>&1 || true
