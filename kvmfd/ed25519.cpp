@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +28,8 @@ bool CryptoReady() {
     // A host program may have set the library up already; its settings stand.
     if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return true;
     if (gcry_check_version(kGcryptVersion) == nullptr) return false;
-    // No long-lived secret passes through here: locked memory is not needed.
+    // Only the dump builder and the tests sign, with keys read from files on disk: locked memory
+    // and constant-time arithmetic would protect nothing there. The library only verifies.
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     return true;

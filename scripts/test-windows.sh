@@ -50,6 +50,7 @@ for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 # One server for the whole stage, and its background services started here: programs that ctest
 # starts then leave nothing behind that holds ctest's output open.
