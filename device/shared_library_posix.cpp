@@ -5,7 +5,9 @@
 namespace vizod::shared_library {
 
 Handle Load(const std::string& path) {
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Stays mapped after dlclose: the crypto library inside keeps state for the whole process and
+  // has no way to give it back, so unmapping it would only lose that memory.
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
 void* Find(Handle library, const char* name) {
