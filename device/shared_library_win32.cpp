@@ -14,6 +14,9 @@ Handle Load(const std::string& path) {
   HMODULE module =
       LoadLibraryExA(path.c_str(), nullptr,
                      isPath ? LOAD_WITH_ALTERED_SEARCH_PATH : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // Windows 7 without its 2011 loader update knows no search flags: its own order applies there.
+  if (module == nullptr && !isPath && GetLastError() == ERROR_INVALID_PARAMETER)
+    module = LoadLibraryA(path.c_str());
   SetErrorMode(previous);
   return reinterpret_cast<Handle>(module);
 }

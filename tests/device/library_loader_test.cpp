@@ -6,6 +6,7 @@
 
 #include "convert/errors.h"
 #include "device/device_info.h"
+#include "tests/platform/unique_folder.h"
 
 namespace vizod {
 namespace {
@@ -45,6 +46,24 @@ TEST(LibraryLoader, MissingLibraryIsReportedWhenFirstNeeded) {
   EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
   EXPECT_NE(message.find(path), std::string::npos) << message;
   EXPECT_NE(message.find("KAVRO_ExtrairInformacoesECF"), std::string::npos) << message;
+}
+
+// A bare name is looked for where the system keeps libraries, never in the current folder, where
+// anyone may have left a file of that name.
+TEST(LibraryLoader, BareNameIsNotTakenFromTheCurrentFolder) {
+  const auto folder = test::MakeUniqueFolder("vizod-loader-");
+  const std::string name = std::string("planted-") + DeviceLibraryFileName();
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, folder / name);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto library = OpenDeviceLibraryAt(name);
+  DeviceInfo info;
+  const std::string message =
+      MessageOf([&] { library->ExtrairInformacoesECF("x", info.data(), DeviceInfo::kSize, 0); });
+  std::filesystem::current_path(previous);
+  library.reset();
+  std::filesystem::remove_all(folder);
+  EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
 }
 
 TEST(LibraryLoader, MissingOperationIsReportedByName) {
