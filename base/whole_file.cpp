@@ -1,16 +1,5 @@
 #include "base/whole_file.h"
 
-#include <fcntl.h>
-
-#if defined(_WIN32)
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/raw_file.h"
 
 namespace vizod {
 
@@ -27,56 +17,6 @@ namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 constexpr int kNameAttempts = 100;
-
-#if defined(_WIN32)
-int CurrentProcessId() {
-  return _getpid();
-}
-int CreateExclusive(const std::string& path) {
-  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
-}
-int WriteSome(int fd, const char* data, std::size_t size) {
-  return ::_write(fd, data, static_cast<unsigned>(size));
-}
-int SyncToDisk(int fd) {
-  return ::_commit(fd);
-}
-int CloseFile(int fd) {
-  return ::_close(fd);
-}
-int RemoveFile(const std::string& path) {
-  return ::_unlink(path.c_str());
-}
-// rename() does not replace an existing file on Windows.
-bool ReplaceTarget(const std::string& from, const std::string& to) {
-  return ::MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-#else
-int CurrentProcessId() {
-  return ::getpid();
-}
-int CreateExclusive(const std::string& path) {
-  // The mode lets the umask decide the permissions, as for any file the user creates.
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-ssize_t WriteSome(int fd, const char* data, std::size_t size) {
-  return ::write(fd, data, size);
-}
-int SyncToDisk(int fd) {
-  return ::fsync(fd);
-}
-int CloseFile(int fd) {
-  return ::close(fd);
-}
-int RemoveFile(const std::string& path) {
-  return ::unlink(path.c_str());
-}
-bool ReplaceTarget(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
-}
-#endif
 
 std::string FileNameOf(const std::string& path) {
   return path.substr(FolderPart(path).size());
@@ -97,8 +37,8 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
   // An exclusive create with a fresh name never touches a file that someone else owns.
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
     tempPath_ = FolderPart(targetPath_) + "." + FileNameOf(targetPath_) + "." +
-                std::to_string(CurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp";
-    fd_ = CreateExclusive(tempPath_);
+                std::to_string(raw_file::ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    fd_ = raw_file::CreateExclusive(tempPath_);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -120,7 +60,7 @@ void WholeFileWriter::Write(std::string_view bytes) {
 void WholeFileWriter::Flush() {
   std::size_t done = 0;
   while (done < pending_.size()) {
-    const auto written = WriteSome(fd_, pending_.data() + done, pending_.size() - done);
+    const long written = raw_file::WriteSome(fd_, pending_.data() + done, pending_.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) Fail("gravar");
     done += static_cast<std::size_t>(written);
@@ -130,11 +70,11 @@ void WholeFileWriter::Flush() {
 
 void WholeFileWriter::Commit() {
   Flush();
-  if (SyncToDisk(fd_) != 0) Fail("gravar");
+  if (!raw_file::SyncToDisk(fd_)) Fail("gravar");
   const int fd = fd_;
   fd_ = -1;
-  if (CloseFile(fd) != 0) Fail("gravar");
-  if (!ReplaceTarget(tempPath_, targetPath_)) Fail("substituir");
+  if (!raw_file::Close(fd)) Fail("gravar");
+  if (!raw_file::Replace(tempPath_, targetPath_)) Fail("substituir");
   tempPath_.clear();
 }
 
@@ -145,9 +85,9 @@ void WholeFileWriter::Fail(const std::string& what) {
 }
 
 void WholeFileWriter::Discard() noexcept {
-  if (fd_ >= 0) CloseFile(fd_);
+  if (fd_ >= 0) raw_file::Close(fd_);
   fd_ = -1;
-  if (!tempPath_.empty()) RemoveFile(tempPath_);
+  if (!tempPath_.empty()) raw_file::Remove(tempPath_);
   tempPath_.clear();
 }
 

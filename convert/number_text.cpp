@@ -1,10 +1,12 @@
 #include "convert/number_text.h"
 
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
+#include <optional>
 
 #include "base/errors.h"
 
@@ -46,6 +48,27 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
 }
 
 constexpr int kSignificantDigits = 15;
+
+// Digits with an optional point and exponent, already checked, in full extended precision.
+// std::from_chars is not used: some C++ libraries (MinGW's) read a long double through a double
+// and lose the digits that extended precision holds. strtold keeps them but reads the C
+// library's current decimal point, which is put in place of ours.
+std::optional<long double> ParseUnsignedDecimal(std::string_view digits) {
+  const std::string_view point = std::localeconv()->decimal_point;
+  std::string local;
+  for (char c : digits) {
+    if (c == '.')
+      local.append(point);
+    else
+      local += c;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long double value = std::strtold(local.c_str(), &end);
+  // Out of range, too large or too small, is refused as from_chars would refuse it.
+  if (end != local.c_str() + local.size() || errno == ERANGE) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -95,7 +118,7 @@ long double StrToFloat(std::string_view text) {
   while (end > begin && text[end - 1] == ' ') --end;
   const std::string_view body = text.substr(begin, end - begin);
 
-  // Checked here rather than left to from_chars, which also takes "inf", "nan" and hex floats.
+  // Checked here rather than left to the C library, which also takes "inf", "nan" and hex floats.
   std::size_t pos = 0;
   bool negative = false;
   if (pos < body.size() && (body[pos] == '+' || body[pos] == '-')) {
@@ -129,12 +152,9 @@ long double StrToFloat(std::string_view text) {
   if (pos == digitCount + mantissaBegin && digitCount <= 18) {
     return negative ? -static_cast<long double>(whole) : static_cast<long double>(whole);
   }
-  long double value = 0;
-  const char* first = body.data() + mantissaBegin;
-  const char* last = body.data() + body.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  if (ec != std::errc() || ptr != last) ThrowNotFloat(text);
-  return negative ? -value : value;
+  const auto value = ParseUnsignedDecimal(body.substr(mantissaBegin));
+  if (!value) ThrowNotFloat(text);
+  return negative ? -*value : *value;
 }
 
 std::string FloatToStr(long double value) {

@@ -6,12 +6,10 @@
 #include <cstdint>
 
 #if defined(_WIN32)
+// The convention of DLLs made for Delphi and Visual Basic callers. KVMFD.DLL names its exports in
+// kvmfd/kvmfd.def, without the decoration (@12 ...) that __declspec(dllexport) would add.
 #define KVMFD_CALL __stdcall
-#if defined(KVMFD_BUILDING)
-#define KVMFD_EXPORT __declspec(dllexport)
-#else
-#define KVMFD_EXPORT __declspec(dllimport)
-#endif
+#define KVMFD_EXPORT
 #else
 #define KVMFD_CALL
 #define KVMFD_EXPORT __attribute__((visibility("default")))

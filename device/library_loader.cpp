@@ -5,40 +5,11 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "device/kvmfd_api.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "device/shared_library.h"
 
 namespace vizod {
 
 namespace {
-
-#if defined(_WIN32)
-using ModuleHandle = HMODULE;
-ModuleHandle LoadModule(const std::string& path) {
-  return LoadLibraryA(path.c_str());
-}
-void* FindSymbol(ModuleHandle module, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(module, name));
-}
-void FreeModule(ModuleHandle module) {
-  FreeLibrary(module);
-}
-#else
-using ModuleHandle = void*;
-ModuleHandle LoadModule(const std::string& path) {
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-void* FindSymbol(ModuleHandle module, const char* name) {
-  return dlsym(module, name);
-}
-void FreeModule(ModuleHandle module) {
-  dlclose(module);
-}
-#endif
 
 // Imports the library when an operation is first needed, so that the program starts (and its
 // window works) without it; each missing piece is reported when a run reaches for it.
@@ -48,7 +19,7 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   LazyDeviceLibrary(std::vector<std::string> candidates, std::string displayName)
       : candidates_(std::move(candidates)), displayName_(std::move(displayName)) {}
   ~LazyDeviceLibrary() override {
-    if (module_) FreeModule(module_);
+    if (module_) shared_library::Free(module_);
   }
   LazyDeviceLibrary(const LazyDeviceLibrary&) = delete;
   LazyDeviceLibrary& operator=(const LazyDeviceLibrary&) = delete;
@@ -80,7 +51,7 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   template <typename Function>
   Function Operation(const char* name) {
     Load(name);
-    void* symbol = FindSymbol(module_, name);
+    void* symbol = shared_library::Find(module_, name);
     if (symbol == nullptr)
       throw UserError("Operação " + std::string(name) + " não encontrada na biblioteca do ECF " +
                       displayName_ + ".");
@@ -90,7 +61,7 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   void Load(const char* operation) {
     if (module_) return;
     for (const auto& candidate : candidates_) {
-      module_ = LoadModule(candidate);
+      module_ = shared_library::Load(candidate);
       if (module_) return;
     }
     throw UserError("Biblioteca do ECF não encontrada: " + displayName_ + " (" + operation + ").");
@@ -98,17 +69,13 @@ class LazyDeviceLibrary final : public DeviceLibrary {
 
   std::vector<std::string> candidates_;
   std::string displayName_;
-  ModuleHandle module_ = nullptr;
+  shared_library::Handle module_ = nullptr;
 };
 
 }  // namespace
 
 const char* DeviceLibraryFileName() {
-#if defined(_WIN32)
-  return "KVMFD.DLL";
-#else
-  return "libkvmfd.so";
-#endif
+  return shared_library::DeviceLibraryName();
 }
 
 // The program's own folder comes first, so that the library installed beside the program wins

@@ -2,13 +2,8 @@
 
 #include "device/short_date_pattern.h"
 
+#include <cctype>
 #include <cstdio>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 
 namespace vizod {
 
@@ -49,19 +44,6 @@ std::string WithFourDigitYear(std::string_view pattern) {
 bool HasDayMonthYear(std::string_view pattern) {
   return pattern.find('d') != std::string_view::npos &&
          pattern.find('M') != std::string_view::npos && pattern.find('y') != std::string_view::npos;
-}
-
-std::string PlatformPattern() {
-#if defined(_WIN32)
-  char buffer[80] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, buffer, sizeof buffer) <= 0)
-    return kFallbackPattern;
-  return buffer;
-#else
-  const char* format = nl_langinfo(D_FMT);
-  if (format == nullptr) return kFallbackPattern;
-  return ShortDatePatternFromStrftime(format).value_or(kFallbackPattern);
-#endif
 }
 
 void AppendNumber(std::string& out, unsigned value, int minDigits) {
@@ -133,8 +115,20 @@ std::optional<std::string> ShortDatePatternFromStrftime(std::string_view format)
   return pattern;
 }
 
+std::optional<std::string> ShortDatePatternFromWindows(std::string_view picture) {
+  for (std::size_t i = 0; i < picture.size();) {
+    const std::size_t n = RunLength(picture, i);
+    const char c = picture[i];
+    if ((c == 'd' || c == 'M') && n > 2) return std::nullopt;
+    const bool isOtherLetter = std::isalpha(static_cast<unsigned char>(c)) && !IsPatternLetter(c);
+    if (isOtherLetter || c == '\'') return std::nullopt;
+    i += n;
+  }
+  return std::string(picture);
+}
+
 std::string RegionalShortDatePattern() {
-  std::string pattern = WithFourDigitYear(PlatformPattern());
+  std::string pattern = WithFourDigitYear(PlatformShortDatePattern().value_or(kFallbackPattern));
   return HasDayMonthYear(pattern) ? pattern : std::string(kFallbackPattern);
 }
 

@@ -1,8 +1,5 @@
 #include "kvmfd/dump_format.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -11,6 +8,7 @@
 #include "kvmfd/byte_codec.h"
 #include "kvmfd/device_failure.h"
 #include "kvmfd/dump_records.h"
+#include "kvmfd/ed25519.h"
 
 namespace kvmfd {
 
@@ -44,37 +42,6 @@ std::vector<uint8_t> Encode(const std::array<uint8_t, 4>& magic, MemoryKind kind
 
 DeviceFailure Invalid(const std::string& what) {
   return DeviceFailure(DeviceResult::kInvalidSource, what);
-}
-
-// ---- signatures ---------------------------------------------------------------------------
-
-struct PkeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct BioFree {
-  void operator()(BIO* b) const { BIO_free(b); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-using Bio = std::unique_ptr<BIO, BioFree>;
-
-bool Verify(std::span<const uint8_t> signedPart, std::span<const uint8_t> signature,
-            const PublicKey& key) {
-  Pkey pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-  MdCtx ctx(EVP_MD_CTX_new());
-  if (!pkey || !ctx) return false;
-  if (EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), signedPart.data(),
-                          signedPart.size()) == 1;
-}
-
-Pkey ReadPrivateKey(const std::string& pem) {
-  Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  if (!bio) return nullptr;
-  return Pkey(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
 }
 
 }  // namespace
@@ -124,7 +91,7 @@ Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted
     const auto signature = block.Bytes(kSignatureSize);
     const auto signedPart = bytes.first(signedLength);
     const bool good = std::any_of(trusted.begin(), trusted.end(), [&](const PublicKey& key) {
-      return Verify(signedPart, signature, key);
+      return VerifyEd25519(signedPart, signature, key);
     });
     if (!good) throw DeviceFailure(DeviceResult::kBadSignature, "signature not trusted");
   }
@@ -159,23 +126,15 @@ Dump ReadDumpFile(const std::string& path) {
 
 std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,
                                          const std::string& privateKeyPem) {
-  Pkey key = ReadPrivateKey(privateKeyPem);
-  if (!key) throw vizod::UserError("Chave privada ilegível (esperado PEM Ed25519).");
-  if (EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
-    throw vizod::UserError("A chave privada não é Ed25519.");
-  MdCtx ctx(EVP_MD_CTX_new());
-  std::array<uint8_t, kSignatureSize> signature{};
-  std::size_t length = signature.size();
-  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), signature.data(), &length, unsignedDump.data(),
-                     unsignedDump.size()) != 1 ||
-      length != kSignatureSize)
-    throw vizod::UserError("Falha ao assinar o arquivo de memória.");
+  const auto seed = PrivateSeedFromPem(privateKeyPem);
+  if (!seed) throw vizod::UserError("Chave privada ilegível (esperado PEM Ed25519).");
+  const auto signature = SignEd25519(unsignedDump, *seed);
+  if (!signature) throw vizod::UserError("Falha ao assinar o arquivo de memória.");
   ByteWriter w;
   w.Bytes(unsignedDump);
   w.U16(kEd25519);
   w.U16(static_cast<uint16_t>(kSignatureSize));
-  w.Bytes(signature);
+  w.Bytes(*signature);
   return std::move(w.bytes());
 }
 
@@ -191,16 +150,9 @@ std::vector<uint8_t> SignDump(std::span<const uint8_t> unsignedDump,
 }
 
 std::optional<PublicKey> PublicKeyFromPem(const std::string& pem) {
-  Bio bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  if (!bio) return std::nullopt;
-  Pkey key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-  if (!key) key = ReadPrivateKey(pem);
-  if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return std::nullopt;
-  PublicKey raw{};
-  std::size_t length = raw.size();
-  if (EVP_PKEY_get_raw_public_key(key.get(), raw.data(), &length) != 1 || length != raw.size())
-    return std::nullopt;
-  return raw;
+  if (const auto key = PublicKeyFromPublicPem(pem)) return key;
+  if (const auto seed = PrivateSeedFromPem(pem)) return PublicKeyOf(*seed);
+  return std::nullopt;
 }
 
 }  // namespace kvmfd

@@ -14,6 +14,7 @@
 
 #include "device/device_result.h"
 #include "kvmfd/dump_contents.h"
+#include "kvmfd/ed25519.h"
 
 namespace kvmfd {
 
@@ -23,8 +24,6 @@ inline constexpr std::size_t kMaxDumpFileSize = 64u * 1024u * 1024u;
 
 using vizod::DeviceResult;
 using vizod::MemoryKind;
-
-using PublicKey = std::array<uint8_t, 32>;
 
 // The sample printer's demonstration key: what the library trusts out of the box.
 const PublicKey& DemonstrationPublicKey();

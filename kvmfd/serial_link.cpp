@@ -1,9 +1,5 @@
 #include "kvmfd/serial_link.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +9,7 @@
 #include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
+#include "kvmfd/capture_folder.h"
 #include "kvmfd/device_failure.h"
 #include "kvmfd/dump_format.h"
 #include "kvmfd/library_settings.h"
@@ -48,18 +45,6 @@ void WriteCapture(const std::string& path, const std::vector<uint8_t>& memory) {
   } catch (const vizod::FileError& error) {
     throw DeviceFailure(DeviceResult::kWriteFailed, error.what());
   }
-}
-
-// The capture folder must exist and, when it lies in a folder shared with other users, be ours
-// alone: nobody else may place a link or a file where the dump goes.
-bool PrepareCaptureFolder(const std::string& folder, bool isDefault) {
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!isDefault) return std::filesystem::is_directory(folder, error);
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
-  return (info.st_mode & 0077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
 }  // namespace

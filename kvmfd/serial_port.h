@@ -1,6 +1,8 @@
 #pragma once
 
 // A serial port in raw 8N1 mode at a given speed. Every read waits at most until a deadline.
+// One implementation per platform: serial_port_posix.cpp (termios), serial_port_win32.cpp (COM
+// ports).
 
 #include <chrono>
 #include <cstddef>
@@ -8,12 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kvmfd::link {
 
 using Clock = std::chrono::steady_clock;
 
-// The byte channel the protocol talks over; the termios port is the real one.
+// The byte channel the protocol talks over; SerialPort is the real one.
 class ByteChannel {
  public:
   virtual ~ByteChannel() = default;
@@ -27,10 +30,11 @@ class ByteChannel {
 
 class SerialPort final : public ByteChannel {
  public:
-  // Opens and configures the port; nothing when it cannot be opened at that speed.
-  static std::optional<SerialPort> Open(const std::string& path, int32_t speed);
+  // Opens and configures the port ("/dev/ttyUSB0"; "COM3" on Windows); nothing when it cannot
+  // be opened at that speed.
+  static std::optional<SerialPort> Open(const std::string& name, int32_t speed);
 
-  SerialPort(SerialPort&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  SerialPort(SerialPort&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
   SerialPort& operator=(SerialPort&&) = delete;
   ~SerialPort() override;
 
@@ -39,11 +43,14 @@ class SerialPort final : public ByteChannel {
   void DiscardInput() override;
 
  private:
-  explicit SerialPort(int fd) : fd_(fd) {}
-  int fd_;
+  // The platform's open port: a file descriptor, or a Windows handle.
+  static constexpr std::intptr_t kClosed = -1;
+  explicit SerialPort(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;
 };
 
-// The termios speed constant for a speed in bits per second, if the system has one.
-std::optional<unsigned> TermiosSpeed(int32_t speed);
+// The ports detection tries when the settings name none: the serial devices this machine has,
+// numbered ports in their numeric order; COM1 to COM16 on Windows.
+std::vector<std::string> SystemSerialPorts();
 
 }  // namespace kvmfd::link

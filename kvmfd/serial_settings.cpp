@@ -1,6 +1,7 @@
 #include "kvmfd/serial_settings.h"
 
 #include "kvmfd/library_settings.h"
+#include "kvmfd/serial_port.h"
 
 #include <cctype>
 #include <filesystem>
@@ -45,20 +46,7 @@ void WithValue(const vizod::IniText& ini, const char* section, const char* key, 
 }  // namespace
 
 std::vector<std::string> DefaultPorts() {
-  std::vector<std::string> ports;
-#if defined(_WIN32)
-  for (int n = 1; n <= 16; ++n) ports.push_back("COM" + std::to_string(n));
-#else
-  // Only the devices this machine has; numbered ports in their numeric order.
-  for (const char* prefix : {"/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyS"}) {
-    for (int n = 0; n < 32; ++n) {
-      std::string path = prefix + std::to_string(n);
-      std::error_code error;
-      if (std::filesystem::exists(path, error)) ports.push_back(path);
-    }
-  }
-#endif
-  return ports;
+  return SystemSerialPorts();
 }
 
 std::vector<int32_t> DefaultSpeeds() {

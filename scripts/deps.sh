@@ -3,12 +3,14 @@
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev googletest
+  libgcrypt20-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
   locales
+  # Windows: cross builds, their tests under Wine, the packages
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgcrypt-mingw-w64-dev wine64 zip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
+# Installs what is missing, builds, and runs every test: the plain build, the Windows builds with
+# their tests under Wine, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the fuzz targets for a bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,6 +12,9 @@ export QT_QPA_PLATFORM=offscreen
 echo "== plain build"
 scripts/build.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Windows (MinGW-w64 cross builds, tests under Wine)"
+scripts/test-windows.sh build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DVIZOD_SANITIZE=ON -DVIZOD_BENCH=OFF

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <typeinfo>
@@ -95,6 +97,17 @@ TEST(ConversionErrorsTest, BadInputEndsWithAClearErrorAndNoRpsFile) {
   }
 }
 
+// What the system says when a folder stands where a file is read or replaced.
+struct FolderAsFile {
+  std::string verb;
+  std::string reason;
+};
+#if defined(_WIN32)
+const FolderAsFile kFolderAsFile{"Não foi possível abrir o arquivo ", std::strerror(EACCES)};
+#else
+const FolderAsFile kFolderAsFile{"Não foi possível ler o arquivo ", std::strerror(EISDIR)};
+#endif
+
 TEST(ConversionErrorsTest, UnreadableCotepeFile) {
   test::TempFolder folder;
   const std::string missing = folder.Path("TDM.TXT");
@@ -102,9 +115,9 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
             "Não foi possível abrir o arquivo " + missing + " (No such file or directory)");
   EXPECT_TRUE(folder.FileNames().empty());
 
-  // A folder where a file is expected opens but cannot be read.
+  // A folder where a file is expected opens but cannot be read; Windows does not open it at all.
   EXPECT_EQ(FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
-            "Não foi possível ler o arquivo " + folder.path().string() + " (Is a directory)");
+            kFolderAsFile.verb + folder.path().string() + " (" + kFolderAsFile.reason + ")");
   EXPECT_TRUE(folder.FileNames().empty());
 }
 
@@ -132,8 +145,9 @@ TEST(ConversionErrorsTest, OutputFolderThatCannotBeWritten) {
   // The target is a folder: everything is written, the final rename fails, nothing is left.
   const std::string folderTarget = folder.Path("RPS.TXT");
   std::filesystem::create_directory(folderTarget);
-  EXPECT_EQ(FailingConversion(cotepePath, folderTarget, Kind::kFile),
-            "Não foi possível substituir o arquivo " + folderTarget + " (Is a directory)");
+  EXPECT_EQ(
+      FailingConversion(cotepePath, folderTarget, Kind::kFile),
+      "Não foi possível substituir o arquivo " + folderTarget + " (" + kFolderAsFile.reason + ")");
   EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"RPS.TXT", "TDM.TXT"}));
 }
 

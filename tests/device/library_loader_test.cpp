@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "device/device_info.h"
+#include "tests/support/files.h"
 
 namespace vizod {
 namespace {
@@ -46,6 +47,24 @@ TEST(LibraryLoader, MissingLibraryIsReportedWhenFirstNeeded) {
   EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
   EXPECT_NE(message.find(path), std::string::npos) << message;
   EXPECT_NE(message.find("KAVRO_ExtrairInformacoesECF"), std::string::npos) << message;
+}
+
+// A bare name is looked for where the system keeps libraries, never in the current folder, where
+// anyone may have left a file of that name.
+TEST(LibraryLoader, BareNameIsNotTakenFromTheCurrentFolder) {
+  const test::TempFolder scratch;
+  const auto& folder = scratch.path();
+  const std::string name = std::string("planted-") + DeviceLibraryFileName();
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, folder / name);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  auto library = OpenDeviceLibraryAt(name);
+  DeviceInfo info;
+  const std::string message =
+      MessageOf([&] { library->ExtrairInformacoesECF("x", info.data(), DeviceInfo::kSize, 0); });
+  std::filesystem::current_path(previous);
+  library.reset();
+  EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
 }
 
 TEST(LibraryLoader, MissingOperationIsReportedByName) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "device/short_date_pattern.h"
 
@@ -55,6 +56,24 @@ TEST(ShortDate, LocaleFormatsBecomeFourDigitYearPatterns) {
     EXPECT_FALSE(ShortDatePatternFromStrftime(format)) << format;
 }
 
+// Windows states the pattern itself; pictures with names, eras or quoted text are not used.
+TEST(ShortDate, WindowsPicturesWithNamesAreRefused) {
+  for (const char* picture : {"dd/MM/yyyy", "M/d/yyyy", "d/M/yy", "yyyy-MM-dd", "dd.MM.yyyy"})
+    EXPECT_EQ(ShortDatePatternFromWindows(picture), picture);
+  for (const char* picture : {"dd-MMM-yy", "ddd dd/MM/yyyy", "gg yyyy/MM/dd", "dd 'de' MM yyyy"})
+    EXPECT_FALSE(ShortDatePatternFromWindows(picture)) << picture;
+}
+
+#if defined(_WIN32)
+// The pattern is the one in the user's regional settings. Wine takes them from its locale; the
+// run under Wine names the pattern that locale must give.
+TEST(ShortDate, RegionalPatternIsTheUsersShortDate) {
+  const char* expected = std::getenv("VIZOD_EXPECTED_SHORT_DATE");
+  if (expected == nullptr) GTEST_SKIP() << "VIZOD_EXPECTED_SHORT_DATE not set";
+  EXPECT_EQ(RegionalShortDatePattern(), expected);
+  EXPECT_EQ(ParseShortDate(FormatShortDate(kDate)), kDate);
+}
+#else
 // The program writes and the library reads the period with the same regional pattern.
 TEST(ShortDate, RegionalPatternFollowsTheLocale) {
   const std::string saved = std::setlocale(LC_TIME, nullptr);
@@ -67,6 +86,7 @@ TEST(ShortDate, RegionalPatternFollowsTheLocale) {
   }
   std::setlocale(LC_TIME, saved.c_str());
 }
+#endif
 
 }  // namespace
 }  // namespace vizod

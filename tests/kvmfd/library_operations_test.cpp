@@ -176,11 +176,12 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryAddTrustedKeys) {
   const auto paths = test::WriteDumps(dir_, test::kMinimalScenario, "OWNKEY", pair.privatePem);
   const auto copyFolder = dir_.path() / "lib";
   std::filesystem::create_directory(copyFolder);
-  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyFolder / "libkvmfd.so");
+  const auto copyPath = copyFolder / vizod::DeviceLibraryFileName();
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyPath);
   test::WriteFile((copyFolder / "printer.pem").string(), pair.publicPem);
   test::WriteFile((copyFolder / "KVMFD.INI").string(),
                   "[Assinatura]\r\nChavePublica1=printer.pem\r\n");
-  auto copy = vizod::OpenDeviceLibraryAt((copyFolder / "libkvmfd.so").string());
+  auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
 
   vizod::DeviceInfo info;
   EXPECT_EQ(copy->ExtrairInformacoesECF(paths.mf.c_str(), info.data(), 1933, 0), 2);

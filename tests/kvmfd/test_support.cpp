@@ -1,8 +1,5 @@
 #include "tests/kvmfd/test_support.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <stdexcept>
 
 #include "kvmfd/scenario.h"
@@ -18,22 +15,10 @@ std::string DemoPrivateKeyPem() {
 }
 
 KeyPair GenerateKeyPair() {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-  if (key == nullptr) throw std::runtime_error("keygen");
-  auto toText = [](BIO* bio) {
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio, &data);
-    std::string text(data, static_cast<std::size_t>(n));
-    BIO_free(bio);
-    return text;
-  };
-  BIO* priv = BIO_new(BIO_s_mem());
-  PEM_write_bio_PrivateKey(priv, key, nullptr, nullptr, 0, nullptr, nullptr);
-  BIO* pub = BIO_new(BIO_s_mem());
-  PEM_write_bio_PUBKEY(pub, key);
-  KeyPair pair{toText(priv), toText(pub)};
-  EVP_PKEY_free(key);
-  return pair;
+  const auto seed = NewPrivateSeed();
+  const auto key = seed ? PublicKeyOf(*seed) : std::nullopt;
+  if (!key) throw std::runtime_error("keygen");
+  return KeyPair{PrivateKeyPem(*seed), PublicKeyPem(*key)};
 }
 
 DumpPaths WriteDumps(const TempFolder& dir, const std::string& scenarioText,

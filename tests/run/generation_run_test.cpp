@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +8,11 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "device/short_date.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
+#include "tests/support/files.h"
 
 namespace vizod::testing {
 namespace {
@@ -21,7 +22,8 @@ using namespace std::chrono;
 
 const std::string kReadMf = "ExtrairInformacoesECF /dumps/SAMPLE.MF 1933 0";
 const std::string kReadMfd = "ExtrairInformacoesECF /dumps/SAMPLE.MFD 1933 0";
-const std::string kAskFolder = "folder: Selecione a pasta para salvar o(s) arquivo(s)|/|new";
+const std::string kAskFolder =
+    std::string("folder: Selecione a pasta para salvar o(s) arquivo(s)|") + kRootFolder + "|new";
 const std::string kDetect = "DetectarECF 0";
 const std::string kConnect = "ConectarECF 0 1933";
 const std::string kCaptureMf = "CapturarDispositivo 2 0 512 000 empty";
@@ -49,11 +51,10 @@ struct Scenario {
   RecordingUi ui{log};
   DeviceInfo deviceInfo;
   RunInputs inputs;
-  fs::path folder;
+  test::TempFolder scratch;
+  fs::path folder = scratch.path();
 
   Scenario() {
-    std::string pattern = (fs::temp_directory_path() / "vizod-run-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
     ui.folder = folder.string();
     inputs.start = 2026y / November / 1;
     inputs.end = 2026y / November / 30;
@@ -66,7 +67,6 @@ struct Scenario {
       SetIm(*info, 1, "12.345.678-0");
     }
   }
-  ~Scenario() { fs::remove_all(folder); }
 
   RunOutcome Run() { return GenerationRun(inputs, library, deviceInfo, ui); }
   std::string CotepeCall(const std::string& serial) const {
@@ -74,10 +74,10 @@ struct Scenario {
            "|" + FormatShortDate(inputs.start) + "|" + FormatShortDate(inputs.end) + "|28";
   }
   std::string CotepePath(const std::string& serial) const {
-    return folder.string() + "/TDM" + serial + ".TXT";
+    return folder.string() + kPathSeparator + "TDM" + serial + ".TXT";
   }
   std::string RpsPath(const std::string& serial) const {
-    return folder.string() + "/RPS_" + serial + ".TXT";
+    return folder.string() + kPathSeparator + "RPS_" + serial + ".TXT";
   }
   std::vector<fs::path> FolderContents() const {
     return {fs::directory_iterator(folder), fs::directory_iterator()};

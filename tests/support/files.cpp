@@ -1,7 +1,7 @@
 #include "tests/support/files.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <random>
 #include <stdexcept>
 
 #include "base/whole_file.h"
@@ -11,9 +11,15 @@ namespace vizod::test {
 TempFolder::TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
 
 TempFolder::TempFolder(const std::filesystem::path& parent) {
-  std::string pattern = (parent / "vizod-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  static std::mt19937_64 generator{std::random_device{}()};
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto folder = parent / ("vizod-test-" + std::to_string(generator() % 1000000000u));
+    // True only when this call made it: never a folder that existed before.
+    if (std::filesystem::create_directory(folder)) path_ = folder;
+  }
+  if (path_.empty()) throw std::runtime_error("cannot make a folder under " + parent.string());
+  // Private to this user, as a temporary folder of the system's own would be.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
 }
 
 TempFolder::~TempFolder() {

@@ -2,7 +2,9 @@
 
 // Other programs of the build, run as a user runs them: no shell, standard input empty.
 
+#if !defined(_WIN32)
 #include <sys/types.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -15,9 +17,12 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs `words` (the program's path, then its arguments) to its end.
+// Runs `words` (the program's path, then its arguments) to its end. Printed line ends are LF on
+// every system. One implementation per platform: programs_posix.cpp, programs_win32.cpp.
 ProgramRun RunProgram(const std::vector<std::string>& words);
 
+// Pseudo-terminals are POSIX only.
+#if !defined(_WIN32)
 // The printer emulator (tools/kavro-ecf-emulator) serving a pseudo-terminal from the start until
 // the end of this object. The emulator prints its port on its first line; the launch waits a
 // bounded time for it.
@@ -34,5 +39,6 @@ class EmulatorProcess {
   pid_t pid_ = -1;
   std::string port_;
 };
+#endif  // !_WIN32
 
 }  // namespace vizod::test

@@ -10,6 +10,7 @@
 
 #include "kvmfd/byte_codec.h"
 #include "kvmfd/serial_port.h"
+#include "kvmfd/termios_speed.h"
 
 namespace kvmfd::emulator {
 

@@ -1,4 +1,5 @@
 #include "kvmfd/serial_port.h"
+#include "kvmfd/termios_speed.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace kvmfd::link {
 
@@ -27,6 +29,10 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     if (n == 0) return false;
     if (errno != EINTR) return false;
   }
+}
+
+int Fd(std::intptr_t handle) {
+  return static_cast<int>(handle);
 }
 
 bool ConfigureRaw(int fd, speed_t speed) {
@@ -71,10 +77,10 @@ std::optional<unsigned> TermiosSpeed(int32_t speed) {
   }
 }
 
-std::optional<SerialPort> SerialPort::Open(const std::string& path, int32_t speed) {
+std::optional<SerialPort> SerialPort::Open(const std::string& name, int32_t speed) {
   const auto termiosSpeed = TermiosSpeed(speed);
   if (!termiosSpeed) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   if (!isatty(fd) || !ConfigureRaw(fd, static_cast<speed_t>(*termiosSpeed))) {
     close(fd);
@@ -84,20 +90,20 @@ std::optional<SerialPort> SerialPort::Open(const std::string& path, int32_t spee
 }
 
 SerialPort::~SerialPort() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ != kClosed) close(Fd(handle_));
 }
 
 bool SerialPort::WriteAll(std::span<const uint8_t> bytes, Clock::time_point deadline) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(Fd(handle_), bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return false;
-    if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+    if (!WaitFor(Fd(handle_), POLLOUT, deadline)) return false;
   }
   return true;
 }
@@ -105,12 +111,12 @@ bool SerialPort::WriteAll(std::span<const uint8_t> bytes, Clock::time_point dead
 long SerialPort::ReadSome(std::span<uint8_t> into, Clock::time_point deadline) {
   for (;;) {
     // With VMIN and VTIME at zero a read that finds nothing returns 0 at once.
-    const ssize_t n = read(fd_, into.data(), into.size());
+    const ssize_t n = read(Fd(handle_), into.data(), into.size());
     if (n > 0) return static_cast<long>(n);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return -1;
     if (Clock::now() >= deadline) return 0;
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{Fd(handle_), POLLIN, 0};
     const int ready = poll(&p, 1, MillisecondsUntil(deadline));
     if (ready < 0 && errno != EINTR) return -1;
     if (ready > 0 && (p.revents & POLLIN) == 0) return -1;  // hung up or failed
@@ -118,7 +124,19 @@ long SerialPort::ReadSome(std::span<uint8_t> into, Clock::time_point deadline) {
 }
 
 void SerialPort::DiscardInput() {
-  tcflush(fd_, TCIFLUSH);
+  tcflush(Fd(handle_), TCIFLUSH);
+}
+
+std::vector<std::string> SystemSerialPorts() {
+  std::vector<std::string> ports;
+  for (const char* prefix : {"/dev/ttyUSB", "/dev/ttyACM", "/dev/ttyS"}) {
+    for (int n = 0; n < 32; ++n) {
+      std::string path = prefix + std::to_string(n);
+      std::error_code error;
+      if (std::filesystem::exists(path, error)) ports.push_back(path);
+    }
+  }
+  return ports;
 }
 
 }  // namespace kvmfd::link

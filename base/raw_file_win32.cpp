@@ -1,0 +1,52 @@
+#include "base/raw_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+namespace vizod::raw_file {
+
+int ProcessId() {
+  return _getpid();
+}
+
+int CreateExclusive(const std::string& path) {
+  return ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+}
+
+long WriteSome(int fd, const char* data, std::size_t size) {
+  // One call takes at most what an unsigned count holds.
+  const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+  return ::_write(fd, data, chunk);
+}
+
+bool SyncToDisk(int fd) {
+  return ::_commit(fd) == 0;
+}
+
+bool Close(int fd) {
+  return ::_close(fd) == 0;
+}
+
+void Remove(const std::string& path) {
+  ::_unlink(path.c_str());
+}
+
+// rename() does not replace an existing file on Windows; the write-through flag returns only
+// once the move is on the disk.
+bool Replace(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+          : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
+                                                                           : EIO;
+  return false;
+}
+
+}  // namespace vizod::raw_file

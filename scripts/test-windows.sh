@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The Windows stage of the tests: scripts/test-windows.sh [LINUX_BUILD_DIR]
+#
+# Builds the x86_64 and i686 Windows targets with MinGW-w64 (build-win64/, build-win32/) and, in
+# a throw-away Wine prefix: runs the x86_64 tests; runs vizod-cli.exe generate on the sample dumps
+# in manual mode and in automatic mode, the printer being the Linux emulator behind COM5, and
+# compares each RPS file byte for byte with the one the Linux build writes. The i686 files are
+# compiled and checked (PE32, the DLL's exports), not run: this kernel runs no 32-bit programs.
+# LINUX_BUILD_DIR (default build) holds the Linux vizod-cli and kavro-ecf-emulator.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+linux=${1:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+stage_start=$(date +%s)
+samples=$root/samples/printer
+period=(--from 2026-11-01 --to 2026-11-30)
+rps=RPS_KV0820190004711.TXT
+
+elapsed() { echo $(($(date +%s) - $1)); }
+
+echo "-- cross builds"
+build_start=$(date +%s)
+scripts/build-windows.sh x86_64 build-win64
+# What a 32-bit Windows PC gets; its tests would not run here.
+scripts/build-windows.sh i686 build-win32 kvmfd vizod-cli kvmfd-dumps
+ctest --test-dir build-win32 -R windows_binaries --output-on-failure
+echo "cross builds in $(elapsed "$build_start") s"
+
+work=$(mktemp -d /tmp/vizod-windows-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+emulator_pid=
+xvfb_pid=
+cleanup() {
+  [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "-- Wine prefix"
+boot_start=$(date +%s)
+# A desktop for the shell's folder browser.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+# One server for the whole stage, and its background services started here: programs that ctest
+# starts then leave nothing behind that holds ctest's output open.
+"$wineserver" -p </dev/null >/dev/null 2>&1 || true
+"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1
+# No serial port but the one this stage leads to the emulator: the machine's own (COM1 is
+# usually its console) must not be probed.
+rm -f "$WINEPREFIX"/dosdevices/com*
+echo "prefix ready in $(elapsed "$boot_start") s"
+
+echo "-- tests under Wine"
+tests_start=$(date +%s)
+LANG=pt_BR.UTF-8 VIZOD_EXPECTED_SHORT_DATE=dd/MM/yyyy \
+  ctest --test-dir build-win64 --output-on-failure -j "$jobs"
+# The short date form follows the user's regional settings.
+LANG=en_US.UTF-8 VIZOD_EXPECTED_SHORT_DATE=M/d/yyyy \
+  "$wine" build-win64/bin/device_tests.exe --gtest_filter='ShortDate.*' --gtest_brief=1
+
+echo "-- the sample month, Linux build"
+mkdir -p "$work/linux"
+"$linux/bin/vizod-cli" generate --mf "$samples/SAMPLE.MF" --mfd "$samples/SAMPLE.MFD" \
+  "${period[@]}" --out "$work/linux" >/dev/null
+
+# The program and its library installed side by side, as on a Windows PC.
+install=$work/install
+mkdir -p "$install" "$work/manual" "$work/automatic"
+cp build-win64/bin/vizod-cli.exe build-win64/bin/KVMFD.DLL "$install/"
+
+echo "-- manual mode under Wine"
+LANG=pt_BR.UTF-8 "$wine" "$install/vizod-cli.exe" generate --mf "$samples/SAMPLE.MF" \
+  --mfd "$samples/SAMPLE.MFD" "${period[@]}" --out "$work/manual"
+cmp "$work/linux/$rps" "$work/manual/$rps"
+echo "manual mode: $rps byte for byte the Linux build's"
+
+echo "-- automatic mode under Wine, the emulator behind COM5"
+"$linux/bin/kavro-ecf-emulator" --unpaced --mf "$samples/SAMPLE.MF" --mfd "$samples/SAMPLE.MFD" \
+  >"$work/emulator.out" 2>"$work/emulator.err" &
+emulator_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/emulator.out" ] && break
+  sleep 0.1
+done
+port=$(head -n 1 "$work/emulator.out")
+[ -e "$port" ] || { echo "the emulator gave no port"; cat "$work/emulator.err"; exit 1; }
+ln -s "$port" "$WINEPREFIX/dosdevices/com5"
+VIZOD_TEST_COM_PORT=COM5 "$wine" build-win64/bin/serial_tests.exe --gtest_filter='ComPort.*' \
+  --gtest_brief=1
+# The library's own defaults: COM1 to COM16 tried in turn, captures in the user's temporary folder.
+LANG=en_US.UTF-8 "$wine" "$install/vizod-cli.exe" generate --automatic "${period[@]}" \
+  --out "$work/automatic"
+cmp "$work/linux/$rps" "$work/automatic/$rps"
+echo "automatic mode: $rps byte for byte the Linux build's"
+
+echo "tests under Wine in $(elapsed "$tests_start") s"
+echo "Windows stage: $(elapsed "$stage_start") s"

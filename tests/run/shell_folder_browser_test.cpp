@@ -1,0 +1,98 @@
+// The shell's folder browser, answered as a user answers it: a watcher finds the dialog, reads
+// what it shows and presses OK or Cancel. It needs a desktop (under Wine, an X display).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "run/browse_for_folder.h"
+
+namespace vizod {
+namespace {
+
+// The shell dialog's title text and its new-folder button.
+constexpr int kTitleControl = 14146;
+constexpr int kNewFolderButton = 14150;
+
+struct Seen {
+  bool dialog = false;
+  std::string title;
+  bool newFolderButton = false;
+};
+
+HWND FindBrowseDialog() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND window, LPARAM into) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        char kind[16] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        if (process != GetCurrentProcessId() || std::string(kind) != "#32770") return TRUE;
+        *reinterpret_cast<HWND*>(into) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Waits for the dialog to show its OK button, notes what it shows, then presses `button`.
+class User {
+ public:
+  explicit User(int button)
+      : thread_([this, button] {
+          for (int i = 0; i < 300 && !stop_; ++i) {
+            Sleep(100);
+            HWND dialog = FindBrowseDialog();
+            if (dialog == nullptr || !IsWindowVisible(GetDlgItem(dialog, IDOK))) continue;
+            char title[256] = {};
+            GetDlgItemTextA(dialog, kTitleControl, title, sizeof title);
+            seen_.title = title;
+            HWND newFolder = GetDlgItem(dialog, kNewFolderButton);
+            seen_.newFolderButton = newFolder != nullptr && IsWindowVisible(newFolder);
+            seen_.dialog = true;
+            PostMessageA(dialog, WM_COMMAND, button, 0);
+            return;
+          }
+        }) {}
+  ~User() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  const Seen& Wait() {
+    thread_.join();
+    return seen_;
+  }
+
+ private:
+  Seen seen_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(ShellFolderBrowser, OpensOnTheInitialFolderAndOkGivesIt) {
+  const std::string folder = std::filesystem::temp_directory_path().parent_path().string();
+  User user(IDOK);
+  const std::string chosen = SelectFolder("Escolha", folder, true, *PlatformFolderBrowser());
+  const Seen& seen = user.Wait();
+  ASSERT_TRUE(seen.dialog) << "no folder browser appeared";
+  EXPECT_EQ(seen.title, "Escolha");
+  EXPECT_TRUE(seen.newFolderButton);
+  EXPECT_TRUE(std::filesystem::equivalent(chosen, folder)) << chosen << " / " << folder;
+}
+
+TEST(ShellFolderBrowser, CancelGivesNothingAndNoNewFolderButtonWhenNotAllowed) {
+  User user(IDCANCEL);
+  EXPECT_EQ(SelectFolder("Selecione", "C:\\", false, *PlatformFolderBrowser()), "");
+  const Seen& seen = user.Wait();
+  ASSERT_TRUE(seen.dialog) << "no folder browser appeared";
+  EXPECT_FALSE(seen.newFolderButton);
+}
+
+}  // namespace
+}  // namespace vizod
