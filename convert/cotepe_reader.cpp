@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 
 namespace vizod {
 
@@ -19,9 +20,10 @@ std::string ReadFailure(const std::string& path) {
 }  // namespace
 
 CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
-  file_ = std::fopen(path.c_str(), "rb");
+  std::string reason;
+  file_ = OpenRegularFileForReading(path, reason);
   if (file_ == nullptr) {
-    throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
+    throw FileError("Não foi possível abrir o arquivo " + path + " (" + reason + ")");
   }
 }
 
