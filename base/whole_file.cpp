@@ -73,7 +73,7 @@ int OpenForReading(const std::string& path, std::string& reason) {
     return -1;
   }
   const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) reason = std::strerror(errno);
+  if (fd < 0) reason = SystemErrorText(errno);
   return fd;
 }
 std::FILE* StreamOf(int fd) {
@@ -121,7 +121,7 @@ void KeepMode(int fd, unsigned mode) {
 int OpenForReading(const std::string& path, std::string& reason) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    reason = std::strerror(errno);
+    reason = SystemErrorText(errno);
     return -1;
   }
   struct stat info;
@@ -173,7 +173,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string SystemReason() {
-  return std::strerror(errno);
+  return SystemErrorText(errno);
 }
 
 struct FileCloser {
@@ -181,6 +181,30 @@ struct FileCloser {
 };
 
 }  // namespace
+
+std::string SystemErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+      return "não há espaço livre no disco";
+#if defined(EDQUOT)
+    case EDQUOT:
+      return "cota de disco esgotada";
+#endif
+    case EACCES:
+    case EPERM:
+      return "sem permissão";
+    case EROFS:
+      return "disco somente para leitura";
+    case ENOENT:
+      return "arquivo ou pasta inexistente";
+    case EFBIG:
+      return "arquivo grande demais";
+    case EIO:
+      return "erro de leitura ou gravação no dispositivo";
+    default:
+      return std::strerror(errorNumber);
+  }
+}
 
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
   std::optional<unsigned> keptMode;

@@ -58,6 +58,10 @@ struct WholeFileRead {
 
 inline constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
 
+// The system's reason for a failure, in Portuguese for the ones a user meets and can act on
+// (full disk, no permission, missing file); the system's own words for the rest.
+std::string SystemErrorText(int errorNumber);
+
 // Opens the regular file at `path` for reading in binary, without blocking on a FIFO or a
 // device; anything but a regular file is refused. Null with the system's words (or "não é um
 // arquivo comum") in `reason` when it cannot.

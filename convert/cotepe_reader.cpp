@@ -14,7 +14,7 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 std::string ReadFailure(const std::string& path) {
-  return "Não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")";
+  return "Não foi possível ler o arquivo " + path + " (" + SystemErrorText(errno) + ")";
 }
 
 }  // namespace

@@ -760,7 +760,7 @@ void ForEachCrLfLine(const std::string& path, Take take) {
     const std::size_t got = std::fread(buffer.data() + length, 1, buffer.size() - length, file);
     if (got == 0) {
       if (std::ferror(file)) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = SystemErrorText(errno);
         std::fclose(file);
         throw FileError("Não foi possível ler o arquivo " + path + " (" + reason + ")");
       }

@@ -205,7 +205,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.rpsPath = rpsPath;
     ShowCompletion(ui, rpsPath, outcome.conversion);
   } else {
-    ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
+    ui.ShowPlainFailure("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
   }
   if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;
