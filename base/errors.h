@@ -3,14 +3,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/text.h"
+
 namespace vizod {
 
 // An error whose text is meant for the user as it stands (UTF-8). Handlers let it
 // propagate to the place that shows it: the window's general error report, or the
 // command line's standard error.
+// Control characters that reached the text from a file or a printer are shown as escapes.
 class UserError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UserError(const std::string& text) : std::runtime_error(ShowControlBytes(text)) {}
+  explicit UserError(const char* text) : UserError(std::string(text)) {}
 };
 
 // A text that must hold a number does not: "'%s' is not a valid integer value" and the like.

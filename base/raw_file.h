@@ -4,6 +4,8 @@
 // platform: raw_file_posix.cpp, raw_file_win32.cpp. Failures leave their reason in errno.
 
 #include <cstddef>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace vizod::raw_file {
@@ -18,5 +20,17 @@ bool Close(int fd);
 void Remove(const std::string& path);
 // Puts `from` in the place of `to` in one step, replacing `to` when it exists.
 bool Replace(const std::string& from, const std::string& to);
+
+// Whether a whole file may be put at `path`: nothing there yet, or a regular file (a device, a FIFO
+// or a folder would be replaced by a regular file, or block). `keptMode` gets the permissions of a
+// file being replaced, where the platform has them, for the new file to keep.
+bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode);
+void KeepMode(int fd, unsigned mode);
+// A regular file opened for reading; -1 otherwise, with `notRegular` set when something else is
+// there (a FIFO without a writer or a device is refused without blocking), else errno set.
+int OpenRegularForReading(const std::string& path, bool& notRegular);
+std::FILE* StreamOf(int fd);
+// Callable from a signal handler.
+void RemoveInSignalHandler(const char* path);
 
 }  // namespace vizod::raw_file

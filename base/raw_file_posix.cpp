@@ -1,8 +1,10 @@
 #include "base/raw_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace vizod::raw_file {
@@ -34,6 +36,45 @@ void Remove(const std::string& path) {
 
 bool Replace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+  keptMode.reset();
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISREG(info.st_mode)) return false;
+  keptMode = static_cast<unsigned>(info.st_mode & 07777);
+  return true;
+}
+
+// The file being replaced may hold personal data under a narrow mode: the new one keeps it.
+void KeepMode(int fd, unsigned mode) {
+  ::fchmod(fd, static_cast<mode_t>(mode));
+}
+
+// Opening without blocking, then looking at what was opened, keeps a FIFO without a writer from
+// hanging the open and a device from being read for ever.
+int OpenRegularForReading(const std::string& path, bool& notRegular) {
+  notRegular = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    notRegular = true;
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::FILE* StreamOf(int fd) {
+  return ::fdopen(fd, "rb");
+}
+
+void RemoveInSignalHandler(const char* path) {
+  ::unlink(path);
 }
 
 }  // namespace vizod::raw_file

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace vizod::raw_file {
 
@@ -47,6 +48,31 @@ bool Replace(const std::string& from, const std::string& to) {
           : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
                                                                            : EIO;
   return false;
+}
+
+bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+  keptMode.reset();
+  struct _stat64 info;
+  if (::_stat64(path.c_str(), &info) != 0) return errno == ENOENT;
+  return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+// Windows keeps no permission bits of ours to carry over.
+void KeepMode(int, unsigned) {}
+
+int OpenRegularForReading(const std::string& path, bool& notRegular) {
+  std::error_code error;
+  notRegular = !std::filesystem::is_regular_file(path, error) && !error;
+  if (notRegular) return -1;
+  return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+std::FILE* StreamOf(int fd) {
+  return ::_fdopen(fd, "rb");
+}
+
+void RemoveInSignalHandler(const char* path) {
+  ::_unlink(path);
 }
 
 }  // namespace vizod::raw_file

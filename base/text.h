@@ -23,6 +23,12 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 // Windows maps them. A character the code page cannot hold, or what is no valid UTF-8,
 // becomes "?".
 std::string Windows1252ToUtf8(std::string_view text);
+
+// A UTF-8 text with its control characters made visible for a terminal or a dialog: C0
+// controls but line breaks and tabs, DEL and the C1 controls become "\x1B" or "\u009B". Texts
+// from files and printers reach messages this way, so that no escape sequence takes over the
+// terminal and no zero byte cuts a message short.
+std::string ShowControlBytes(std::string_view utf8);
 std::string Utf8ToWindows1252(std::string_view text);
 
 }  // namespace vizod

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/folders.h"
@@ -18,12 +20,38 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 constexpr int kNameAttempts = 100;
 
+constexpr const char* kNotRegular = "não é um arquivo comum";
+
+// The temporary file a signal handler removes. A handler may only look at plain memory, so the
+// path lives in a fixed buffer, announced by the flag once it is whole.
+constexpr std::size_t kTempPathCapacity = 4096;
+char signalTempPath[kTempPathCapacity];
+volatile std::sig_atomic_t signalTempPathSet = 0;
+
+void AnnounceTemporaryFile(const std::string& path) {
+  signalTempPathSet = 0;
+  if (path.size() >= kTempPathCapacity) return;
+  path.copy(signalTempPath, path.size());
+  signalTempPath[path.size()] = '\0';
+  signalTempPathSet = 1;
+}
+
+void ForgetTemporaryFile(const std::string& path) {
+  if (signalTempPathSet && path == signalTempPath) signalTempPathSet = 0;
+}
+
+extern "C" void RemoveTemporaryFileAndEnd(int signalNumber) {
+  if (signalTempPathSet) raw_file::RemoveInSignalHandler(signalTempPath);
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
 std::string FileNameOf(const std::string& path) {
   return path.substr(FolderPart(path).size());
 }
 
 std::string SystemReason() {
-  return std::strerror(errno);
+  return SystemErrorText(errno);
 }
 
 struct FileCloser {
@@ -32,7 +60,35 @@ struct FileCloser {
 
 }  // namespace
 
+std::string SystemErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+      return "não há espaço livre no disco";
+#if defined(EDQUOT)
+    case EDQUOT:
+      return "cota de disco esgotada";
+#endif
+    case EACCES:
+    case EPERM:
+      return "sem permissão";
+    case EROFS:
+      return "disco somente para leitura";
+    case ENOENT:
+      return "arquivo ou pasta inexistente";
+    case EFBIG:
+      return "arquivo grande demais";
+    case EIO:
+      return "erro de leitura ou gravação no dispositivo";
+    default:
+      return std::strerror(errorNumber);
+  }
+}
+
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
+  std::optional<unsigned> keptMode;
+  if (!raw_file::TargetIsWritable(targetPath_, keptMode)) {
+    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + kNotRegular + ")");
+  }
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
@@ -45,6 +101,8 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
     throw FileError("Não foi possível criar o arquivo " + targetPath_ + " (" + SystemReason() +
                     ")");
   }
+  AnnounceTemporaryFile(tempPath_);
+  if (keptMode) raw_file::KeepMode(fd_, *keptMode);
   pending_.reserve(kFlushSize);
 }
 
@@ -75,6 +133,7 @@ void WholeFileWriter::Commit() {
   fd_ = -1;
   if (!raw_file::Close(fd)) Fail("gravar");
   if (!raw_file::Replace(tempPath_, targetPath_)) Fail("substituir");
+  ForgetTemporaryFile(tempPath_);
   tempPath_.clear();
 }
 
@@ -87,8 +146,16 @@ void WholeFileWriter::Fail(const std::string& what) {
 void WholeFileWriter::Discard() noexcept {
   if (fd_ >= 0) raw_file::Close(fd_);
   fd_ = -1;
-  if (!tempPath_.empty()) raw_file::Remove(tempPath_);
+  if (!tempPath_.empty()) {
+    ForgetTemporaryFile(tempPath_);
+    raw_file::Remove(tempPath_);
+  }
   tempPath_.clear();
+}
+
+void RemoveTemporaryFileOnInterrupt() {
+  std::signal(SIGINT, RemoveTemporaryFileAndEnd);
+  std::signal(SIGTERM, RemoveTemporaryFileAndEnd);
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
@@ -101,19 +168,29 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::FILE* OpenRegularFileForReading(const std::string& path, std::string& reason) {
+  bool notRegular = false;
+  const int fd = raw_file::OpenRegularForReading(path, notRegular);
+  if (fd < 0) {
+    reason = notRegular ? kNotRegular : SystemReason();
+    return nullptr;
+  }
+  std::FILE* file = raw_file::StreamOf(fd);
+  if (file == nullptr) {
+    reason = SystemReason();
+    raw_file::Close(fd);
+  }
+  return file;
+}
+
 WholeFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   WholeFileRead result;
+  result.status = ReadStatus::kAbsent;
+  if (path.empty()) return result;
+  const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileForReading(path, result.reason));
+  if (!file) return result;
+  result.status = ReadStatus::kFailed;
   std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
-    result.status = ReadStatus::kAbsent;
-    return result;
-  }
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    result.status = ReadStatus::kAbsent;
-    result.reason = SystemReason();
-    return result;
-  }
   const auto size = std::filesystem::file_size(path, error);
   if (!error && size > maxBytes) {
     result.status = ReadStatus::kTooLarge;

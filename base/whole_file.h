@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -33,6 +34,10 @@ class WholeFileWriter {
   std::string pending_;
 };
 
+// From now on SIGINT and SIGTERM remove the temporary file of the writer in progress, if any,
+// before the process ends as those signals end it.
+void RemoveTemporaryFileOnInterrupt();
+
 // Writes `bytes` as the whole file at `path` through a WholeFileWriter. Throws FileError.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
@@ -52,6 +57,15 @@ struct WholeFileRead {
 };
 
 inline constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
+
+// The system's reason for a failure, in Portuguese for the ones a user meets and can act on
+// (full disk, no permission, missing file); the system's own words for the rest.
+std::string SystemErrorText(int errorNumber);
+
+// Opens the regular file at `path` for reading in binary, without blocking on a FIFO or a
+// device; anything but a regular file is refused. Null with the system's words (or "não é um
+// arquivo comum") in `reason` when it cannot.
+std::FILE* OpenRegularFileForReading(const std::string& path, std::string& reason);
 
 // Reads the regular file at `path` whole, refusing one of more than `maxBytes` bytes.
 WholeFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes = kAnyFileSize);

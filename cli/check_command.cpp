@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "base/errors.h"
+#include "base/text.h"
+#include "cli/commands.h"
+#include "cli/print_message.h"
 #include "convert/rps_check.h"
 
 namespace vizod::cli {
@@ -15,7 +17,8 @@ constexpr int kRejected = 1;
 constexpr int kUsageError = 2;
 
 void PrintLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string shown = ShowControlBytes(text);
+  std::fwrite(shown.data(), 1, shown.size(), stdout);
   std::fputc('\n', stdout);
 }
 
@@ -35,7 +38,7 @@ int RunCheckCommand(const std::vector<std::string>& args) {
     return report.Accepted() ? kAccepted : kRejected;
   } catch (const FileError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", error.what());
+    PrintMessage(stderr, error.what());
     return kUsageError;
   }
 }

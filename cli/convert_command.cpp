@@ -29,6 +29,19 @@ int UsageError(const std::string& problem) {
   return kUsageError;
 }
 
+// An IM as the prefeitura prints it: 1 to 8 digits, grouped by ".", "-" or "/" at most.
+bool IsImText(const std::string& im) {
+  std::size_t digits = 0;
+  for (const char c : im) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c != '.' && c != '-' && c != '/') {
+      return false;
+    }
+  }
+  return digits >= 1 && digits <= 8;
+}
+
 // Returns an empty text when the arguments are complete, else what is wrong with them.
 std::string ParseArguments(const std::vector<std::string>& args, ConvertArguments& parsed) {
   bool haveIm = false;
@@ -47,6 +60,8 @@ std::string ParseArguments(const std::vector<std::string>& args, ConvertArgument
     }
   }
   if (!haveIm) return "--im is required";
+  if (!IsImText(parsed.im))
+    return "--im must hold 1 to 8 digits, separated only by '.', '-' or '/'";
   if (parsed.paths.size() != 2) return "expected COTEPE_FILE and RPS_FILE";
   return {};
 }
@@ -66,7 +81,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     PrintMessage(accepted ? stdout : stderr, CompletionMessage(rpsPath, outcome));
     return accepted ? 0 : kConversionFailed;
   } catch (const UserError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    PrintMessage(stderr, error.what());
     return kConversionFailed;
   }
 }

@@ -31,6 +31,7 @@ class ConsoleRunUi : public RunUi {
   explicit ConsoleRunUi(std::string outputFolder) : outputFolder_(std::move(outputFolder)) {}
 
   void ShowPlain(const std::string& text) override { PrintMessage(stdout, text); }
+  void ShowPlainFailure(const std::string& text) override { PrintMessage(stderr, text); }
   void ShowError(const std::string& text) override { PrintMessage(stderr, text); }
   void ShowDetection(const std::string& text, bool failure) override {
     PrintMessage(failure ? stderr : stdout, text);
@@ -100,7 +101,7 @@ int RunGenerateCommand(const std::vector<std::string>& args) {
     // A file that the prefeitura would reject stays written but fails the command.
     return GenerationRun(options->inputs, *library, deviceInfo, ui).Succeeded() ? 0 : 1;
   } catch (const UserError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    PrintMessage(stderr, error.what());
     return 1;
   }
 }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/whole_file.h"
 #include "cli/commands.h"
+#include "cli/print_message.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return 2;
   }
+  vizod::RemoveTemporaryFileOnInterrupt();
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   try {
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     // The sub-commands report the errors they expect; anything else still ends with its text
     // and a failure status rather than an abort.
-    std::fprintf(stderr, "%s\n", error.what());
+    vizod::cli::PrintMessage(stderr, error.what());
     return 1;
   }
   PrintUsage();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 
 namespace vizod {
 
@@ -14,15 +15,16 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 std::string ReadFailure(const std::string& path) {
-  return "Não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")";
+  return "Não foi possível ler o arquivo " + path + " (" + SystemErrorText(errno) + ")";
 }
 
 }  // namespace
 
 CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
-  file_ = std::fopen(path.c_str(), "rb");
+  std::string reason;
+  file_ = OpenRegularFileForReading(path, reason);
   if (file_ == nullptr) {
-    throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
+    throw FileError("Não foi possível abrir o arquivo " + path + " (" + reason + ")");
   }
 }
 

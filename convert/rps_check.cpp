@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/whole_file.h"
 
 namespace vizod {
 
@@ -746,9 +747,10 @@ constexpr std::size_t kReadSize = std::size_t{1} << 20;
 // buffer grows it. A lone LF or CR belongs to its line, as the prefeitura reads it.
 template <typename Take>
 void ForEachCrLfLine(const std::string& path, Take take) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string reason;
+  std::FILE* file = OpenRegularFileForReading(path, reason);
   if (file == nullptr) {
-    throw FileError("Não foi possível abrir o arquivo " + path + " (" + std::strerror(errno) + ")");
+    throw FileError("Não foi possível abrir o arquivo " + path + " (" + reason + ")");
   }
   std::vector<char> buffer(kReadSize);
   std::size_t length = 0;  // bytes in the buffer
@@ -758,7 +760,7 @@ void ForEachCrLfLine(const std::string& path, Take take) {
     const std::size_t got = std::fread(buffer.data() + length, 1, buffer.size() - length, file);
     if (got == 0) {
       if (std::ferror(file)) {
-        const std::string reason = std::strerror(errno);
+        const std::string reason = SystemErrorText(errno);
         std::fclose(file);
         throw FileError("Não foi possível ler o arquivo " + path + " (" + reason + ")");
       }

@@ -10,19 +10,24 @@
 namespace kvmfd {
 
 std::vector<PublicKey> TrustedPublicKeys(const std::string& settingsFolder) {
-  std::vector<PublicKey> keys{DemonstrationPublicKey()};
-  if (settingsFolder.empty()) return keys;
+  const std::vector<PublicKey> demonstration{DemonstrationPublicKey()};
+  if (settingsFolder.empty()) return demonstration;
   const std::filesystem::path folder(settingsFolder);
   const auto entries = vizod::ReadIniSection((folder / kSettingsFileName).string(), "Assinatura");
+  // The demonstration key's private half ships with the sources: an installation that names
+  // keys of its own must not go on accepting dumps anyone could sign.
+  bool named = false;
+  std::vector<PublicKey> keys;
   for (const auto& [key, value] : entries) {
     if (!vizod::StartsWithIgnoringAsciiCase(key, "ChavePublica") || value.empty()) continue;
+    named = true;
     std::filesystem::path file(value);
     if (file.is_relative()) file = folder / file;
-    const vizod::WholeFileRead pem = vizod::ReadWholeFile(file.string());
+    const vizod::WholeFileRead pem = vizod::ReadWholeFile(file.string(), kMaxKeyFileSize);
     if (pem.status != vizod::ReadStatus::kRead) continue;
     if (const auto pk = PublicKeyFromPem(pem.bytes)) keys.push_back(*pk);
   }
-  return keys;
+  return named ? keys : demonstration;
 }
 
 std::vector<PublicKey> TrustedPublicKeys() {

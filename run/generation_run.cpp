@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,47 @@ void ShowCompletion(RunUi& ui, const std::string& rpsPath, const ConversionOutco
   }
 }
 
+// What is at a path before the library writes there, to tell afterwards whether it did.
+struct FileSnapshot {
+  bool exists = false;
+  std::filesystem::file_time_type written{};
+  std::uintmax_t size = 0;
+};
+
+FileSnapshot SnapshotOf(const std::string& path) {
+  FileSnapshot snapshot;
+  std::error_code error;
+  snapshot.exists = std::filesystem::exists(path, error);
+  if (!snapshot.exists) return snapshot;
+  snapshot.written = std::filesystem::last_write_time(path, error);
+  snapshot.size = std::filesystem::file_size(path, error);
+  return snapshot;
+}
+
+bool ChangedSince(const std::string& path, const FileSnapshot& before) {
+  const FileSnapshot now = SnapshotOf(path);
+  if (!now.exists) return false;
+  return !before.exists || now.written != before.written || now.size != before.size;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// An output named like one of the dumps would overwrite, and then delete, the run's own input.
+bool OutputsAvoidDumps(const std::string& cotepePath, const std::string& rpsPath,
+                       const PathBuffer& mfPath, const PathBuffer& mfdPath, RunUi& ui) {
+  for (const std::string* output : {&cotepePath, &rpsPath}) {
+    for (const bool mf : {true, false}) {
+      if (!SameFile(*output, (mf ? mfPath : mfdPath).c_str())) continue;
+      ui.ShowError(OutputIsDumpMessage(*output, mf));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
@@ -145,9 +187,15 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
   const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
 
+  if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
+
+  const FileSnapshot cotepeBefore = SnapshotOf(cotepePath);
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
+  // A file the user already had at that name stays unless this call wrote over it.
+  const bool cotepeWritten =
+      result == Code(DeviceResult::kOk) || ChangedSince(cotepePath, cotepeBefore);
   RunOutcome outcome;
   if (result == Code(DeviceResult::kOk)) {
     // A conversion error leaves the COTEPE file in place for the user to look at.
@@ -157,9 +205,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.rpsPath = rpsPath;
     ShowCompletion(ui, rpsPath, outcome.conversion);
   } else {
-    ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
+    ui.ShowPlainFailure("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
   }
-  std::remove(cotepePath.c_str());
+  if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;
 }
 

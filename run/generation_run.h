@@ -28,6 +28,9 @@ class RunUi {
   virtual ~RunUi() = default;
   // Plain message: captioned with the application title, no icon, one "OK" button.
   virtual void ShowPlain(const std::string& text) = 0;
+  // A failure of the device library, shown as a plain message in the window; a console sends
+  // it where failures go.
+  virtual void ShowPlainFailure(const std::string& text) { ShowPlain(text); }
   // Error dialog: captioned "Error", error icon, one "OK" button.
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.

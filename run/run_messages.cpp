@@ -42,6 +42,11 @@ std::string TypedPathTooLongMessage(bool mf) {
          " longo demais (máximo de 511 caracteres).";
 }
 
+std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {
+  return "O arquivo de saída " + outputPath + " é o próprio arquivo binário da " +
+         (mf ? "MF" : "MFD") + ". Escolha outra pasta.";
+}
+
 std::string InvalidSerialMessage(std::string_view serial) {
   // Control characters would garble the dialog; show them as "?".
   std::string shown(serial);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
 
 namespace vizod {
 namespace {
@@ -44,6 +48,25 @@ TEST(TextTest, Windows1252MarksWhatItCannotHold) {
   EXPECT_EQ(Utf8ToWindows1252("a\xE3z"), "a?z");      // a lead byte without its tail
   EXPECT_EQ(Utf8ToWindows1252("\xC0\xA1"), "?");      // an overlong form
   EXPECT_EQ(Utf8ToWindows1252("\xED\xA0\x80"), "?");  // a surrogate
+}
+
+// Escape sequences and zero bytes from files and printers reach messages as visible text; line
+// breaks, tabs and letters outside ASCII pass unchanged.
+TEST(TextTest, ControlCharactersInMessagesAreShownAsEscapes) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"\x1B[2J\x1B]0;x\x07", "\\x1B[2J\\x1B]0;x\\x07"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"del\x7F", "del\\x7F"},
+      {"csi\xC2\x9B"
+       "31m",
+       "csi\\u009B31m"},
+      {"linha\r\nS\xC3\xA3o\tPaulo \xC2\xA0\xE2\x82\xAC",
+       "linha\r\nS\xC3\xA3o\tPaulo \xC2\xA0\xE2\x82\xAC"},
+  };
+  for (const auto& [text, shown] : rows) {
+    EXPECT_EQ(ShowControlBytes(text), shown);
+    EXPECT_EQ(std::string(UserError(text).what()), shown);
+  }
 }
 
 }  // namespace

@@ -48,8 +48,7 @@ TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
 TEST(ConvertCommandTest, FileThePrefeituraWouldRejectExitsWithOne) {
   test::TempFolder folder;
   const std::string rpsPath = folder.Path("RPS.TXT");
-  const Outcome outcome =
-      RunCli({"convert", "--im", "4567", kData + "/two_e01.txt", rpsPath});
+  const Outcome outcome = RunCli({"convert", "--im", "4567", kData + "/two_e01.txt", rpsPath});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "Gerado o arquivo " + rpsPath +
@@ -83,6 +82,38 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
   }
 }
 
+// The IM goes into the header as digits: anything but 1 to 8 digits and their separators is a
+// usage error, before anything is written.
+TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
+  const std::string in = kData + "/discounts.txt";
+  for (const std::string im : {"", "12\r\n9X", "123456789", "4567 ", "-./", "4.567,8"}) {
+    SCOPED_TRACE(im);
+    test::TempFolder folder;
+    const Outcome outcome = RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("usage"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(folder.FileNames().empty());
+  }
+  for (const std::string im : {"4.789.123-5", "1/2"}) {
+    SCOPED_TRACE(im);
+    test::TempFolder folder;
+    EXPECT_NE(RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")}).status, 2);
+    EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"RPS.TXT"});
+  }
+}
+
+// An input that never ends or a device at the output is refused at once, leaving nothing.
+TEST(ConvertCommandTest, RefusesFilesThatAreNotRegular) {
+  test::TempFolder folder;
+  const Outcome endless = RunCli({"convert", "--im", "1", "/dev/zero", folder.Path("RPS.TXT")});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "Não foi possível abrir o arquivo /dev/zero (não é um arquivo comum)\n");
+  const Outcome device = RunCli({"convert", "--im", "1", kData + "/discounts.txt", "/dev/null"});
+  EXPECT_EQ(device.status, 1);
+  EXPECT_NE(device.err.find("/dev/null (não é um arquivo comum)"), std::string::npos) << device.err;
+  EXPECT_TRUE(folder.FileNames().empty());
+}
+
 TEST(ConvertCommandTest, ConversionErrorExitsWithOneAndWritesNothing) {
   test::TempFolder folder;
   const std::string missing = folder.Path("TDM.TXT");
@@ -90,7 +121,7 @@ TEST(ConvertCommandTest, ConversionErrorExitsWithOneAndWritesNothing) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
-            "Não foi possível abrir o arquivo " + missing + " (No such file or directory)\n");
+            "Não foi possível abrir o arquivo " + missing + " (arquivo ou pasta inexistente)\n");
   EXPECT_TRUE(folder.FileNames().empty());
 }
 

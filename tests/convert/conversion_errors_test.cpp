@@ -97,27 +97,17 @@ TEST(ConversionErrorsTest, BadInputEndsWithAClearErrorAndNoRpsFile) {
   }
 }
 
-// What the system says when a folder stands where a file is read or replaced.
-struct FolderAsFile {
-  std::string verb;
-  std::string reason;
-};
-#if defined(_WIN32)
-const FolderAsFile kFolderAsFile{"Não foi possível abrir o arquivo ", std::strerror(EACCES)};
-#else
-const FolderAsFile kFolderAsFile{"Não foi possível ler o arquivo ", std::strerror(EISDIR)};
-#endif
-
 TEST(ConversionErrorsTest, UnreadableCotepeFile) {
   test::TempFolder folder;
   const std::string missing = folder.Path("TDM.TXT");
   EXPECT_EQ(FailingConversion(missing, folder.Path("RPS.TXT"), Kind::kFile),
-            "Não foi possível abrir o arquivo " + missing + " (No such file or directory)");
+            "Não foi possível abrir o arquivo " + missing + " (arquivo ou pasta inexistente)");
   EXPECT_TRUE(folder.FileNames().empty());
 
-  // A folder where a file is expected opens but cannot be read; Windows does not open it at all.
-  EXPECT_EQ(FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
-            kFolderAsFile.verb + folder.path().string() + " (" + kFolderAsFile.reason + ")");
+  // A folder where a file is expected is refused before it is read.
+  EXPECT_EQ(
+      FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
+      "Não foi possível abrir o arquivo " + folder.path().string() + " (não é um arquivo comum)");
   EXPECT_TRUE(folder.FileNames().empty());
 }
 
@@ -140,14 +130,13 @@ TEST(ConversionErrorsTest, OutputFolderThatCannotBeWritten) {
   test::WriteFile(cotepePath, Lines({E14({}), E15({.netTotal = "100"})}));
   const std::string rpsPath = folder.Path("missing/RPS.TXT");
   EXPECT_EQ(FailingConversion(cotepePath, rpsPath, Kind::kFile),
-            "Não foi possível criar o arquivo " + rpsPath + " (No such file or directory)");
+            "Não foi possível criar o arquivo " + rpsPath + " (arquivo ou pasta inexistente)");
 
-  // The target is a folder: everything is written, the final rename fails, nothing is left.
+  // The target is a folder: refused before anything is written, nothing is left.
   const std::string folderTarget = folder.Path("RPS.TXT");
   std::filesystem::create_directory(folderTarget);
-  EXPECT_EQ(
-      FailingConversion(cotepePath, folderTarget, Kind::kFile),
-      "Não foi possível substituir o arquivo " + folderTarget + " (" + kFolderAsFile.reason + ")");
+  EXPECT_EQ(FailingConversion(cotepePath, folderTarget, Kind::kFile),
+            "Não foi possível gravar o arquivo " + folderTarget + " (não é um arquivo comum)");
   EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"RPS.TXT", "TDM.TXT"}));
 }
 

@@ -170,8 +170,11 @@ TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
   EXPECT_EQ(FilesIn(folder), 1u);
 }
 
-// Keys named in the settings file beside the library are trusted by that copy of it.
-TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryAddTrustedKeys) {
+// Once the settings file beside the library names keys, that copy trusts those keys alone:
+// the demonstration key, whose private half anyone holding the sources has, is no longer
+// trusted. Named files that are not usable keys (a folder, an endless device, a large file) are
+// passed over without reading them whole.
+TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
   const test::KeyPair pair = test::GenerateKeyPair();
   const auto paths = test::WriteDumps(dir_, test::kMinimalScenario, "OWNKEY", pair.privatePem);
   const auto copyFolder = dir_.path() / "lib";
@@ -179,14 +182,33 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryAddTrustedKeys) {
   const auto copyPath = copyFolder / vizod::DeviceLibraryFileName();
   std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyPath);
   test::WriteFile((copyFolder / "printer.pem").string(), pair.publicPem);
-  test::WriteFile((copyFolder / "KVMFD.INI").string(),
-                  "[Assinatura]\r\nChavePublica1=printer.pem\r\n");
+  test::WriteFile((copyFolder / "large.pem").string(),
+                  pair.publicPem + std::string(8 * 1024, '\n'));
   auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
 
-  vizod::DeviceInfo info;
-  EXPECT_EQ(copy->ExtrairInformacoesECF(paths.mf.c_str(), info.data(), 1933, 0), 2);
-  EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0), 2);
-  EXPECT_EQ(Extract(paths.mf, info), 28);
+  struct Row {
+    std::string settings;
+    int16_t ownKeyDump, demonstrationDump;
+  };
+  const std::vector<Row> rows = {
+      {"", 28, 2},
+      {"[Assinatura]\r\n", 28, 2},
+      {"[Assinatura]\r\nChavePublica1=printer.pem\r\n", 2, 28},
+      {"[Assinatura]\r\nChavePublica1=.\r\nChavePublica2=/dev/zero\r\n"
+       "ChavePublica3=large.pem\r\nChavePublica4=printer.pem\r\n",
+       2, 28},
+      {"[Assinatura]\r\nChavePublica1=.\r\nChavePublica2=/dev/zero\r\n"
+       "ChavePublica3=large.pem\r\nChavePublica4=absent.pem\r\n",
+       28, 28},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.settings);
+    test::WriteFile((copyFolder / "KVMFD.INI").string(), row.settings);
+    vizod::DeviceInfo info;
+    EXPECT_EQ(copy->ExtrairInformacoesECF(paths.mf.c_str(), info.data(), 1933, 0), row.ownKeyDump);
+    EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0),
+              row.demonstrationDump);
+  }
 }
 
 }  // namespace

@@ -91,4 +91,31 @@ TEST(GenerateCommand, FileThePrefeituraWouldRejectExitsWithOne) {
   EXPECT_TRUE(written.front().filename().string().starts_with("RPS_"));
 }
 
+// A failure of the device library goes to standard error, and a COTEPE file the user already
+// had under the run's name stays when the library wrote nothing.
+TEST(GenerateCommand, LibraryFailureGoesToStandardErrorAndKeepsTheUsersFile) {
+  CliRun run;
+  const std::vector<std::string> dumps = {"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
+                                          VIZOD_SAMPLES "/printer/SAMPLE.MFD"};
+  std::vector<std::string> args = dumps;
+  args.insert(args.end(),
+              {"--from", "2026-11-01", "--to", "2026-11-30", "--out", run.folder.string()});
+  run.Generate(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path rps = fs::directory_iterator(run.folder)->path();
+  const std::string serial = rps.filename().string().substr(4);  // "RPS_" <serial>.TXT
+  fs::remove(rps);
+  const std::string cotepe = (run.folder / ("TDM" + serial)).string();
+  vizod::test::WriteFile(cotepe, "the user's own file");
+
+  args = dumps;
+  args.insert(args.end(),
+              {"--from", "2001-01-01", "--to", "2001-01-31", "--out", run.folder.string()});
+  run.Generate(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("Erro: 25-")) << run.err;
+  EXPECT_EQ(vizod::test::ReadFile(cotepe), "the user's own file");
+}
+
 }  // namespace

@@ -337,5 +337,39 @@ TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
   EXPECT_FALSE(outcome.Succeeded());
 }
 
+// A COTEPE file the user already had survives a failed call that did not write it; one the
+// failed call wrote is deleted (see CotepeFailureIsReportedAndItsFileDeleted).
+TEST(GenerationRun, FailedCotepeCallKeepsTheUsersFileOfThatName) {
+  Scenario s;
+  s.library.cotepeResult = 25;
+  std::ofstream(s.CotepePath("KV0123")) << "the user's own file";
+  s.Run();
+  EXPECT_EQ(ReadFile(s.CotepePath("KV0123")), "the user's own file");
+}
+
+// A dump kept in the output folder under an output's name would be overwritten and then
+// deleted: the run refuses before the library writes anything.
+TEST(GenerationRun, RefusesOutputsThatAreItsOwnDumps) {
+  for (const bool asRps : {true, false}) {
+    for (const bool mf : {true, false}) {
+      SCOPED_TRACE(std::string(asRps ? "RPS" : "COTEPE") + (mf ? " MF" : " MFD"));
+      Scenario s;
+      const std::string dump = asRps ? s.RpsPath("KV0123") : s.CotepePath("KV0123");
+      // Reached through another spelling of the same folder, as the file system sees it.
+      const std::string named = s.folder.string() + "/./" + fs::path(dump).filename().string();
+      std::ofstream(dump) << "dump bytes";
+      s.library.cotepeContents = "written over";
+      (mf ? s.inputs.mfPath : s.inputs.mfdPath) = named;
+      if (mf) s.library.mfPath = named;
+      s.Run();
+      ASSERT_FALSE(s.log.empty());
+      EXPECT_EQ(s.log.back(), "error: O arquivo de saída " + dump + " é o próprio arquivo " +
+                                  "binário da " + (mf ? "MF" : "MFD") + ". Escolha outra pasta.");
+      EXPECT_EQ(ReadFile(dump), "dump bytes");
+      EXPECT_EQ(s.FolderContents().size(), 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vizod::testing
