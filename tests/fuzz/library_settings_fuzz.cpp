@@ -1,0 +1,58 @@
+// The device library's settings on any file: the input up to its first zero byte is KVMFD.INI,
+// the rest is the key file it may name as "key.pem". Reading the trusted keys must end, bounded,
+// with some list of keys; a crash, a hang or unbounded memory is a fault.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "base/ini_file.h"
+#include "kvmfd/library_settings.h"
+
+namespace {
+
+struct Workspace {
+  Workspace() {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(base) + "/settings-fuzz-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) {
+        folder = pattern;
+        return;
+      }
+    }
+    std::abort();
+  }
+  ~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  std::string folder;
+};
+
+Workspace& TheWorkspace() {
+  static Workspace workspace;
+  return workspace;
+}
+
+void Put(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\0');
+  const std::string& folder = TheWorkspace().folder;
+  Put(folder + "/" + kvmfd::kSettingsFileName, input.substr(0, split));
+  Put(folder + "/key.pem", split == std::string_view::npos ? "" : input.substr(split + 1));
+  (void)vizod::ReadIniSection(folder + "/" + kvmfd::kSettingsFileName, "Assinatura");
+  (void)kvmfd::TrustedPublicKeys(folder);
+  return 0;
+}
