@@ -112,8 +112,11 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
+    ui.ShowStage(RunStage::kDetecting);
     ReportDetection(library, ui);
+    ui.ShowStage(RunStage::kCapturingMf);
     if (!CaptureDump(library, true, mfPath, ui)) return stopped;
+    ui.ShowStage(RunStage::kCapturingMfd);
     if (!CaptureDump(library, false, mfdPath, ui)) return stopped;
   } else {
     if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return stopped;
@@ -136,7 +139,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
-  const std::string folder = ui.SelectFolder(kOutputFolderTitle, kRootFolder, true);
+  const std::string folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
   if (folder.empty()) {
     RunOutcome cancelled;
     cancelled.end = RunOutcome::End::kCancelled;
@@ -145,11 +148,14 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
   const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
 
+  ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
   RunOutcome outcome;
+  outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
+    ui.ShowStage(RunStage::kConverting);
     // A conversion error leaves the COTEPE file in place for the user to look at.
     outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
                                             inputs.discountEnabled, inputs.today);

@@ -11,6 +11,17 @@ constexpr std::size_t kErrorsShown = 5;
 
 }  // namespace
 
+const char* StageText(RunStage stage) {
+  switch (stage) {
+    case RunStage::kDetecting: return "Detectando o ECF...";
+    case RunStage::kCapturingMf: return "Capturando a MF...";
+    case RunStage::kCapturingMfd: return "Capturando a MFD...";
+    case RunStage::kGeneratingCotepe: return "Gerando o arquivo COTEPE...";
+    case RunStage::kConverting: return "Convertendo...";
+  }
+  return "";
+}
+
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed) {
   return "ECF detectado!\r\n\n"
          "   Modelo: " +

@@ -6,6 +6,7 @@
 
 #include "convert/cotepe_to_rps.h"
 #include "device/device_info.h"
+#include "run/run_stage.h"
 
 namespace vizod {
 
@@ -15,6 +16,13 @@ inline constexpr const char* kMfCaptureFailure = "Falha na captura do arquivo bi
 inline constexpr const char* kMfdCaptureFailure = "Falha na captura do arquivo binário da MFD!";
 inline constexpr const char* kNoIm = "Equipamento não possui IM. Não é possível gerar RPS.";
 inline constexpr const char* kOutputFolderTitle = "Selecione a pasta para salvar o(s) arquivo(s)";
+
+// The status bar's text while a run is in `stage`: "Detectando o ECF...", ...
+const char* StageText(RunStage stage);
+
+// The status bar's text while a close waits for the run to end.
+inline constexpr const char* kClosingAfterRun =
+    "Aguarde: a janela fecha assim que a geração terminar.";
 
 // What the detection box says about a printer that answered: its model, serial numbers,
 // firmware, port and speed, lines ended by CR LF (CR LF LF between groups).

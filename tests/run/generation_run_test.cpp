@@ -298,6 +298,21 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   EXPECT_TRUE(outcome.conversion.check.Clean());
 }
 
+TEST(GenerationRun, StagesFollowTheRunsSteps) {
+  using enum RunStage;
+  for (const bool automatic : {true, false}) {
+    Scenario s;
+    s.inputs.automatic = automatic;
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    ASSERT_EQ(s.Run().end, RunOutcome::End::kWritten);
+    const std::vector<RunStage> expected =
+        automatic ? std::vector{kDetecting, kCapturingMf, kCapturingMfd, kGeneratingCotepe,
+                                kConverting}
+                  : std::vector{kGeneratingCotepe, kConverting};
+    EXPECT_EQ(s.ui.stages, expected) << (automatic ? "automatic" : "manual");
+  }
+}
+
 // Run on a day inside the period, the batch holds dates São Paulo refuses: the file stays for
 // the user to look at and the run says that it failed.
 TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
