@@ -45,8 +45,17 @@ std::string ImDigits(const DeviceInfo& deviceInfo) {
 }
 
 std::string CaptureFailureMessage(bool mf, int result) {
-  return std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
-         std::to_string(result) + ")";
+  return WithFailureHint(std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
+                             std::to_string(result) + ")",
+                         result);
+}
+
+// Nothing is captured in manual mode: the dump named by the user could not be read.
+std::string ReadFailureMessage(bool mf, bool captured, int result) {
+  if (captured) return CaptureFailureMessage(mf, result);
+  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
+                             std::to_string(result) + ")",
+                         result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {
@@ -81,12 +90,12 @@ bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& u
   return true;
 }
 
-bool ReadDump(DeviceLibrary& library, bool mf, const PathBuffer& path, DeviceInfo& deviceInfo,
-              RunUi& ui) {
+bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& path,
+              DeviceInfo& deviceInfo, RunUi& ui) {
   const int16_t result =
       library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
   if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return true;
-  ui.ShowError(CaptureFailureMessage(mf, result));
+  ui.ShowError(ReadFailureMessage(mf, captured, result));
   return false;
 }
 
@@ -123,13 +132,13 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return stopped;
   }
 
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
   if (ImDigits(deviceInfo).empty()) {
     ui.ShowError(kNoIm);
     return stopped;
   }
-  if (!ReadDump(library, false, mfdPath, deviceInfo, ui)) return stopped;
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
   // leave the chosen folder or that a file name cannot hold, before asking for the folder.
@@ -163,7 +172,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.rpsPath = rpsPath;
     ShowCompletion(ui, rpsPath, outcome.conversion);
   } else {
-    ui.ShowPlain("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
+    ui.ShowPlain(WithFailureHint(
+        "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));
   }
   std::remove(cotepePath.c_str());
   return outcome;

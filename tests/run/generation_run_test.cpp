@@ -106,7 +106,8 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"MFD capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
-        "error: Falha na captura do arquivo binário da MFD! COD (7)"}},
+        "error: Falha na captura do arquivo binário da MFD! COD (7)\r\n"
+        "Verifique se o caminho do arquivo binário está correto."}},
       {"captured path fills the whole buffer",
        [&](Scenario& s) {
          s.inputs.automatic = true, s.library.capturedMfPath = longPath,
@@ -117,21 +118,21 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
         "error: Falha na captura do arquivo binário da MF! COD (5)"}},
       {"first MF read is not an MF dump",
        [](Scenario& s) { s.library.readResults = {1}; },
-       {kReadMf, "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+       {kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
       {"MFD read is not an MFD dump",
        [](Scenario& s) {
          s.library.readResults = {2, 2};
        },
-       {kReadMf, kReadMfd, "error: Falha na captura do arquivo binário da MFD! COD (2)"}},
+       {kReadMf, kReadMfd, "error: Falha na leitura do arquivo binário da MFD! COD (2)"}},
       {"second MF read fails",
        [](Scenario& s) {
          s.library.readResults = {2, 1, -1};
        },
-       {kReadMf, kReadMfd, kReadMf, "error: Falha na captura do arquivo binário da MF! COD (-1)"}},
+       {kReadMf, kReadMfd, kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (-1)"}},
       {"empty typed paths reach the library",
        [](Scenario& s) { s.inputs.mfPath.clear(), s.inputs.mfdPath.clear(); },
        {"ExtrairInformacoesECF  1933 0",
-        "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+        "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
       {"IM without digits",
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "ISENTO - ./"); },
        {kReadMf, kNoIm}},
