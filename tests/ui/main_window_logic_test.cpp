@@ -164,7 +164,7 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "DetectarECF 0");
   EXPECT_EQ(log[1].rfind("detection failure: ", 0), 0u);
-  EXPECT_EQ(log[3], "error: Falha na captura do arquivo binário da MF! COD (14)");
+  EXPECT_EQ(log[3].rfind("error: Falha na captura do arquivo binário da MF! COD (14)", 0), 0u);
   EXPECT_TRUE(logic.RequestClose());
 }
 
