@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -34,6 +36,9 @@ const QString kMfFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MF (*.
 const QString kMfdFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MFD (*.MFD)|*.MFD");
 constexpr int kClientWidth = 530;
 constexpr int kClientHeight = 478;
+// How often the busy indicator moves, and by how much of its length.
+constexpr int kBusyStepMs = 100;
+constexpr int kBusyStep = 5;
 
 // The native 8-bit form of a path, as files are opened by.
 std::string NativePath(const QString& path) {
@@ -179,6 +184,9 @@ void MainWindow::CreateControls() {
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
   progressBar_->hide();
+  busyTimer_ = new QTimer(this);
+  busyTimer_->setInterval(kBusyStepMs);
+  connect(busyTimer_, &QTimer::timeout, this, [this] { StepBusyIndicator(); });
 
   openDialog_ = new OpenDialog(this);
   openDialog_->setObjectName(QStringLiteral("OpenDialog1"));
@@ -274,8 +282,52 @@ void MainWindow::ShowCreationState() {
 }
 
 void MainWindow::Generate() {
-  QtRunUi ui(*services_, this);
-  logic_.Generate(services_->DeviceLibrary(), ui);
+  if (!runUi_) runUi_ = std::make_unique<QtRunUi>(*services_, this);
+  logic_.StartGenerate(services_->DeviceLibrary(), *runUi_, *this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  bool mayClose = true;
+  Guarded([&] { mayClose = logic_.RequestClose(); });
+  if (!mayClose) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::Call(const std::function<void()>& task) {
+  QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+}
+
+void MainWindow::Post(std::function<void()> task) {
+  QMetaObject::invokeMethod(
+      this, [this, task = std::move(task)] { Guarded(task); }, Qt::QueuedConnection);
+}
+
+void MainWindow::ShowRunning(bool running) {
+  printerGroup_->setEnabled(!running);
+  saoPauloAction_->setEnabled(!running);
+  progressBar_->setValue(0);
+  if (running) {
+    busyTimer_->start();
+  } else {
+    busyTimer_->stop();
+  }
+  municipalityBar_->update();
+}
+
+void MainWindow::StepBusyIndicator() {
+  progressBar_->setValue((progressBar_->value() + kBusyStep) % (progressBar_->maximum() + 1));
+  municipalityBar_->update();
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+  messageBar_->SetPanelText(0, QString::fromUtf8(text));
+}
+
+void MainWindow::CloseWindow() {
+  close();
 }
 
 void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {

@@ -18,6 +18,8 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
+class QtRunUi;
 class StatusBar;
 class WindowServices;
 
@@ -25,7 +27,9 @@ class WindowServices;
 // control bears, as its objectName, the name that the window's description gives it (Form1,
 // BitBtn4, txtCaminhoBinMF, ...). What the window does lives in vizod::MainWindowLogic; this class
 // shows the controls, hands each user action to the logic and reports what escapes a handler.
-class MainWindow : public QMainWindow, private vizod::MainWindowView {
+class MainWindow : public QMainWindow,
+                   private vizod::MainWindowView,
+                   private vizod::WindowThread {
   Q_OBJECT
 
  public:
@@ -37,10 +41,13 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView {
 
   QString Municipality() const;
   bool Activated() const { return logic_.Activated(); }
+  // A generation run is working on a thread of its own.
+  bool Running() const { return logic_.Running(); }
 
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -68,11 +75,22 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView {
   std::optional<std::string> ChooseDumpFile(vizod::MemoryKind kind,
                                             const std::string& folder) override;
   void SetDumpPath(vizod::MemoryKind kind, const std::string& path) override;
+  void ShowRunning(bool running) override;
+  void ShowStatus(const std::string& text) override;
+  void CloseWindow() override;
+
+  // vizod::WindowThread
+  void Call(const std::function<void()>& task) override;
+  void Post(std::function<void()> task) override;
+
+  void StepBusyIndicator();
 
   QLineEdit* DumpPathEdit(vizod::MemoryKind kind) const;
 
   std::unique_ptr<WindowServices> ownServices_;
   WindowServices* services_;
+  // Outlives the logic, whose end waits for a run that may still use it.
+  std::unique_ptr<QtRunUi> runUi_;
   vizod::MainWindowLogic logic_;
   bool centred_ = false;
 
@@ -97,6 +115,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView {
   StatusBar* municipalityBar_;
   StatusBar* messageBar_;
   QProgressBar* progressBar_;
+  QTimer* busyTimer_;
   QAction* saoPauloAction_;
   QAction* aboutAction_;
   QAction* exitAction_;

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -12,6 +15,20 @@ QString QtPatterns(const QString& patterns) {
     if (pattern.trimmed() == QStringLiteral("*.*")) pattern = QStringLiteral("*");
 #endif
   return list.join(u' ');
+}
+
+// The file chosen last goes into the name field only. Selecting it would make Qt list it whatever
+// the filter, and open the dialog in its folder rather than the remembered one.
+void ShowLastChoice(QFileDialog& fileDialog, const QString& fileName) {
+  if (fileName.isEmpty()) return;
+  auto* nameEdit = fileDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!nameEdit) {
+    fileDialog.selectFile(fileName);
+    return;
+  }
+  // Without its signals the edit does not complete the name, which selects it all the same.
+  const QSignalBlocker quiet(nameEdit);
+  nameEdit->setText(fileName);
 }
 
 }  // namespace
@@ -41,7 +58,10 @@ void ConfigureFileDialog(QFileDialog& fileDialog, const OpenDialog& dialog) {
   if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
     fileDialog.selectNameFilter(filters[dialog.FilterIndex - 1]);
   if (!dialog.InitialDir.isEmpty()) fileDialog.setDirectory(dialog.InitialDir);
-  if (!dialog.FileName.isEmpty()) fileDialog.selectFile(dialog.FileName);
+  // Qt greys out, but still lists, the files the selected filter leaves out: an ".MF" file
+  // among the ".MFD" ones reads as a match. Hide them instead.
+  if (auto* model = fileDialog.findChild<QFileSystemModel*>()) model->setNameFilterDisables(false);
+  ShowLastChoice(fileDialog, dialog.FileName);
 }
 
 void TakeChoice(const QFileDialog& fileDialog, OpenDialog& dialog) {

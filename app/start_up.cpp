@@ -3,16 +3,37 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 
 #include "base/folders.h"
 
+namespace {
+
+// Qt's own dialogs and buttons ("Open", "Cancel", ...) in the language of the rest of the window.
+void LoadQtPortuguese() {
+  auto* translator = new QTranslator(qApp);
+  if (translator->load(QStringLiteral("qtbase_pt_BR"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+}  // namespace
+
 void InitialiseApplication() {
-  QApplication::setApplicationDisplayName(kApplicationTitle);
+  // The name, not the display name: Qt appends a display name to every window's title bar,
+  // and each title bar must read its own caption only.
+  QApplication::setApplicationName(kApplicationTitle);
+  QGuiApplication::setDesktopFileName(QStringLiteral("vizod-u"));
   QApplication::setWindowIcon(ProgramIcon());
+  LoadQtPortuguese();
 }
 
 QString ProgramFolder() {

@@ -9,7 +9,8 @@ class QIcon;
 inline const QString kApplicationTitle =
     QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)");
 
-// Sets the application title and the program's icon; the first step of start-up.
+// Sets the application title, the program's icon and Qt's Portuguese texts; the first step of
+// start-up.
 void InitialiseApplication();
 
 // The folder that holds the program file, with its trailing separator, whatever the working

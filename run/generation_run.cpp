@@ -46,8 +46,17 @@ std::string ImDigits(const DeviceInfo& deviceInfo) {
 }
 
 std::string CaptureFailureMessage(bool mf, int result) {
-  return std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
-         std::to_string(result) + ")";
+  return WithFailureHint(std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
+                             std::to_string(result) + ")",
+                         result);
+}
+
+// Nothing is captured in manual mode: the dump named by the user could not be read.
+std::string ReadFailureMessage(bool mf, bool captured, int result) {
+  if (captured) return CaptureFailureMessage(mf, result);
+  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
+                             std::to_string(result) + ")",
+                         result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {
@@ -82,12 +91,12 @@ bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& u
   return true;
 }
 
-bool ReadDump(DeviceLibrary& library, bool mf, const PathBuffer& path, DeviceInfo& deviceInfo,
-              RunUi& ui) {
+bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& path,
+              DeviceInfo& deviceInfo, RunUi& ui) {
   const int16_t result =
       library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
   if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return true;
-  ui.ShowError(CaptureFailureMessage(mf, result));
+  ui.ShowError(ReadFailureMessage(mf, captured, result));
   return false;
 }
 
@@ -154,21 +163,24 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
+    ui.ShowStage(RunStage::kDetecting);
     ReportDetection(library, ui);
+    ui.ShowStage(RunStage::kCapturingMf);
     if (!CaptureDump(library, true, mfPath, ui)) return stopped;
+    ui.ShowStage(RunStage::kCapturingMfd);
     if (!CaptureDump(library, false, mfdPath, ui)) return stopped;
   } else {
     if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return stopped;
     if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return stopped;
   }
 
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
   if (ImDigits(deviceInfo).empty()) {
     ui.ShowError(kNoIm);
     return stopped;
   }
-  if (!ReadDump(library, false, mfdPath, deviceInfo, ui)) return stopped;
-  if (!ReadDump(library, true, mfPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
+  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
   // leave the chosen folder or that a file name cannot hold, before asking for the folder.
@@ -178,7 +190,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
-  const std::string folder = ui.SelectFolder(kOutputFolderTitle, kRootFolder, true);
+  const std::string folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
   if (folder.empty()) {
     RunOutcome cancelled;
     cancelled.end = RunOutcome::End::kCancelled;
@@ -190,6 +202,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
   const FileSnapshot cotepeBefore = SnapshotOf(cotepePath);
+  ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
@@ -197,7 +210,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   const bool cotepeWritten =
       result == Code(DeviceResult::kOk) || ChangedSince(cotepePath, cotepeBefore);
   RunOutcome outcome;
+  outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
+    ui.ShowStage(RunStage::kConverting);
     // A conversion error leaves the COTEPE file in place for the user to look at.
     outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
                                             inputs.discountEnabled, inputs.today);
@@ -205,7 +220,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.rpsPath = rpsPath;
     ShowCompletion(ui, rpsPath, outcome.conversion);
   } else {
-    ui.ShowPlainFailure("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result));
+    ui.ShowPlainFailure(WithFailureHint(
+        "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));
   }
   if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;

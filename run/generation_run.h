@@ -4,9 +4,11 @@
 #include <string>
 
 #include "convert/cotepe_to_rps.h"
+#include "base/folders.h"
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/run_stage.h"
 
 namespace vizod {
 
@@ -18,6 +20,8 @@ struct RunInputs {
   std::string mfPath;                 // txtCaminhoBinMF, native 8-bit path
   std::string mfdPath;                // txtCaminhoBinMFD
   bool discountEnabled = true;        // DescontoHabilitado ticked
+  // Where the output folder chooser opens.
+  std::string outputFolder = kRootFolder;
   // The day the check of the written file judges dates against.
   std::chrono::year_month_day today = LocalToday();
 };
@@ -26,6 +30,8 @@ struct RunInputs {
 class RunUi {
  public:
   virtual ~RunUi() = default;
+  // The run starts a stage; a user interface that shows no progress ignores it.
+  virtual void ShowStage(RunStage /*stage*/) {}
   // Plain message: captioned with the application title, no icon, one "OK" button.
   virtual void ShowPlain(const std::string& text) = 0;
   // A failure of the device library, shown as a plain message in the window; a console sends
@@ -49,6 +55,8 @@ struct RunOutcome {
   };
   End end = End::kStopped;
   std::string rpsPath;
+  // The folder the user chose for the output, when the run got that far.
+  std::string outputFolder;
   ConversionOutcome conversion;
 
   // The RPS file is written and the prefeitura would accept it.

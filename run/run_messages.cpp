@@ -1,6 +1,9 @@
 #include "run/run_messages.h"
 
+#include <optional>
+
 #include "base/text.h"
+#include "device/device_result.h"
 
 namespace vizod {
 
@@ -10,6 +13,50 @@ namespace {
 constexpr std::size_t kErrorsShown = 5;
 
 }  // namespace
+
+const char* StageText(RunStage stage) {
+  switch (stage) {
+    case RunStage::kDetecting: return "Detectando o ECF...";
+    case RunStage::kCapturingMf: return "Capturando a MF...";
+    case RunStage::kCapturingMfd: return "Capturando a MFD...";
+    case RunStage::kGeneratingCotepe: return "Gerando o arquivo COTEPE...";
+    case RunStage::kConverting: return "Convertendo...";
+  }
+  return "";
+}
+
+std::string FailureHint(int code) {
+  const std::optional<DeviceResult> result = DeviceResultOf(code);
+  if (!result) return "";
+  switch (*result) {
+    case DeviceResult::kSourceNotFound:
+      return "Verifique se o caminho do arquivo binário está correto.";
+    case DeviceResult::kInvalidSource:
+      return "Verifique se o arquivo é o binário da memória certa (MF ou MFD) do ECF.";
+    case DeviceResult::kUnsigned:
+    case DeviceResult::kBadSignature:
+      return "O arquivo pode ter sido alterado ou danificado: capture os binários de novo.";
+    case DeviceResult::kDifferentPrinters:
+      return "Escolha os binários da MF e da MFD do mesmo ECF.";
+    case DeviceResult::kBufferTooSmall:
+      return "O caminho do arquivo capturado é longo demais: instale o programa numa pasta de "
+             "caminho mais curto.";
+    case DeviceResult::kWriteFailed:
+      return "Verifique se há espaço livre e permissão de gravação na pasta do programa.";
+    case DeviceResult::kTimeout:
+      return "Verifique o cabo, a porta e a velocidade configuradas e se o ECF está ligado.";
+    case DeviceResult::kOffline:
+      return "Verifique se o ECF está ligado e conectado ao computador.";
+    default:
+      return "";
+  }
+}
+
+std::string WithFailureHint(std::string message, int code) {
+  const std::string hint = FailureHint(code);
+  if (!hint.empty()) message += "\r\n" + hint;
+  return message;
+}
 
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed) {
   return "ECF detectado!\r\n\n"

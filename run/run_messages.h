@@ -6,6 +6,7 @@
 
 #include "convert/cotepe_to_rps.h"
 #include "device/device_info.h"
+#include "run/run_stage.h"
 
 namespace vizod {
 
@@ -13,8 +14,25 @@ inline constexpr const char* kInvalidPeriod = "Período inválido!";
 inline constexpr const char* kPrinterNotDetected = "ECF não detectado, verifique a impressora!";
 inline constexpr const char* kMfCaptureFailure = "Falha na captura do arquivo binário da MF!";
 inline constexpr const char* kMfdCaptureFailure = "Falha na captura do arquivo binário da MFD!";
+// A dump named by the user, not captured, that cannot be read.
+inline constexpr const char* kMfReadFailure = "Falha na leitura do arquivo binário da MF!";
+inline constexpr const char* kMfdReadFailure = "Falha na leitura do arquivo binário da MFD!";
 inline constexpr const char* kNoIm = "Equipamento não possui IM. Não é possível gerar RPS.";
 inline constexpr const char* kOutputFolderTitle = "Selecione a pasta para salvar o(s) arquivo(s)";
+
+// The status bar's text while a run is in `stage`: "Detectando o ECF...", ...
+const char* StageText(RunStage stage);
+
+// The status bar's text while a close waits for the run to end.
+inline constexpr const char* kClosingAfterRun =
+    "Aguarde: a janela fecha assim que a geração terminar.";
+
+// One line telling the user what to check after the device library's result `code`; empty for
+// results with nothing to suggest.
+std::string FailureHint(int code);
+
+// `message` and, on a line of its own, the hint for `code` when there is one.
+std::string WithFailureHint(std::string message, int code);
 
 // What the detection box says about a printer that answered: its model, serial numbers,
 // firmware, port and speed, lines ended by CR LF (CR LF LF between groups).

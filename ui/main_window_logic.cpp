@@ -5,12 +5,15 @@
 #include "base/folders.h"
 #include "base/ini_file.h"
 #include "base/text.h"
+#include "run/run_messages.h"
 
 namespace vizod {
 
 namespace {
 
 constexpr const char* kSaoPaulo = "SP";
+// In "RPS.INI" / "PATH", beside the dumps' folder ("Binarios").
+constexpr const char* kOutputFolderKey = "Saida";
 
 // The settings files hold Windows-1252 text; the window shows UTF-8.
 std::string ReadSetting(const std::string& iniPath, const char* section, const char* key,
@@ -23,10 +26,62 @@ void WriteSetting(const std::string& iniPath, const char* section, const char* k
   WriteIniString(iniPath, section, key, Utf8ToWindows1252(value));
 }
 
+// The run's user interface on the run's thread: each dialog waits for the window's thread to
+// show it; stages only queue their status text.
+class WorkerRunUi : public RunUi {
+ public:
+  WorkerRunUi(RunUi& windowUi, WindowThread& windowThread, MainWindowView& view)
+      : windowUi_(windowUi), windowThread_(windowThread), view_(view) {}
+
+  void ShowStage(RunStage stage) override {
+    MainWindowView& view = view_;
+    windowThread_.Post([&view, stage] { view.ShowStatus(StageText(stage)); });
+  }
+  void ShowPlain(const std::string& text) override {
+    OnWindowThread([&] { windowUi_.ShowPlain(text); });
+  }
+  void ShowError(const std::string& text) override {
+    OnWindowThread([&] { windowUi_.ShowError(text); });
+  }
+  void ShowDetection(const std::string& text, bool failure) override {
+    OnWindowThread([&] { windowUi_.ShowDetection(text, failure); });
+  }
+  std::string SelectFolder(const std::string& title, const std::string& initialFolder,
+                           bool allowNewFolder) override {
+    std::string folder;
+    OnWindowThread(
+        [&] { folder = windowUi_.SelectFolder(title, initialFolder, allowNewFolder); });
+    return folder;
+  }
+
+ private:
+  // A dialog's failure belongs to the run: it leaves the run as it would have on one thread.
+  template <class Task>
+  void OnWindowThread(Task&& task) {
+    std::exception_ptr failure;
+    windowThread_.Call([&] {
+      try {
+        task();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  RunUi& windowUi_;
+  WindowThread& windowThread_;
+  MainWindowView& view_;
+};
+
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(std::string programFolder, MainWindowView& view)
     : programFolder_(std::move(programFolder)), view_(view) {}
+
+MainWindowLogic::~MainWindowLogic() {
+  if (worker_.joinable()) worker_.join();
+}
 
 std::string MainWindowLogic::RpsIniPath() const {
   return programFolder_ + "RPS.INI";
@@ -76,11 +131,59 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.mfPath = view_.DumpPath(MemoryKind::kMf);
   inputs.mfdPath = view_.DumpPath(MemoryKind::kMfd);
   inputs.discountEnabled = view_.DiscountEnabled();
+  inputs.outputFolder = ReadSetting(RpsIniPath(), "PATH", kOutputFolderKey, kRootFolder);
   return inputs;
 }
 
 void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
-  GenerationRun(GatherRunInputs(), library, deviceInfo_, ui);
+  RememberOutputFolder(GenerationRun(GatherRunInputs(), library, deviceInfo_, ui));
+}
+
+void MainWindowLogic::RememberOutputFolder(const RunOutcome& outcome) {
+  if (outcome.outputFolder.empty()) return;
+  WriteSetting(RpsIniPath(), "PATH", kOutputFolderKey, outcome.outputFolder);
+}
+
+bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
+                                    WindowThread& windowThread) {
+  if (running_) return false;
+  // The controls belong to the window's thread: read them before the run leaves it.
+  const RunInputs inputs = GatherRunInputs();
+  if (worker_.joinable()) worker_.join();
+  running_ = true;
+  view_.ShowRunning(true);
+  worker_ = std::thread([this, inputs, &library, &windowUi, &windowThread] {
+    std::exception_ptr failure;
+    RunOutcome outcome;
+    try {
+      WorkerRunUi ui(windowUi, windowThread, view_);
+      outcome = GenerationRun(inputs, library, deviceInfo_, ui);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    windowThread.Post([this, outcome, failure] { FinishRun(outcome, failure); });
+  });
+  return true;
+}
+
+void MainWindowLogic::FinishRun(const RunOutcome& outcome, std::exception_ptr failure) {
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  view_.ShowStatus("");
+  view_.ShowRunning(false);
+  if (closePending_) {
+    closePending_ = false;
+    view_.CloseWindow();
+  }
+  if (failure) std::rethrow_exception(failure);
+  RememberOutputFolder(outcome);
+}
+
+bool MainWindowLogic::RequestClose() {
+  if (!running_) return true;
+  closePending_ = true;
+  view_.ShowStatus(kClosingAfterRun);
+  return false;
 }
 
 }  // namespace vizod

@@ -5,8 +5,11 @@
 // the controls and hands each user action to this class; a native window can do the same.
 
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "device/device_info.h"
 #include "device/device_library.h"
@@ -40,6 +43,26 @@ class MainWindowView {
   // when the user cancels.
   virtual std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) = 0;
   virtual void SetDumpPath(MemoryKind kind, const std::string& path) = 0;
+
+  // While a run works: every input, Generate and the municipality menu refuse the user, and the
+  // progress panel runs as a busy indicator.
+  virtual void ShowRunning(bool running) = 0;
+  // The status bar's message; the empty text clears it.
+  virtual void ShowStatus(const std::string& text) = 0;
+  // Closes the window for good (a close asked for during a run ends here).
+  virtual void CloseWindow() = 0;
+};
+
+// The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
+// dialogs and the controls, so the run asks that thread for each of them.
+class WindowThread {
+ public:
+  virtual ~WindowThread() = default;
+  // Runs `task` on the window's thread and returns when it has ended.
+  virtual void Call(const std::function<void()>& task) = 0;
+  // Queues `task` for the window's thread and returns at once. A task that throws is reported
+  // as any handler's error is.
+  virtual void Post(std::function<void()> task) = 0;
 };
 
 class MainWindowLogic {
@@ -47,6 +70,10 @@ class MainWindowLogic {
   // `programFolder` ends with its separator and holds the settings files, "RPS.INI" and
   // "gerador.ini" (native 8-bit path).
   MainWindowLogic(std::string programFolder, MainWindowView& view);
+  // Waits for a run still working.
+  ~MainWindowLogic();
+  MainWindowLogic(const MainWindowLogic&) = delete;
+  MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
   // Runs at the first activation only: the municipality of "RPS.INI" (São Paulo when it says
   // "SP", which writes "gerador.ini"), both dates to today, manual mode. A failure leaves done
@@ -62,8 +89,17 @@ class MainWindowLogic {
   // The dump's file chooser: opens in the folder remembered in "RPS.INI" and remembers the
   // chosen file's folder there.
   void ChooseDumpFile(MemoryKind kind);
-  // The generation run on the window's inputs, with the program's one device record.
+  // The generation run on the window's inputs, with the program's one device record, on the
+  // caller's thread.
   void Generate(DeviceLibrary& library, RunUi& ui);
+  // The same run on a thread of its own, so that the window keeps painting: `windowUi` shows its
+  // dialogs on the window's thread, one at a time and in the run's order, and the status bar
+  // follows its stages. Refused (false) while a run works. Call on the window's thread.
+  bool StartGenerate(DeviceLibrary& library, RunUi& windowUi, WindowThread& windowThread);
+  bool Running() const { return running_; }
+  // Whether the window may close now. During a run it says why it waits and closes at the run's
+  // end instead.
+  bool RequestClose();
 
   // What the window's controls say a run is to do.
   RunInputs GatherRunInputs() const;
@@ -71,6 +107,11 @@ class MainWindowLogic {
  private:
   std::string RpsIniPath() const;
   std::string GeradorIniPath() const;
+  // On the window's thread, once the run's thread has ended: the window back to the user, the
+  // pending close, and then the run's error, if any.
+  void FinishRun(const RunOutcome& outcome, std::exception_ptr failure);
+  // The output folder the user chose, for the chooser's next opening.
+  void RememberOutputFolder(const RunOutcome& outcome);
 
   std::string programFolder_;
   MainWindowView& view_;
@@ -78,6 +119,9 @@ class MainWindowLogic {
   std::string municipality_;
   // Every read of a dump overwrites it.
   DeviceInfo deviceInfo_;
+  bool running_ = false;
+  bool closePending_ = false;
+  std::thread worker_;
 };
 
 }  // namespace vizod

@@ -42,10 +42,13 @@ class RecordingServices : public WindowServices {
   std::string browseAnswer;
   std::vector<QDialog*> modalDialogs;
   vizod::DeviceLibrary* library = nullptr;
+  // Runs as each message is shown.
+  std::function<void()> onMessage;
 
   void ShowMessage(QWidget*, const QString& caption, const QString& text,
                    QMessageBox::Icon icon) override {
     messages.push_back({caption, text, icon});
+    if (onMessage) onMessage();
   }
   bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {
     openedDialogs.push_back(
@@ -92,7 +95,9 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // A main window whose program folder is a fresh temporary folder.
 struct WindowUnderTest {
-  QTemporaryDir folder;
+  // Named apart from the application, whose name holds non-ASCII letters that the settings files
+  // store in their own 8-bit form.
+  QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/vizod-window-XXXXXX")};
   RecordingServices services;
   std::unique_ptr<MainWindow> form;
 

@@ -1,4 +1,5 @@
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -9,6 +10,16 @@ namespace {
 
 const QString kMfFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MF (*.MF)|*.MF");
 const QString kMfdFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MFD (*.MFD)|*.MFD");
+
+// The files a dialog's folder view lists in `folder`.
+QStringList ListedFiles(QFileSystemModel& model, const QString& folder) {
+  const QModelIndex parent = model.index(folder);
+  QStringList names;
+  for (int row = 0; row < model.rowCount(parent); ++row)
+    names << model.fileName(model.index(row, 0, parent));
+  names.sort();
+  return names;
+}
 
 }  // namespace
 
@@ -145,6 +156,26 @@ class DumpChoosersTest : public QObject {
     TakeChoice(dialog, settings);
     QCOMPARE(settings.FilterIndex, 1);
     QCOMPARE(settings.FileName, QDir::toNativeSeparators(folder.filePath(QStringLiteral("NOVO"))));
+  }
+
+  // The MFD chooser opened after an MF choice: the MF file stays in the name field but is not
+  // listed among the MFD dumps.
+  void dumpEntryListsOnlyItsOwnDumps() {
+    QTemporaryDir folder;
+    for (const char* name : {"SAMPLE.MF", "SAMPLE.MFD", "NOTES.TXT"})
+      QVERIFY(WriteBytes(folder.filePath(QString::fromLatin1(name)), "x"));
+    OpenDialog settings;
+    settings.Filter = kMfdFilter;
+    settings.FilterIndex = 2;
+    settings.InitialDir = folder.path();
+    settings.FileName = folder.filePath(QStringLiteral("SAMPLE.MF"));
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog, settings);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QTRY_COMPARE(ListedFiles(*model, folder.path()), QStringList{QStringLiteral("SAMPLE.MFD")});
+    QCOMPARE(Control<QLineEdit>(dialog, "fileNameEdit")->text(), settings.FileName);
   }
 };
 

@@ -1,4 +1,6 @@
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 #include "app/folder_dialog.h"
 #include "app/qt_run_ui.h"
@@ -62,6 +64,14 @@ class RunUiTest : public QObject {
     QFileDialog dialog;
     ConfigureFolderDialog(dialog, request);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Selecione a pasta para salvar o(s) arquivo(s)"));
+    // Also inside the dialog, above the folders, where no window manager can cut it.
+    auto* instruction = dialog.findChild<QLabel*>(QStringLiteral("instruction"));
+    QVERIFY(instruction);
+    QCOMPARE(instruction->text(), dialog.windowTitle());
+    int row, column, rowSpan, columnSpan;
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    grid->getItemPosition(grid->indexOf(instruction), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(row, 0);
     QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
     QVERIFY(dialog.testOption(QFileDialog::ShowDirsOnly));
     QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));

@@ -2,12 +2,15 @@
 //   xvfb-run -s "-screen 0 1024x768x24" build/bin/app_screenshots docs/screenshots
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include "app/about_box.h"
+#include "app/folder_dialog.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 
@@ -35,6 +38,14 @@ int main(int argc, char* argv[]) {
   QTemporaryDir programFolder;
   MainWindow window(QDir::toNativeSeparators(programFolder.path()) + QDir::separator());
   bool saved = SaveWindow(window, folder + QStringLiteral("/main-window.png"));
+  window.findChild<QRadioButton*>(QStringLiteral("rbAutomatico"))->setChecked(true);
+  saved = SaveWindow(window, folder + QStringLiteral("/main-window-automatic.png")) && saved;
+  QFileDialog folderDialog(&window);
+  ConfigureFolderDialog(folderDialog,
+                        vizod::BuildBrowseRequest("Selecione a pasta para salvar o(s) arquivo(s)",
+                                                  programFolder.path().toStdString(), true));
+  saved = SaveWindow(folderDialog, folder + QStringLiteral("/folder-chooser.png")) && saved;
+  folderDialog.hide();
   AboutBox* about = window.findChild<AboutBox*>();
   about->setModal(false);
   saved = SaveWindow(*about, folder + QStringLiteral("/about-box.png")) && saved;

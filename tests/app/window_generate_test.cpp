@@ -67,6 +67,7 @@ class WindowGenerateTest : public QObject {
     Control<QDateTimeEdit>(form, "dtpDataFinMFD")->setDate(QDate(2026, 11, 30));
     Control<QCheckBox>(form, "DescontoHabilitado")->setChecked(discount);
     QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 30000);
 
     const QStringList written = QDir(windowOut.path()).entryList(QDir::Files);
     QCOMPARE(written.size(), 1);

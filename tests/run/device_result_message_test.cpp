@@ -46,7 +46,10 @@ TEST(DeviceResultMessage, EveryFailureOfTheLibraryReachesTheUserWithATextOfItsOw
   EXPECT_EQ(WhatTheUserSees(26),
             "plain: Erro: 26-Não é possível gerar TDM a partir dos dados "
             "informados.");
-  EXPECT_EQ(WhatTheUserSees(28), "plain: Erro: 28-Assinatura inválida.");
+  // Failures the user can act on add what to check, on a line of its own.
+  EXPECT_EQ(WhatTheUserSees(28),
+            "plain: Erro: 28-Assinatura inválida.\r\n"
+            "O arquivo pode ter sido alterado ou danificado: capture os binários de novo.");
 }
 
 TEST(DeviceResultMessage, CodesOutsideTheLibrarysNumberingHaveNoText) {

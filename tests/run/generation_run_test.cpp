@@ -106,7 +106,8 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"MFD capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
-        "error: Falha na captura do arquivo binário da MFD! COD (7)"}},
+        "error: Falha na captura do arquivo binário da MFD! COD (7)\r\n"
+        "Verifique se o caminho do arquivo binário está correto."}},
       {"captured path fills the whole buffer",
        [&](Scenario& s) {
          s.inputs.automatic = true, s.library.capturedMfPath = longPath,
@@ -117,21 +118,21 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
         "error: Falha na captura do arquivo binário da MF! COD (5)"}},
       {"first MF read is not an MF dump",
        [](Scenario& s) { s.library.readResults = {1}; },
-       {kReadMf, "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+       {kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
       {"MFD read is not an MFD dump",
        [](Scenario& s) {
          s.library.readResults = {2, 2};
        },
-       {kReadMf, kReadMfd, "error: Falha na captura do arquivo binário da MFD! COD (2)"}},
+       {kReadMf, kReadMfd, "error: Falha na leitura do arquivo binário da MFD! COD (2)"}},
       {"second MF read fails",
        [](Scenario& s) {
          s.library.readResults = {2, 1, -1};
        },
-       {kReadMf, kReadMfd, kReadMf, "error: Falha na captura do arquivo binário da MF! COD (-1)"}},
+       {kReadMf, kReadMfd, kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (-1)"}},
       {"empty typed paths reach the library",
        [](Scenario& s) { s.inputs.mfPath.clear(), s.inputs.mfdPath.clear(); },
        {"ExtrairInformacoesECF  1933 0",
-        "error: Falha na captura do arquivo binário da MF! COD (1)"}},
+        "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
       {"IM without digits",
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "ISENTO - ./"); },
        {kReadMf, kNoIm}},
@@ -296,6 +297,21 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   EXPECT_EQ(outcome.conversion.periodStart, "20261101");
   EXPECT_EQ(outcome.conversion.periodEnd, "20261130");
   EXPECT_TRUE(outcome.conversion.check.Clean());
+}
+
+TEST(GenerationRun, StagesFollowTheRunsSteps) {
+  using enum RunStage;
+  for (const bool automatic : {true, false}) {
+    Scenario s;
+    s.inputs.automatic = automatic;
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    ASSERT_EQ(s.Run().end, RunOutcome::End::kWritten);
+    const std::vector<RunStage> expected =
+        automatic ? std::vector{kDetecting, kCapturingMf, kCapturingMfd, kGeneratingCotepe,
+                                kConverting}
+                  : std::vector{kGeneratingCotepe, kConverting};
+    EXPECT_EQ(s.ui.stages, expected) << (automatic ? "automatic" : "manual");
+  }
 }
 
 // Run on a day inside the period, the batch holds dates São Paulo refuses: the file stays for

@@ -85,6 +85,9 @@ class RecordingUi : public RunUi {
   explicit RecordingUi(Log& log) : log_(log) {}
 
   std::string folder;  // what the chooser answers; empty: the user cancels
+  std::vector<RunStage> stages;
+
+  void ShowStage(RunStage stage) override { stages.push_back(stage); }
 
   void ShowPlain(const std::string& text) override { log_.push_back("plain: " + text); }
   void ShowError(const std::string& text) override { log_.push_back("error: " + text); }

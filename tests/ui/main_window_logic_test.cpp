@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "run/run_messages.h"
+#include "tests/run/run_fakes.h"
 #include "tests/support/files.h"
 
 namespace vizod {
@@ -39,6 +46,10 @@ class FakeView : public MainWindowView {
     openedIn.push_back(folder);
     return answer;
   }
+  void ShowRunning(bool running) override { log.push_back(running ? "running" : "idle"); }
+  void ShowStatus(const std::string& text) override { log.push_back("status: " + text); }
+  void CloseWindow() override { log.push_back("closed"); }
+  std::vector<std::string> log;
   void SetDumpPath(MemoryKind kind, const std::string& path) override {
     (kind == MemoryKind::kMf ? mfPath : mfdPath) = path;
   }
@@ -84,6 +95,101 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   EXPECT_EQ(inputs.mfdPath, "/typed/ECF1.MFD");
   EXPECT_TRUE(inputs.automatic);
   EXPECT_FALSE(inputs.discountEnabled);
+}
+
+// A window's thread as a queue that the test's own thread works through.
+class QueuedWindowThread : public WindowThread {
+ public:
+  void Call(const std::function<void()>& task) override {
+    std::packaged_task<void()> call(task);
+    std::future<void> done = call.get_future();
+    Post([&call] { call(); });
+    done.get();
+  }
+  void Post(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    queued_.notify_one();
+  }
+  // Runs the queued tasks until `finished` holds after one of them.
+  void RunUntil(const std::function<bool()>& finished) {
+    while (!finished()) {
+      std::unique_lock lock(mutex_);
+      queued_.wait(lock, [this] { return !tasks_.empty(); });
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// A printer whose dumps carry serial KV0123 and IM 12345678 for user 1.
+void ArrangePrinter(testing::FakeDeviceLibrary& library) {
+  for (DeviceInfo* info : {&library.mfInfo, &library.mfdInfo}) {
+    info->SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+    info->SetCurrentUser(1);
+    info->SetText(DeviceInfo::kImOffset + DeviceInfo::kImStride, DeviceInfo::kImWidth, "12345678");
+  }
+}
+
+TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
+  test::TempFolder folder;
+  FakeView view;
+  view.start = view.end = view.today;
+  view.automatic = true;
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  library.detectResult = 0;
+  library.captureMfResult = 14;
+  testing::RecordingUi ui(log);
+  QueuedWindowThread windowThread;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+
+  ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
+  EXPECT_FALSE(logic.StartGenerate(library, ui, windowThread));
+  EXPECT_FALSE(logic.RequestClose());
+  windowThread.RunUntil([&] { return !logic.Running(); });
+
+  EXPECT_EQ(view.log, (std::vector<std::string>{
+                          "running", std::string("status: ") + kClosingAfterRun,
+                          "status: Detectando o ECF...", "status: Capturando a MF...", "status: ",
+                          "idle", "closed"}));
+  // The dialogs came one at a time, in the run's order.
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0], "DetectarECF 0");
+  EXPECT_EQ(log[1].rfind("detection failure: ", 0), 0u);
+  EXPECT_EQ(log[3].rfind("error: Falha na captura do arquivo binário da MF! COD (14)", 0), 0u);
+  EXPECT_TRUE(logic.RequestClose());
+}
+
+TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
+  test::TempFolder folder, output;
+  FakeView view;
+  view.start = view.end = view.today;
+  view.mfPath = "/dumps/SAMPLE.MF";
+  view.mfdPath = "/dumps/SAMPLE.MFD";
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  ArrangePrinter(library);
+  library.cotepeResult = -1;  // stops after the folder was chosen
+  testing::RecordingUi ui(log);
+  MainWindowLogic logic(folder.path().string() + "/", view);
+
+  ui.folder = "";  // cancelled: nothing to remember
+  logic.Generate(library, ui);
+  ui.folder = output.path().string();
+  logic.Generate(library, ui);
+  logic.Generate(library, ui);
+  std::vector<std::string> openedIn;
+  for (const std::string& entry : log)
+    if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
+  EXPECT_EQ(openedIn, (std::vector<std::string>{"/|new", "/|new", ui.folder + "|new"}));
 }
 
 }  // namespace
