@@ -116,7 +116,7 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
   EXPECT_TRUE(folder.FileNames().empty());
 
   // A folder where a file is expected opens but cannot be read; Windows does not open it at all.
-  EXPECT_EQ(FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
+  EXPECT_EQ(FailingConversion(folder.path().string(), folder.Path("RPS.TXT"), Kind::kFile),
             kFolderAsFile.verb + folder.path().string() + " (" + kFolderAsFile.reason + ")");
   EXPECT_TRUE(folder.FileNames().empty());
 }
