@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "tests/support/files.h"
 
 namespace vizod {
@@ -73,7 +74,7 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   logic.ChooseDumpFile(MemoryKind::kMf);
   view.answer.reset();
   logic.ChooseDumpFile(MemoryKind::kMfd);
-  EXPECT_EQ(view.openedIn, (std::vector<std::string>{"/", "/dumps/São Paulo/"}));
+  EXPECT_EQ(view.openedIn, (std::vector<std::string>{kRootFolder, "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
   view.mfdPath = "/typed/ECF1.MFD";
