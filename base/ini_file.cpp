@@ -109,7 +109,9 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
   const auto span = FindSection(section);
   if (!span) {
     if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
-    lines_.push_back({"[" + std::string(section) + "]", std::string(kNewLineEnd)});
+    std::string header = "[";
+    header.append(section).push_back(']');
+    lines_.push_back({std::move(header), std::string(kNewLineEnd)});
     lines_.push_back({KeyLine(key, value), std::string(kNewLineEnd)});
     return;
   }

@@ -62,7 +62,7 @@ TEST(IniFileTest, ReadsAtMost2047Characters) {
 
 TEST(IniFileTest, ReadsAFolderAsAMissingFile) {
   test::TempFolder folder;
-  EXPECT_EQ(ReadIniString(folder.path(), "S", "K", "d"), "d");
+  EXPECT_EQ(ReadIniString(folder.path().string(), "S", "K", "d"), "d");
 }
 
 TEST(IniFileTest, WritesChangingOnlyTheKey) {

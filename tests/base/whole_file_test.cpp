@@ -39,7 +39,7 @@ TEST(WholeFileTest, ReadsTellWhyTheyFailed) {
   EXPECT_EQ(tooLarge.status, ReadStatus::kTooLarge);
   EXPECT_TRUE(tooLarge.bytes.empty());
   EXPECT_EQ(ReadWholeFile(folder.Path("absent")).status, ReadStatus::kAbsent);
-  EXPECT_EQ(ReadWholeFile(folder.path()).status, ReadStatus::kAbsent);
+  EXPECT_EQ(ReadWholeFile(folder.path().string()).status, ReadStatus::kAbsent);
   EXPECT_EQ(ReadWholeFile("").status, ReadStatus::kAbsent);
   try {
     ReadWholeFileOrThrow(folder.Path("absent"));

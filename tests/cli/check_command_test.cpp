@@ -118,7 +118,7 @@ TEST(CheckCommandTest, UsageErrorsAndUnreadableFilesExitWithTwo) {
       {"check", "a.TXT", "b.TXT"},
       {"check", "--strict"},
       {"check", folder.Path("missing.TXT")},
-      {"check", folder.path()},
+      {"check", folder.path().string()},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());

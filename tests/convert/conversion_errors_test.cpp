@@ -106,7 +106,7 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
 
   // A folder where a file is expected is refused before it is read.
   EXPECT_EQ(
-      FailingConversion(folder.path(), folder.Path("RPS.TXT"), Kind::kFile),
+      FailingConversion(folder.path().string(), folder.Path("RPS.TXT"), Kind::kFile),
       "Não foi possível abrir o arquivo " + folder.path().string() + " (não é um arquivo comum)");
   EXPECT_TRUE(folder.FileNames().empty());
 }

@@ -22,7 +22,7 @@ std::string WhatTheUserSees(int16_t code) {
   library.cotepeResult = code;
   test::TempFolder folder;
   RecordingUi ui(log);
-  ui.folder = folder.path();
+  ui.folder = folder.path().string();
   RunInputs inputs;
   inputs.start = inputs.end = std::chrono::year(2026) / 11 / 1;
   inputs.mfPath = library.mfPath;

@@ -72,7 +72,7 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   const fs::path rps = written.front();
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
   EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() + "\n");
-  EXPECT_FALSE(vizod::test::ReadFile(rps).empty());
+  EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 
 // A period that ends after today gives a file São Paulo refuses: it stays, the command fails.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folders.h"
 #include "run/run_messages.h"
 #include "tests/run/run_fakes.h"
 #include "tests/support/files.h"
@@ -84,7 +85,7 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   logic.ChooseDumpFile(MemoryKind::kMf);
   view.answer.reset();
   logic.ChooseDumpFile(MemoryKind::kMfd);
-  EXPECT_EQ(view.openedIn, (std::vector<std::string>{"/", "/dumps/São Paulo/"}));
+  EXPECT_EQ(view.openedIn, (std::vector<std::string>{kRootFolder, "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
   view.mfdPath = "/typed/ECF1.MFD";
