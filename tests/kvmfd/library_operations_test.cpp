@@ -161,6 +161,10 @@ TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {
 TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
   // A name so long that no temporary file can be made beside it, whoever runs the test: the old
   // file stays as it was and nothing else is left.
+#if defined(_WIN32)
+  // Such a path is past MAX_PATH, where Windows' own file calls already disagree among themselves.
+  GTEST_SKIP() << "depends on the POSIX limit of a file name's length";
+#endif
   const auto folder = dir_.path() / "long";
   std::filesystem::create_directory(folder);
   const std::string out = (folder / (std::string(240, 'T') + ".TXT")).string();
