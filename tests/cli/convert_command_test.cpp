@@ -104,6 +104,9 @@ TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
 
 // An input that never ends or a device at the output is refused at once, leaving nothing.
 TEST(ConvertCommandTest, RefusesFilesThatAreNotRegular) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the endless input and the device are POSIX files";
+#endif
   test::TempFolder folder;
   const Outcome endless = RunCli({"convert", "--im", "1", "/dev/zero", folder.Path("RPS.TXT")});
   EXPECT_EQ(endless.status, 1);

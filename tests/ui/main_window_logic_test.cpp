@@ -190,7 +190,8 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
   std::vector<std::string> openedIn;
   for (const std::string& entry : log)
     if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
-  EXPECT_EQ(openedIn, (std::vector<std::string>{"/|new", "/|new", ui.folder + "|new"}));
+  const std::string root = std::string(kRootFolder) + "|new";
+  EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, ui.folder + "|new"}));
 }
 
 }  // namespace
