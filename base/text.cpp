@@ -77,11 +77,7 @@ bool NextCodePoint(std::string_view text, std::size_t& pos, char32_t& code) {
 }  // namespace
 
 std::string Trim(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
+  return std::string(TrimmedView(text));
 }
 
 std::string TrimRight(std::string_view text) {

@@ -10,6 +10,12 @@ namespace vizod {
 inline bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
+// The text without its blanks at both ends, in place; Trim is its copy.
+inline std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
 std::string Trim(std::string_view text);
 std::string TrimRight(std::string_view text);
 

@@ -62,14 +62,6 @@ void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
   text.append(first, static_cast<std::size_t>(count));
 }
 
-// The field without its blanks at both ends (code 32 or less), as Trim gives it, but in place.
-std::string_view TrimmedView(std::string_view text) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // What ZeroPadLeft gives, appended without a text of its own.
 void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_t width) {
   const std::string_view trimmed = TrimmedView(field);
@@ -240,7 +232,7 @@ class RpsBatch {
     // Descriptions are mostly padding: it is skipped eight spaces at a time.
     std::size_t end = description.size();
     while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
-    while (end > 0 && static_cast<unsigned char>(description[end - 1]) <= 32) --end;
+    while (end > 0 && IsBlank(description[end - 1])) --end;
     if (end > 0) {
       text_ += description.substr(0, end);
       return;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "base/whole_file.h"
 
 namespace vizod {
@@ -275,17 +276,6 @@ bool CnpjDigitsMatch(std::string_view cnpj) {
          CheckDigit(cnpj, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == cnpj[13] - '0';
 }
 
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
-
-bool IsBlankText(std::string_view text) {
-  for (char c : text) {
-    if (!IsBlank(c)) return false;
-  }
-  return true;
-}
-
 std::string Plural(std::int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -524,7 +514,7 @@ class RpsChecker::Rules {
       Report(Rule::kRate, Quoted(At(line, 68, 4)));
     }
     CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
-    if (line.size() < kDescriptionPos || IsBlankText(line.substr(kDescriptionPos - 1))) {
+    if (line.size() < kDescriptionPos || TrimmedView(line.substr(kDescriptionPos - 1)).empty()) {
       Report(Rule::kDescriptionMissing);
     }
   }
