@@ -13,39 +13,20 @@
 
 #include "base/errors.h"
 #include "convert/cotepe_to_rps.h"
+#include "tests/fuzz/fuzz_workspace.h"
 
 namespace {
 
-// One temporary folder for the run, removed when the fuzzer exits. In memory where the system
-// offers it: the conversion makes its output durable, and a disk's sync would slow each run down.
-struct Workspace {
-  Workspace() {
-    for (const char* base : {"/dev/shm", "/tmp"}) {
-      std::string pattern = std::string(base) + "/cotepe-fuzz-XXXXXX";
-      if (mkdtemp(pattern.data()) != nullptr) {
-        folder = pattern;
-        return;
-      }
-    }
-    std::abort();
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::string folder;
-};
-
-Workspace& TheWorkspace() {
-  static Workspace workspace;
-  return workspace;
+const std::string& Folder() {
+  static const vizod::fuzz::Workspace workspace("cotepe-fuzz");
+  return workspace.folder();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::string cotepe = TheWorkspace().folder + "/TDM.TXT";
-  const std::string rps = TheWorkspace().folder + "/RPS.TXT";
+  const std::string cotepe = Folder() + "/TDM.TXT";
+  const std::string rps = Folder() + "/RPS.TXT";
   {
     std::ofstream out(cotepe, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

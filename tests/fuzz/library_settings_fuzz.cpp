@@ -13,30 +13,13 @@
 
 #include "base/ini_file.h"
 #include "kvmfd/library_settings.h"
+#include "tests/fuzz/fuzz_workspace.h"
 
 namespace {
 
-struct Workspace {
-  Workspace() {
-    for (const char* base : {"/dev/shm", "/tmp"}) {
-      std::string pattern = std::string(base) + "/settings-fuzz-XXXXXX";
-      if (mkdtemp(pattern.data()) != nullptr) {
-        folder = pattern;
-        return;
-      }
-    }
-    std::abort();
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-  std::string folder;
-};
-
-Workspace& TheWorkspace() {
-  static Workspace workspace;
-  return workspace;
+const std::string& Folder() {
+  static const vizod::fuzz::Workspace workspace("settings-fuzz");
+  return workspace.folder();
 }
 
 void Put(const std::string& path, std::string_view bytes) {
@@ -49,7 +32,7 @@ void Put(const std::string& path, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
-  const std::string& folder = TheWorkspace().folder;
+  const std::string& folder = Folder();
   Put(folder + "/" + kvmfd::kSettingsFileName, input.substr(0, split));
   Put(folder + "/key.pem", split == std::string_view::npos ? "" : input.substr(split + 1));
   (void)vizod::ReadIniSection(folder + "/" + kvmfd::kSettingsFileName, "Assinatura");
