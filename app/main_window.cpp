@@ -74,16 +74,30 @@ QLabel* CreateLabel(QWidget* parent, const char* name, int left, int top, const 
 }
 
 // A date picker whose fields change with the arrow keys; Tab leaves it, as in the keyboard order.
+// A click selects the whole field under the pointer, so that what the user types next replaces
+// that field: a caret left inside a full field would refuse every digit typed.
 class DatePicker : public QDateTimeEdit {
  public:
-  using QDateTimeEdit::QDateTimeEdit;
+  explicit DatePicker(QWidget* parent) : QDateTimeEdit(parent) {
+    lineEdit()->installEventFilter(this);
+  }
 
  protected:
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool handled = QDateTimeEdit::eventFilter(watched, event);
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        !lineEdit()->hasSelectedText())
+      setSelectedSection(currentSection());
+    return handled;
+  }
+
 };
 
 QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int top) {
-  auto* picker = Create<DatePicker>(parent, name, left, top, 89, 21);
+  // 96 wide, not 89: the year of a dd/mm/yyyy date in the fonts we ship ran into the arrow.
+  auto* picker = Create<DatePicker>(parent, name, left, top, 96, 21);
   picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
   picker->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
@@ -91,7 +105,7 @@ QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int
 }
 
 QLineEdit* CreatePathEdit(QWidget* parent, const char* name, int left, int top) {
-  auto* edit = Create<QLineEdit>(parent, name, left, top, 217, 21);
+  auto* edit = Create<QLineEdit>(parent, name, left, top, 214, 21);
   edit->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 11));
   return edit;
 }
@@ -154,7 +168,10 @@ void MainWindow::CreateControls() {
 
   periodGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox3", 2, 123, 526, 97);
   periodGroup_->setTitle(QStringLiteral("Seleção da data de movimento"));
-  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 91, 33, QStringLiteral("Data inicial:"));
+  // The labels stand at least 6 pixels clear of their controls in the fonts we ship: "Data
+  // inicial:" 3 pixels left of its first place, the edits 3 pixels right (and as much narrower,
+  // so that they end where they did), and the second "..." button level with the first.
+  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 88, 33, QStringLiteral("Data inicial:"));
   startDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataIniMFD", 171, 28);
   endDateLabel_ = CreateLabel(periodGroup_, "Label6", 92, 64, QStringLiteral("Data final:"));
   endDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataFinMFD", 171, 60);
@@ -163,13 +180,13 @@ void MainWindow::CreateControls() {
   dumpFilesGroup_->setTitle(QStringLiteral("Seleção dos arquivos binários"));
   dumpFilesGroup_->setEnabled(false);
   mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7", 13, 29, QStringLiteral("Binário MF:"));
-  mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF", 101, 26);
+  mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF", 104, 26);
   chooseMfButton_ =
       CreateButton(dumpFilesGroup_, "BitBtn2", QStringLiteral("..."), 325, 27, 25, 19);
   mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8", 13, 59, QStringLiteral("Binário MFD:"));
-  mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD", 101, 55);
+  mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD", 104, 55);
   chooseMfdButton_ =
-      CreateButton(dumpFilesGroup_, "BitBtn3", QStringLiteral("..."), 328, 57, 22, 18);
+      CreateButton(dumpFilesGroup_, "BitBtn3", QStringLiteral("..."), 325, 56, 25, 19);
 
   discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado", 16, 320, 377, 17);
   discountCheck_->setText(QStringLiteral("Desconto para ISSQN habilitado no ECF"));

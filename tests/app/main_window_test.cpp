@@ -18,6 +18,17 @@
 #include "app/status_bar.h"
 #include "app_test_support.h"
 
+// A window made while the desktop's regional settings are `desktop`.
+struct WindowInLocale {
+  explicit WindowInLocale(const QLocale& desktop) {
+    const QLocale before;
+    QLocale::setDefault(desktop);
+    window.Create();
+    QLocale::setDefault(before);
+  }
+  WindowUnderTest window;
+};
+
 class MainWindowTest : public QObject {
   Q_OBJECT
 
@@ -71,13 +82,13 @@ class MainWindowTest : public QObject {
     row("rbSelecionaBin", {16, 24, 273, 25}, "Informar caminho para binários");
     row("rbAutomatico", {16, 52, 273, 25}, "Download automático dos binários");
     row("GroupBox3", {2, 123, 526, 97}, "Seleção da data de movimento");
-    row("dtpDataIniMFD", {171, 28, 89, 21});
-    row("dtpDataFinMFD", {171, 60, 89, 21});
+    row("dtpDataIniMFD", {171, 28, 96, 21});
+    row("dtpDataFinMFD", {171, 60, 96, 21});
     row("GroupBox1", {2, 220, 526, 92}, "Seleção dos arquivos binários");
-    row("txtCaminhoBinMF", {101, 26, 217, 21});
+    row("txtCaminhoBinMF", {104, 26, 214, 21});
     row("BitBtn2", {325, 27, 25, 19}, "...");
-    row("txtCaminhoBinMFD", {101, 55, 217, 21});
-    row("BitBtn3", {328, 57, 22, 18}, "...");
+    row("txtCaminhoBinMFD", {104, 55, 214, 21});
+    row("BitBtn3", {325, 56, 25, 19}, "...");
     row("DescontoHabilitado", {16, 320, 377, 17}, "Desconto para ISSQN habilitado no ECF");
     row("BitBtn4", {8, 352, 505, 62}, "&Gera Arquivo de lote RPS");
     row("StatusBar1", {0, 420, 530, 28});
@@ -102,7 +113,7 @@ class MainWindowTest : public QObject {
     w.Create();
     MainWindow& form = *w.form;
     const std::pair<const char*, QPoint> labels[] = {
-        {"Label5", {91, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
+        {"Label5", {88, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
     const QString texts[] = {"Data inicial:", "Data final:", "Binário MF:", "Binário MFD:"};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
       auto* label = form.findChild<QLabel*>(QString::fromLatin1(labels[i].first));
@@ -121,6 +132,70 @@ class MainWindowTest : public QObject {
     QCOMPARE(Control<StatusBar>(form, "StatusBar1")->font().pixelSize(), 11);
     QVERIFY(Control<QProgressBar>(form, "ProgressBar1")->isHidden());
     QCOMPARE(Control<QProgressBar>(form, "ProgressBar1")->value(), 0);
+  }
+
+  // What each label names stands clear of it, and each date fits its picker beside the
+  // calendar's arrow, with the fonts the window is shown in.
+  void textsStandClearOfTheirNeighbours() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    MainWindow& form = *w.form;
+    constexpr int kGap = 6;
+    const std::pair<const char*, const char*> labelled[] = {{"Label5", "dtpDataIniMFD"},
+                                                            {"Label6", "dtpDataFinMFD"},
+                                                            {"Label7", "txtCaminhoBinMF"},
+                                                            {"Label8", "txtCaminhoBinMFD"}};
+    for (const auto& [labelName, controlName] : labelled) {
+      auto* label = Control<QLabel>(form, labelName);
+      const int textRight =
+          label->x() + label->fontMetrics().horizontalAdvance(label->text());
+      QVERIFY2(textRight + kGap <= Control<QWidget>(form, controlName)->x(), labelName);
+    }
+    // The pickers take the regional short date form of the desktop when they are made.
+    for (const QLocale& desktop : {QLocale(QLocale::Portuguese, QLocale::Brazil),
+                                   QLocale(QLocale::English, QLocale::UnitedStates)}) {
+      const WindowInLocale regional(desktop);
+      auto* picker = Control<QDateTimeEdit>(*regional.window.form, "dtpDataIniMFD");
+      picker->setDate(QDate(2028, 12, 28));  // the widest digits in every field
+      QVERIFY2(picker->width() >= picker->sizeHint().width(), qPrintable(desktop.name()));
+    }
+    // Both "..." buttons stand in one column, each level with its edit.
+    auto* mfButton = Control<QPushButton>(form, "BitBtn2");
+    auto* mfdButton = Control<QPushButton>(form, "BitBtn3");
+    QCOMPARE(mfdButton->x(), mfButton->x());
+    QCOMPARE(mfdButton->size(), mfButton->size());
+    QCOMPARE(mfdButton->y() - Control<QLineEdit>(form, "txtCaminhoBinMFD")->y(),
+             mfButton->y() - Control<QLineEdit>(form, "txtCaminhoBinMF")->y());
+  }
+
+  // A click on a field of a date and a number typed replace that field alone.
+  void clickingADateFieldAndTypingReplacesIt_data() {
+    QTest::addColumn<int>("field");  // index in dd/MM/yyyy
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day") << 0 << "07" << QDate(2026, 11, 7);
+    QTest::newRow("month") << 3 << "03" << QDate(2026, 3, 25);
+    QTest::newRow("year") << 8 << "2025" << QDate(2025, 11, 25);
+  }
+  void clickingADateFieldAndTypingReplacesIt() {
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    WindowInLocale regional(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QVERIFY(regional.window.ShowAndActivate());
+    auto* picker = Control<QDateTimeEdit>(*regional.window.form, "dtpDataFinMFD");
+    picker->setDate(QDate(2026, 11, 25));
+    QLineEdit* edit = picker->findChild<QLineEdit*>();
+    QCOMPARE(edit->text(), QStringLiteral("25/11/2026"));
+    // The pointer between the field's first and second characters (a line edit keeps a margin
+    // of 2 pixels before its text).
+    const QPoint place(edit->contentsRect().left() + 2 +
+                           edit->fontMetrics().horizontalAdvance(edit->text().left(field + 1)),
+                       edit->height() / 2);
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, place);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(picker->date(), expected);
   }
 
   void menuBarHoldsProgramaAndTwoCommands() {
