@@ -1,5 +1,7 @@
 #include "app/about_box.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -32,6 +34,15 @@ void SetAutoSizedText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
 }
+
+// A wrapped label keeps its width and grows downwards when its text needs more lines than its
+// height holds in the font it is shown in.
+void FitHeightToText(QLabel* label) {
+  label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+}
+
+// The space a label's text may take to the right before the panel's bevel.
+constexpr int kPanelMargin = 8;
 
 }  // namespace
 
@@ -79,9 +90,21 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 void AboutBox::ShowTexts() {
-  SetAutoSizedText(productNameLabel_, QGuiApplication::applicationDisplayName());
+  // The application title is wider than the panel in the fonts we ship: it wraps within the
+  // panel, and the two lines below it move down by what its second line takes.
+  const int singleLine = productNameLabel_->fontMetrics().height();
+  productNameLabel_->setWordWrap(true);
+  productNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  productNameLabel_->setText(QGuiApplication::applicationDisplayName());
+  const int width = panel_->width() - kPanelMargin - productNameLabel_->x();
+  productNameLabel_->resize(width, productNameLabel_->heightForWidth(width));
+  const int extraLines = std::max(0, productNameLabel_->height() - singleLine);
+  versionLabel_->move(versionLabel_->x(), versionLabel_->y() + extraLines);
+  libraryLabel_->move(libraryLabel_->x(), libraryLabel_->y() + extraLines);
   SetAutoSizedText(versionLabel_, QStringLiteral("Versão 1.0.0.0"));
   SetAutoSizedText(libraryLabel_, QStringLiteral("KVMFD.DLL (1.27.4.0)"));
+  FitHeightToText(copyrightLabel_);
+  FitHeightToText(commentsLabel_);
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {

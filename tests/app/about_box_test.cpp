@@ -24,8 +24,10 @@ class AboutBoxTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("ProductName") << "ProductName" << QPoint(66, 16)
                                  << "VIZOD-U (Registro Provisório de Serviços NFS-e)";
-    QTest::newRow("Version") << "Version" << QPoint(66, 32) << "Versão 1.0.0.0";
-    QTest::newRow("Label2") << "Label2" << QPoint(67, 51) << "KVMFD.DLL (1.27.4.0)";
+    // The title wraps onto a second line in the fonts we ship, 13 pixels that the two lines below
+    // it move down by (from 32 and 51).
+    QTest::newRow("Version") << "Version" << QPoint(66, 45) << "Versão 1.0.0.0";
+    QTest::newRow("Label2") << "Label2" << QPoint(67, 64) << "KVMFD.DLL (1.27.4.0)";
     QTest::newRow("Comments") << "Comments" << QPoint(8, 128)
                               << "Aplicativo gerador do arquivo digital para ECFs térmicos.";
   }
@@ -39,6 +41,27 @@ class AboutBoxTest : public QObject {
     QCOMPARE(label->parentWidget(), Control<QFrame>(box, "Panel1"));
     QCOMPARE(label->pos(), place);
     QCOMPARE(label->text(), text);
+  }
+
+  // Every text shows whole in the fonts the box is shown in: a label of one line as wide as its
+  // text, a wrapped one as tall as its lines, each inside the panel and none over another.
+  void noTextIsCut() {
+    AboutBox box;
+    auto* panel = Control<QFrame>(box, "Panel1");
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+    QVERIFY(labels.size() >= 5);
+    for (QLabel* label : labels) {
+      const QByteArray name = label->objectName().toLatin1();
+      if (label->text().isEmpty()) continue;  // the icon
+      if (label->wordWrap()) {
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name);
+      } else {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), name);
+      }
+      QVERIFY2(panel->contentsRect().contains(label->geometry()), name);
+      for (QLabel* other : labels)
+        QVERIFY2(other == label || !other->geometry().intersects(label->geometry()), name);
+    }
   }
 
   void isAFixedDialogWithADefaultOkButton() {
