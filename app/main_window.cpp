@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 
 #include "app/about_box.h"
 #include "app/error_report.h"
@@ -92,7 +94,6 @@ class DatePicker : public QDateTimeEdit {
       setSelectedSection(currentSection());
     return handled;
   }
-
 };
 
 QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int top) {
@@ -103,6 +104,21 @@ QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int
   picker->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
   return picker;
 }
+
+// The progress bar that the status bar's panel 0 shows. It is never shown itself: its picture is
+// drawn into the panel through the style, which paints on any surface, where rendering the hidden
+// widget gave nothing on a real X server.
+class PanelProgressBar : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+  void PaintInto(QPainter& painter, const QPoint& topLeft) const {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.rect = QRect(topLeft, size());
+    style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+  }
+};
 
 QLineEdit* CreatePathEdit(QWidget* parent, const char* name, int left, int top) {
   auto* edit = Create<QLineEdit>(parent, name, left, top, 214, 21);
@@ -196,7 +212,7 @@ void MainWindow::CreateControls() {
                                  QStringLiteral("&Gera Arquivo de lote RPS"), 8, 352, 505, 62);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
 
-  progressBar_ = Create<QProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
+  progressBar_ = Create<PanelProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
@@ -334,6 +350,19 @@ void MainWindow::ShowRunning(bool running) {
   municipalityBar_->update();
 }
 
+// A capture that tells how far it has got fills the bar; anything else keeps it busy.
+void MainWindow::ShowProgress(int percent) {
+  if (!logic_.Running()) return;
+  if (percent < 0) {
+    busyTimer_->start();
+    progressBar_->setValue(0);
+  } else {
+    busyTimer_->stop();
+    progressBar_->setValue(std::min(percent, progressBar_->maximum()));
+  }
+  municipalityBar_->update();
+}
+
 void MainWindow::StepBusyIndicator() {
   progressBar_->setValue((progressBar_->value() + kBusyStep) % (progressBar_->maximum() + 1));
   municipalityBar_->update();
@@ -353,8 +382,7 @@ void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& r
   const int left = rect.left(), top = rect.top();
   const int right = rect.left() + rect.width(), bottom = rect.top() + rect.height();
   progressBar_->resize(right - left + 1, bottom - top + 1);
-  progressBar_->render(&painter, QPoint(left, top), QRegion(),
-                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  static_cast<const PanelProgressBar*>(progressBar_)->PaintInto(painter, QPoint(left, top));
 }
 
 std::chrono::year_month_day MainWindow::Today() const {

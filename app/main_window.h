@@ -77,6 +77,7 @@ class MainWindow : public QMainWindow,
   void SetDumpPath(vizod::MemoryKind kind, const std::string& path) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
+  void ShowProgress(int percent) override;
   void CloseWindow() override;
 
   // vizod::WindowThread

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vizod {
@@ -20,6 +21,21 @@ class DeviceLibrary {
   virtual int16_t ArquivoEletronicoCOTEPE(const char* mfPath, const char* mfdPath,
                                           const char* output, const char* startDate,
                                           const char* endDate, int32_t options) = 0;
+
+  // Two questions our own library answers beyond the five operations; a library without them
+  // (the printer maker's) gives nothing, and callers then do without.
+
+  // The serial port that the last detection found, as the library opened it ("/dev/ttyS1",
+  // "COM2").
+  virtual std::optional<std::string> DetectedPort() { return std::nullopt; }
+
+  struct CaptureProgress {
+    int32_t done = 0;   // bytes of the memory received so far
+    int32_t total = 0;  // bytes the memory holds
+  };
+  // How far the capture that is under way has got; nothing when none is or the library cannot
+  // tell. May be asked from another thread while a capture works.
+  virtual std::optional<CaptureProgress> CaptureProgressNow() { return std::nullopt; }
 };
 
 // The library file's name: "KVMFD.DLL" on Windows, "libkvmfd.so" elsewhere.

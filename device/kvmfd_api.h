@@ -1,6 +1,7 @@
 #pragma once
 
-// The five C operations of the fiscal device library, as it exports them. Integers are 32-bit,
+// The five C operations of the fiscal device library, as it exports them, and two optional
+// queries of our own library. Integers are 32-bit,
 // texts zero-terminated 8-bit strings; results are read at the width given here.
 
 #include <cstdint>
@@ -35,4 +36,11 @@ using KAVRO_ArquivoEletronicoCOTEPE_t = int16_t(KVMFD_CALL*)(const char* mfPath,
                                                              const char* output,
                                                              const char* startDate,
                                                              const char* endDate, int32_t options);
+
+// Optional exports of our own library, looked up by the caller only if present.
+// Nonzero: `buffer` (of `size` bytes) holds the zero-terminated path of the port that the last
+// detection found; 0 when no printer was detected or the path does not fit.
+using KVMFD_PortaDetectada_t = int16_t(KVMFD_CALL*)(char* buffer, int32_t size);
+// Nonzero while a capture is under way and knows the memory's size: `done` and `total` bytes.
+using KVMFD_ProgressoCaptura_t = int16_t(KVMFD_CALL*)(int32_t* done, int32_t* total);
 }

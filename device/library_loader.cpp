@@ -1,5 +1,6 @@
 #include "device/library_loader.h"
 
+#include <mutex>
 #include <vector>
 
 #include "base/errors.h"
@@ -47,15 +48,43 @@ class LazyDeviceLibrary final : public DeviceLibrary {
         mfPath, mfdPath, output, startDate, endDate, options);
   }
 
+  std::optional<std::string> DetectedPort() override {
+    const auto query = OptionalOperation<KVMFD_PortaDetectada_t>("KVMFD_PortaDetectada");
+    if (!query) return std::nullopt;
+    char buffer[kPortBufferSize + 1] = {};
+    if (query(buffer, kPortBufferSize) == 0 || buffer[0] == '\0') return std::nullopt;
+    return std::string(buffer);
+  }
+
+  std::optional<CaptureProgress> CaptureProgressNow() override {
+    const auto query = OptionalOperation<KVMFD_ProgressoCaptura_t>("KVMFD_ProgressoCaptura");
+    if (!query) return std::nullopt;
+    CaptureProgress progress;
+    if (query(&progress.done, &progress.total) == 0 || progress.total <= 0) return std::nullopt;
+    return progress;
+  }
+
  private:
+  static constexpr int32_t kPortBufferSize = 260;
+
   template <typename Function>
   Function Operation(const char* name) {
+    std::lock_guard lock(mutex_);
     Load(name);
     void* symbol = shared_library::Find(module_, name);
     if (symbol == nullptr)
       throw UserError("Operação " + std::string(name) + " não encontrada na biblioteca do ECF " +
                       displayName_ + ".");
     return reinterpret_cast<Function>(symbol);
+  }
+
+  // Nothing when the library is not loaded yet or lacks the operation: a question, unlike the
+  // five operations, never loads the library nor fails.
+  template <typename Function>
+  Function OptionalOperation(const char* name) {
+    std::lock_guard lock(mutex_);
+    if (!module_) return nullptr;
+    return reinterpret_cast<Function>(shared_library::Find(module_, name));
   }
 
   void Load(const char* operation) {
@@ -69,6 +98,8 @@ class LazyDeviceLibrary final : public DeviceLibrary {
 
   std::vector<std::string> candidates_;
   std::string displayName_;
+  // Captures run on a thread of their own while another asks how far they have got.
+  std::mutex mutex_;
   shared_library::Handle module_ = nullptr;
 };
 

@@ -1,7 +1,10 @@
-// The five exported C operations of the device library. No exception may cross into the caller:
-// what the library's working throws becomes the operation's answer here, and only here.
+// The five exported C operations of the device library, and the two questions of ours beside
+// them. No exception may cross into the caller: what the library's working throws becomes the
+// operation's answer here, and only here.
 #define KVMFD_BUILDING 1
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "device/device_result.h"
 #include "device/kvmfd_api.h"
@@ -93,5 +96,28 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ArquivoEletronicoCOTEPE(const char* mfPath
         return Code(DeviceResult::kOk);
       },
       ResultCode, DeviceResult::kCannotGenerate);
+}
+
+// Optional beyond the five: a caller finds them by name and does without when they are missing.
+
+KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_PortaDetectada(char* buffer, int32_t size) {
+  return Guarded<int16_t>(
+      [&] {
+        const std::string path = kvmfd::DetectedPortPath();
+        if (path.empty() || buffer == nullptr || size <= 0 ||
+            path.size() >= static_cast<std::size_t>(size))
+          return int16_t{0};
+        std::memcpy(buffer, path.c_str(), path.size() + 1);
+        return int16_t{1};
+      },
+      No<int16_t>, DeviceResult::kInvalidArgument);
+}
+
+KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_ProgressoCaptura(int32_t* done, int32_t* total) {
+  const auto progress = kvmfd::CaptureProgressNow();
+  if (!progress || done == nullptr || total == nullptr) return 0;
+  *done = static_cast<int32_t>(progress->done);
+  *total = static_cast<int32_t>(progress->total);
+  return 1;
 }
 }

@@ -1,5 +1,6 @@
 #include "kvmfd/serial_link.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,21 @@ Identity IdentifyOrOffline(PrinterSession& session) {
     throw DeviceFailure(DeviceResult::kOffline, error.what());
   }
 }
+
+// The capture under way, for a caller on another thread: the size is zero while none is.
+std::atomic<uint64_t> g_captureProgress{0};
+
+void PublishProgress(uint32_t done, uint32_t total) {
+  g_captureProgress.store((uint64_t{total} << 32) | done);
+}
+
+// Clears the published progress when the capture ends, however it ends.
+struct ProgressPublication {
+  ProgressPublication() = default;
+  ProgressPublication(const ProgressPublication&) = delete;
+  ProgressPublication& operator=(const ProgressPublication&) = delete;
+  ~ProgressPublication() { PublishProgress(0, 0); }
+};
 
 // The captured memory's file, whole or not at all.
 void WriteCapture(const std::string& path, const std::vector<uint8_t>& memory) {
@@ -123,7 +139,8 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
     throw DeviceFailure(DeviceResult::kBufferTooSmall);
   if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder))
     throw DeviceFailure(DeviceResult::kWriteFailed, "no capture folder");
-  WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind)));
+  const ProgressPublication publication;
+  WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress));
   std::memcpy(buffer, path.c_str(), path.size() + 1);
 }
 
@@ -158,6 +175,19 @@ void ConnectPrinter(uint8_t* record, int32_t size) {
 void CapturePrinterMemory(int32_t kind, char* buffer, int32_t size) {
   std::lock_guard lock(LinkMutex());
   TheLink().Capture(kind, buffer, size);
+}
+
+std::string DetectedPortPath() {
+  std::lock_guard lock(LinkMutex());
+  const auto& detected = TheLink().detected();
+  return detected ? detected->path : std::string();
+}
+
+std::optional<CaptureProgress> CaptureProgressNow() {
+  const uint64_t published = link::g_captureProgress.load();
+  const auto total = static_cast<uint32_t>(published >> 32);
+  if (total == 0) return std::nullopt;
+  return CaptureProgress{static_cast<uint32_t>(published), total};
 }
 
 }  // namespace kvmfd

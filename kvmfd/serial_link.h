@@ -21,6 +21,16 @@ bool DetectPrinter(int16_t* port, int32_t* speed);
 void ConnectPrinter(uint8_t* record, int32_t size);
 // kind 2 MF, 1 MFD: captures the memory into a dump file whose path is then in `buffer`.
 void CapturePrinterMemory(int32_t kind, char* buffer, int32_t size);
+// The path of the port that the last detection found; empty when none was.
+std::string DetectedPortPath();
+
+struct CaptureProgress {
+  uint32_t done = 0;
+  uint32_t total = 0;
+};
+// How far the capture under way has got; nothing while no capture is receiving a memory. Never
+// waits for the capture: it may be asked from any thread at any time.
+std::optional<CaptureProgress> CaptureProgressNow();
 
 namespace link {
 

@@ -102,10 +102,11 @@ MemoryInfo PrinterSession::MemorySize(uint8_t kind) {
   return info;
 }
 
-std::vector<uint8_t> PrinterSession::ReadMemory(uint8_t kind) {
+std::vector<uint8_t> PrinterSession::ReadMemory(uint8_t kind, const ProgressReport& progress) {
   const MemoryInfo info = MemorySize(kind);
   std::vector<uint8_t> memory;
   memory.reserve(info.size);
+  if (progress) progress(0, info.size);
   while (memory.size() < info.size) {
     const auto offset = static_cast<uint32_t>(memory.size());
     const auto count = static_cast<uint16_t>(std::min<std::size_t>(kMaxBlock, info.size - offset));
@@ -121,6 +122,7 @@ std::vector<uint8_t> PrinterSession::ReadMemory(uint8_t kind) {
     if (reader.failed() || answeredKind != kind || answeredOffset != offset || data.size() != count)
       throw LinkError(Failure::kRefused, "bad block answer");
     memory.insert(memory.end(), data.begin(), data.end());
+    if (progress) progress(static_cast<uint32_t>(memory.size()), info.size);
   }
   if (Crc32(memory) != info.crc32) throw LinkError(Failure::kRefused, "memory check failed");
   return memory;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,8 +61,11 @@ class PrinterSession {
 
   Identity Identify();
   MemoryInfo MemorySize(uint8_t kind);
-  // The whole memory, checked block by block and then as a whole.
-  std::vector<uint8_t> ReadMemory(uint8_t kind);
+  // Bytes of the memory received so far, and its size.
+  using ProgressReport = std::function<void(uint32_t done, uint32_t total)>;
+  // The whole memory, checked block by block and then as a whole; `progress` hears of the size
+  // first and then of each block received.
+  std::vector<uint8_t> ReadMemory(uint8_t kind, const ProgressReport& progress = {});
 
   int retransmissions() const { return retransmissions_; }
 

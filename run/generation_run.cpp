@@ -1,12 +1,17 @@
 #include "run/generation_run.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/folders.h"
 #include "base/text.h"
@@ -69,13 +74,59 @@ void ReportDetection(DeviceLibrary& library, RunUi& ui) {
     ui.ShowDetection(kPrinterNotDetected, true);
     return;
   }
-  ui.ShowDetection(IdentificationMessage(identification, port, speed), false);
+  ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
+                   false);
 }
 
+// While it lives, a thread of its own asks the library how far the capture has got and tells the
+// user whenever the percentage changes; the library's call itself blocks the run's thread.
+class CaptureProgressWatch {
+ public:
+  CaptureProgressWatch(DeviceLibrary& library, RunUi& ui)
+      : library_(library), ui_(ui), thread_([this] { Watch(); }) {}
+  ~CaptureProgressWatch() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    if (lastShown_ != RunUi::kProgressUnknown) ui_.ShowProgress(RunUi::kProgressUnknown);
+  }
+  CaptureProgressWatch(const CaptureProgressWatch&) = delete;
+  CaptureProgressWatch& operator=(const CaptureProgressWatch&) = delete;
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{100};
+
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, kInterval, [this] { return ended_; })) {
+      const std::optional<DeviceLibrary::CaptureProgress> progress = library_.CaptureProgressNow();
+      if (!progress || progress->total <= 0) continue;
+      const int percent = static_cast<int>(
+          std::clamp<int64_t>(int64_t{progress->done} * 100 / progress->total, 0, 100));
+      if (percent == lastShown_) continue;
+      lastShown_ = percent;
+      ui_.ShowProgress(percent);
+    }
+  }
+
+  DeviceLibrary& library_;
+  RunUi& ui_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ended_ = false;
+  int lastShown_ = RunUi::kProgressUnknown;
+  std::thread thread_;  // last: starts once the rest is ready
+};
+
 bool CaptureDump(DeviceLibrary& library, bool mf, PathBuffer& path, RunUi& ui) {
-  const int16_t result =
-      library.CapturarDispositivo(Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0, path.data(),
-                                  PathBuffer::capacity(), 0, 0, 0);
+  const int16_t result = [&] {
+    const CaptureProgressWatch watch(library, ui);
+    return library.CapturarDispositivo(Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0,
+                                       path.data(), PathBuffer::capacity(), 0, 0, 0);
+  }();
   if (result == Code(DeviceResult::kOk)) return true;
   ui.ShowError(CaptureFailureMessage(mf, result));
   return false;

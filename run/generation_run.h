@@ -32,6 +32,10 @@ class RunUi {
   virtual ~RunUi() = default;
   // The run starts a stage; a user interface that shows no progress ignores it.
   virtual void ShowStage(RunStage /*stage*/) {}
+  // How far a capture has got, 0 to 100, when the device library can tell (called from a
+  // thread of the run's own); kProgressUnknown when it cannot, or when the capture has ended.
+  static constexpr int kProgressUnknown = -1;
+  virtual void ShowProgress(int /*percent*/) {}
   // Plain message: captioned with the application title, no icon, one "OK" button.
   virtual void ShowPlain(const std::string& text) = 0;
   // A failure of the device library, shown as a plain message in the window; a console sends

@@ -58,14 +58,16 @@ std::string WithFailureHint(std::string message, int code) {
   return message;
 }
 
-std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed) {
+std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
+                                  const std::optional<std::string>& portName) {
   return "ECF detectado!\r\n\n"
          "   Modelo: " +
          Windows1252ToUtf8(identification.Model()) +
          "\r\n   FAB: " + Windows1252ToUtf8(identification.SerialNumber()) +
          "\r\n   MFD: " + Windows1252ToUtf8(identification.MfdSerial()) +
-         "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) + "\r\n\n   Porta: COM" +
-         std::to_string(port) + "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
+         "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) +
+         "\r\n\n   Porta: " + (portName ? *portName : "COM" + std::to_string(port)) +
+         "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
 }
 
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion) {

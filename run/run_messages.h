@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,10 @@ std::string FailureHint(int code);
 std::string WithFailureHint(std::string message, int code);
 
 // What the detection box says about a printer that answered: its model, serial numbers,
-// firmware, port and speed, lines ended by CR LF (CR LF LF between groups).
-std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed);
+// firmware, port and speed, lines ended by CR LF (CR LF LF between groups). The port is the one
+// the library names (`portName`, "/dev/ttyUSB0"), else "COM" and its number.
+std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
+                                  const std::optional<std::string>& portName = std::nullopt);
 
 // The refusal of a typed dump path that does not fit the library's 512-byte path buffer.
 std::string TypedPathTooLongMessage(bool mf);

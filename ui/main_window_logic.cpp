@@ -27,7 +27,7 @@ void WriteSetting(const std::string& iniPath, const char* section, const char* k
 }
 
 // The run's user interface on the run's thread: each dialog waits for the window's thread to
-// show it; stages only queue their status text.
+// show it; stages and progress only queue what the status bar shows.
 class WorkerRunUi : public RunUi {
  public:
   WorkerRunUi(RunUi& windowUi, WindowThread& windowThread, MainWindowView& view)
@@ -36,6 +36,10 @@ class WorkerRunUi : public RunUi {
   void ShowStage(RunStage stage) override {
     MainWindowView& view = view_;
     windowThread_.Post([&view, stage] { view.ShowStatus(StageText(stage)); });
+  }
+  void ShowProgress(int percent) override {
+    MainWindowView& view = view_;
+    windowThread_.Post([&view, percent] { view.ShowProgress(percent); });
   }
   void ShowPlain(const std::string& text) override {
     OnWindowThread([&] { windowUi_.ShowPlain(text); });

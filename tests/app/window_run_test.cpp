@@ -1,4 +1,5 @@
 #include <QObject>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "app/start_up.h"
 #include "app/status_bar.h"
@@ -19,6 +21,13 @@ class SlowLibrary : public vizod::DeviceLibrary {
  public:
   std::atomic<int> detections{0};
   std::atomic<bool> capturing{false};
+  // Bytes of a 200-byte memory received, for a library that tells; none that does not.
+  std::optional<std::atomic<int>> received;
+
+  std::optional<CaptureProgress> CaptureProgressNow() override {
+    if (!received || !capturing) return std::nullopt;
+    return CaptureProgress{received->load(), 200};
+  }
 
   void Release() {
     std::lock_guard lock(mutex_);
@@ -108,6 +117,35 @@ class WindowRunTest : public QObject {
     // The close asked for during the run happens at its end.
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(generate->isEnabled());
+  }
+
+  // The progress panel shows how far the capture has got when the library tells, and runs as a
+  // busy indicator when it cannot.
+  void progressPanelFollowsTheCapture() {
+    for (const bool tells : {true, false}) {
+      SlowLibrary library;
+      if (tells) library.received.emplace(50);
+      WindowUnderTest window;
+      window.services.library = &library;
+      QVERIFY(window.ShowAndActivate());
+      auto* bar = Control<QProgressBar>(*window.form, "ProgressBar1");
+      Control<QRadioButton>(*window.form, "rbAutomatico")->setChecked(true);
+      QTest::mouseClick(Control<QPushButton>(*window.form, "BitBtn4"), Qt::LeftButton);
+      QTRY_VERIFY(library.capturing);
+      if (tells) {
+        QTRY_COMPARE(bar->value(), 25);
+        *library.received = 150;
+        QTRY_COMPARE(bar->value(), 75);
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), 75);  // a capture that tells is no busy indicator
+      } else {
+        const int first = bar->value();
+        QTRY_VERIFY(bar->value() != first);
+      }
+      library.Release();
+      QTRY_VERIFY(!window.form->Running());
+      QCOMPARE(bar->value(), 0);
+    }
   }
 };
 

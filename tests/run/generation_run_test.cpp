@@ -192,23 +192,48 @@ TEST(GenerationRun, RefusesSerialsThatCannotBeFileNames) {
   }
 }
 
+// The port is the one the library names when it can, else its COM number.
 TEST(GenerationRun, DetectionReportsTheIdentifiedPrinter) {
-  Scenario s;
-  s.inputs.automatic = true;
-  s.library.port = 4;
-  s.library.speed = 9600;
-  DeviceInfo& id = s.library.identification;
-  id.SetText(DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, "TH 2000");
-  id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
-  id.SetText(DeviceInfo::kMfdSerialOffset, DeviceInfo::kMfdSerialWidth, "KV0123-MFD");
-  id.SetText(DeviceInfo::kFirmwareOffset, DeviceInfo::kFirmwareWidth, "01.02\xC7");
-  s.library.captureMfResult = 1;
-  s.Run();
-  ASSERT_EQ(s.log.size(), 5u);
-  EXPECT_EQ(s.log[2],
-            "detection: ECF detectado!\r\n\n   Modelo: TH 2000\r\n   FAB: KV0123\r\n"
-            "   MFD: KV0123-MFD\r\n   Versão: 01.02Ç\r\n\n   Porta: COM4\r\n"
-            "   Velocidade: 9600\r\n\n");
+  const std::vector<std::pair<std::optional<std::string>, std::string>> ports = {
+      {std::nullopt, "COM4"}, {"/dev/pts/2", "/dev/pts/2"}, {"COM12", "COM12"}};
+  for (const auto& [portName, shown] : ports) {
+    Scenario s;
+    s.inputs.automatic = true;
+    s.library.port = 4;
+    s.library.speed = 9600;
+    s.library.portName = portName;
+    DeviceInfo& id = s.library.identification;
+    id.SetText(DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, "TH 2000");
+    id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+    id.SetText(DeviceInfo::kMfdSerialOffset, DeviceInfo::kMfdSerialWidth, "KV0123-MFD");
+    id.SetText(DeviceInfo::kFirmwareOffset, DeviceInfo::kFirmwareWidth, "01.02\xC7");
+    s.library.captureMfResult = 1;
+    s.Run();
+    ASSERT_EQ(s.log.size(), 5u);
+    EXPECT_EQ(s.log[2],
+              "detection: ECF detectado!\r\n\n   Modelo: TH 2000\r\n   FAB: KV0123\r\n"
+              "   MFD: KV0123-MFD\r\n   Versão: 01.02Ç\r\n\n   Porta: " +
+                  shown + "\r\n   Velocidade: 9600\r\n\n");
+  }
+}
+
+// Each capture's progress reaches the window as it changes, and the window is told when the
+// capture has ended; a library that cannot tell leaves the window to its busy indicator.
+TEST(GenerationRun, CapturesReportTheirProgressWhenTheLibraryTellsIt) {
+  Scenario telling;
+  telling.inputs.automatic = true;
+  telling.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  telling.library.progressSteps =
+      std::vector<DeviceLibrary::CaptureProgress>{{0, 400}, {100, 400}, {100, 400}, {400, 400}};
+  ASSERT_EQ(telling.Run().end, RunOutcome::End::kWritten);
+  const int unknown = RunUi::kProgressUnknown;
+  EXPECT_EQ(telling.ui.Progress(), (std::vector<int>{0, 25, 100, unknown, 0, 25, 100, unknown}));
+
+  Scenario silent;
+  silent.inputs.automatic = true;
+  silent.library.cotepeContents = telling.library.cotepeContents;
+  ASSERT_EQ(silent.Run().end, RunOutcome::End::kWritten);
+  EXPECT_TRUE(silent.ui.Progress().empty());
 }
 
 // A failed detection only informs: the captures and everything after them still happen, and

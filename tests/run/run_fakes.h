@@ -4,10 +4,14 @@
 // printer or a screen. Both append to one shared log, so tests see the order of everything the
 // run did.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,20 @@ class FakeDeviceLibrary : public DeviceLibrary {
   std::deque<int16_t> readResults;
   int16_t cotepeResult = 0;
   std::string cotepeContents;  // written at the output path whatever the result
+  // The port our own library names; nothing for a library without that question.
+  std::optional<std::string> portName;
+  // When set, the library tells how far a capture has got: each capture passes through these
+  // steps, each one held until somebody has asked for it. Unset: a library that cannot tell.
+  std::optional<std::vector<CaptureProgress>> progressSteps;
+
+  std::optional<std::string> DetectedPort() override { return portName; }
+  std::optional<CaptureProgress> CaptureProgressNow() override {
+    if (!progressSteps) return std::nullopt;
+    std::lock_guard lock(progressMutex_);
+    asked_ = true;
+    progressAsked_.notify_all();
+    return current_;
+  }
 
   int16_t DetectarECF(int32_t reserved, int16_t* portOut, int32_t* speedOut) override {
     log_.push_back("DetectarECF " + std::to_string(reserved));
@@ -53,6 +71,11 @@ class FakeDeviceLibrary : public DeviceLibrary {
     log_.push_back("CapturarDispositivo " + std::to_string(kind) + " " + std::to_string(reserved) +
                    " " + std::to_string(size) + " " + std::to_string(r2) + std::to_string(r3) +
                    std::to_string(r4) + (buffer[0] == 0 ? " empty" : " dirty"));
+    if (progressSteps) {
+      for (const CaptureProgress& step : *progressSteps) PublishAndAwaitQuestion(step);
+      std::lock_guard lock(progressMutex_);
+      current_.reset();
+    }
     const std::string& path = kind == 2 ? capturedMfPath : capturedMfdPath;
     path.copy(buffer, static_cast<std::size_t>(size));
     return kind == 2 ? captureMfResult : captureMfdResult;
@@ -77,7 +100,18 @@ class FakeDeviceLibrary : public DeviceLibrary {
   }
 
  private:
+  void PublishAndAwaitQuestion(const CaptureProgress& step) {
+    std::unique_lock lock(progressMutex_);
+    current_ = step;
+    asked_ = false;
+    progressAsked_.wait_for(lock, std::chrono::seconds(5), [this] { return asked_; });
+  }
+
   Log& log_;
+  std::mutex progressMutex_;
+  std::condition_variable progressAsked_;
+  std::optional<CaptureProgress> current_;
+  bool asked_ = false;
 };
 
 class RecordingUi : public RunUi {
@@ -88,6 +122,15 @@ class RecordingUi : public RunUi {
   std::vector<RunStage> stages;
 
   void ShowStage(RunStage stage) override { stages.push_back(stage); }
+  // Reported from the run's own watching thread.
+  void ShowProgress(int percent) override {
+    std::lock_guard lock(progressMutex_);
+    progress_.push_back(percent);
+  }
+  std::vector<int> Progress() {
+    std::lock_guard lock(progressMutex_);
+    return progress_;
+  }
 
   void ShowPlain(const std::string& text) override { log_.push_back("plain: " + text); }
   void ShowError(const std::string& text) override { log_.push_back("error: " + text); }
@@ -103,6 +146,8 @@ class RecordingUi : public RunUi {
 
  private:
   Log& log_;
+  std::mutex progressMutex_;
+  std::vector<int> progress_;
 };
 
 }  // namespace vizod::testing

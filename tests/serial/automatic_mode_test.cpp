@@ -55,6 +55,13 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
   ASSERT_EQ(manualRun.status, 0) << manualRun.err;
 
   EXPECT_NE(automaticRun.out.find("ECF detectado!"), std::string::npos);
+  // The port the library opened, not a COM number made up from it.
+  const std::string portLine = "   Porta: " + emulator.port();
+  const std::size_t portAt = automaticRun.out.find(portLine);
+  ASSERT_NE(portAt, std::string::npos) << automaticRun.out;
+  EXPECT_TRUE(automaticRun.out.compare(portAt + portLine.size(), 1, "\n") == 0 ||
+              automaticRun.out.compare(portAt + portLine.size(), 1, "\r") == 0)
+      << automaticRun.out;
   const std::string rps = "RPS_" + serial + ".TXT";
   const auto automatic = ReadBytes(root / "automatic" / rps);
   EXPECT_FALSE(automatic.empty());

@@ -1,8 +1,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "device/device_info.h"
 #include "device/kvmfd_api.h"
@@ -83,6 +85,74 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   EXPECT_EQ(record.Model(), "KV-TH300");
   EXPECT_EQ(record.Firmware(), "01.03.07");
   EXPECT_EQ(record.MfdSerial(), "MFD0300000417");
+  dlclose(library);
+}
+
+// The two questions beside the five operations: the port the detection found, and how far a
+// capture has got, asked from another thread while the capture works at the link's own pace.
+TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
+  TempFolder scratch;
+  const std::vector<uint8_t> mf = serial_test::Pattern(3 * 4096 + 100, 7);
+  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
+  serial_test::WriteBytes(scratch.path() / "a.mfd", serial_test::Pattern(100, 8));
+  Emulator emulator({"--baud", "115200", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
+                     (scratch.path() / "a.mfd").string()});
+  const auto install = scratch.path() / "install";
+  std::filesystem::create_directory(install);
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
+  std::ofstream(install / kvmfd::kSettingsFileName)
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
+      << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";
+  void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto detect = reinterpret_cast<KAVRO_DetectarECF_t>(dlsym(library, "KAVRO_DetectarECF"));
+  auto capture =
+      reinterpret_cast<KAVRO_CapturarDispositivo_t>(dlsym(library, "KAVRO_CapturarDispositivo"));
+  auto portOf = reinterpret_cast<KVMFD_PortaDetectada_t>(dlsym(library, "KVMFD_PortaDetectada"));
+  auto progressOf =
+      reinterpret_cast<KVMFD_ProgressoCaptura_t>(dlsym(library, "KVMFD_ProgressoCaptura"));
+  ASSERT_TRUE(detect && capture && portOf && progressOf);
+
+  char port[64] = "unchanged";
+  int32_t done = -1, total = -1;
+  EXPECT_EQ(portOf(port, sizeof port), 0);  // nothing detected yet
+  EXPECT_EQ(progressOf(&done, &total), 0);  // no capture under way
+  int16_t number = 0;
+  int32_t speed = 0;
+  ASSERT_NE(detect(0, &number, &speed), 0);
+  ASSERT_EQ(portOf(port, sizeof port), 1);
+  EXPECT_EQ(std::string(port), emulator.port());
+  const auto length = static_cast<int32_t>(emulator.port().size());
+  EXPECT_EQ(portOf(port, length), 0);  // no room for the terminating zero
+
+  std::atomic<bool> capturing{true};
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  std::thread watcher([&] {
+    while (capturing) {
+      int32_t d = 0, t = 0;
+      if (progressOf(&d, &t) != 0) seen.emplace_back(d, t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::vector<char> path(512, 0);
+  const int16_t result = capture(2, 0, path.data(), 512, 0, 0, 0);
+  capturing = false;
+  watcher.join();
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(ReadBytes(path.data()), mf);
+  EXPECT_EQ(progressOf(&done, &total), 0);  // the capture has ended
+
+  bool partway = false;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const auto [d, t] = seen[i];
+    EXPECT_EQ(t, static_cast<int32_t>(mf.size()));
+    EXPECT_TRUE(d >= 0 && d <= t) << d;
+    if (i > 0) {
+      EXPECT_GE(d, seen[i - 1].first);
+    }
+    partway = partway || (d > 0 && d < t);
+  }
+  EXPECT_TRUE(partway) << seen.size() << " observations";
   dlclose(library);
 }
 

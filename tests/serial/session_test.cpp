@@ -137,4 +137,20 @@ TEST(SerialSession, RejectsMemoryTheLineOrThePrinterGotWrong) {
   EXPECT_EQ(session.ReadMemory(kMemoryMf), memory);
 }
 
+TEST(SerialSession, ReportsTheSizeAndThenEachBlockReceived) {
+  const auto memory = std::vector<uint8_t>(2 * kMaxBlock + 10, 0x3C);
+  const uint32_t size = static_cast<uint32_t>(memory.size());
+  ScriptedLine line(
+      [&](const Frame& r, int) { return MemoryAnswer(r, memory, size, Crc32(memory)); });
+  PrinterSession session(line, 115200, kTimings);
+  std::vector<std::pair<uint32_t, uint32_t>> reports;
+  EXPECT_EQ(
+      session.ReadMemory(kMemoryMf,
+                         [&](uint32_t done, uint32_t total) { reports.emplace_back(done, total); }),
+      memory);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {0, size}, {kMaxBlock, size}, {2 * kMaxBlock, size}, {size, size}};
+  EXPECT_EQ(reports, expected);
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 # The built Windows files as a Windows PC sees them:
 #   check_pe.sh OBJDUMP PE32|PE32+ DLL [EXE...]
 # every file is of the kind given (PE32: 32-bit, PE32+: 64-bit), and the DLL exports exactly the
-# device library's five operations, under their plain names.
+# device library's five operations and its two optional questions, under their plain names.
 set -eu
 # objdump speaks the user's language; its headings are matched in English.
 export LC_ALL=C
@@ -24,7 +24,9 @@ expected="KAVRO_ArquivoEletronicoCOTEPE
 KAVRO_CapturarDispositivo
 KAVRO_ConectarECF
 KAVRO_DetectarECF
-KAVRO_ExtrairInformacoesECF"
+KAVRO_ExtrairInformacoesECF
+KVMFD_PortaDetectada
+KVMFD_ProgressoCaptura"
 if [ "$exports" != "$expected" ]; then
   echo "$dll exports:"
   echo "$exports"
@@ -32,5 +34,5 @@ if [ "$exports" != "$expected" ]; then
   echo "$expected"
   status=1
 fi
-[ $status -eq 0 ] && echo "$kind; $dll exports the five operations"
+[ $status -eq 0 ] && echo "$kind; $dll exports the five operations and the two questions"
 exit $status
