@@ -2,13 +2,31 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
 
+int CaptionWidth(const QString& caption, const QFont& font) {
+  // The window manager draws the caption in a bold face of about the window's size, between the
+  // window's icon and its buttons.
+  constexpr int kTitleBarExtras = 130;
+  QFont bold = font;
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(caption) + kTitleBarExtras;
+}
+
 void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                                    QMessageBox::Icon icon) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  // A short text makes a box narrower than its caption, which the title bar then cuts
+  // ("Detecç...mática"): the box is made wide enough for it. A message box sizes itself from its
+  // layout, so the width goes there.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(CaptionWidth(caption, box.font()), 0), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   box.exec();
 }
 

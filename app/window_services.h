@@ -32,6 +32,9 @@ class WindowServices {
   virtual vizod::DeviceLibrary& DeviceLibrary() = 0;
 };
 
+// The width a window needs for the window manager to show all of `caption` in its title bar.
+int CaptionWidth(const QString& caption, const QFont& font);
+
 class QtWindowServices : public WindowServices {
  public:
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text,

@@ -147,8 +147,7 @@ class MainWindowTest : public QObject {
                                                             {"Label8", "txtCaminhoBinMFD"}};
     for (const auto& [labelName, controlName] : labelled) {
       auto* label = Control<QLabel>(form, labelName);
-      const int textRight =
-          label->x() + label->fontMetrics().horizontalAdvance(label->text());
+      const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
       QVERIFY2(textRight + kGap <= Control<QWidget>(form, controlName)->x(), labelName);
     }
     // The pickers take the regional short date form of the desktop when they are made.

@@ -87,7 +87,10 @@ class QtServicesTest : public QObject {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    int width = 0, captionWidth = 0;
     Answerer<QMessageBox> close([&](QMessageBox& box) {
+      width = box.width();
+      captionWidth = CaptionWidth(box.windowTitle(), box.font());
       caption = box.windowTitle();
       text = box.text();
       icon = box.icon();
@@ -100,6 +103,12 @@ class QtServicesTest : public QObject {
     QCOMPARE(text, QStringLiteral("Período inválido!"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
+
+    // A caption longer than the text still fits the title bar.
+    const QString title = QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)");
+    services.ShowMessage(nullptr, title, QStringLiteral("Erro: 25-"), QMessageBox::NoIcon);
+    QCOMPARE(caption, title);
+    QVERIFY2(width >= captionWidth, qPrintable(QString::number(width)));
   }
 };
 
