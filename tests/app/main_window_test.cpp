@@ -82,12 +82,16 @@ class MainWindowTest : public QObject {
     row("rbSelecionaBin", {16, 24, 273, 25}, "Informar caminho para binários");
     row("rbAutomatico", {16, 52, 273, 25}, "Download automático dos binários");
     row("GroupBox3", {2, 123, 526, 97}, "Seleção da data de movimento");
+    // 96 wide, not 89: a year in the fonts we ship ran into the arrow.
     row("dtpDataIniMFD", {171, 28, 96, 21});
     row("dtpDataFinMFD", {171, 60, 96, 21});
     row("GroupBox1", {2, 220, 526, 92}, "Seleção dos arquivos binários");
+    // The edits begin 3 pixels further right (104, not 101; 214 wide, not 217, ending where they
+    // did), clear of "Binário MFD:".
     row("txtCaminhoBinMF", {104, 26, 214, 21});
     row("BitBtn2", {325, 27, 25, 19}, "...");
     row("txtCaminhoBinMFD", {104, 55, 214, 21});
+    // Level with the first "..." button: not 328, 57, 22, 18.
     row("BitBtn3", {325, 56, 25, 19}, "...");
     row("DescontoHabilitado", {16, 320, 377, 17}, "Desconto para ISSQN habilitado no ECF");
     row("BitBtn4", {8, 352, 505, 62}, "&Gera Arquivo de lote RPS");
@@ -112,6 +116,7 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     w.Create();
     MainWindow& form = *w.form;
+    // "Data inicial:" at 88, not 91, clear of its picker.
     const std::pair<const char*, QPoint> labels[] = {
         {"Label5", {88, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
     const QString texts[] = {"Data inicial:", "Data final:", "Binário MF:", "Binário MFD:"};
