@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/start_up.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void SetAutoSizedText(QLabel* label, const QString& text) {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
-  setWindowTitle(QStringLiteral("Sobre"));
+  setWindowTitle(QString::fromUtf8(vizod::kAboutCaption));
   // Dialog border: fixed size, a close box and no minimise or maximise button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -63,10 +64,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   libraryLabel_ = CreateLabel(panel_, "Label2", 67, 51);
   copyrightLabel_ =
       CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
-                         QStringLiteral("Copyright © VIZOD-U. Todos os direitos reservados."));
+                         QString::fromUtf8(vizod::kAboutCopyright));
   commentsLabel_ = CreateWrappedLabel(
       panel_, "Comments", 8, 128, 281, 25,
-      QStringLiteral("Aplicativo gerador do arquivo digital para ECFs térmicos."));
+      QString::fromUtf8(vizod::kAboutComments));
 
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OKButton"));
@@ -80,8 +81,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 
 void AboutBox::ShowTexts() {
   SetAutoSizedText(productNameLabel_, QGuiApplication::applicationDisplayName());
-  SetAutoSizedText(versionLabel_, QStringLiteral("Versão 1.0.0.0"));
-  SetAutoSizedText(libraryLabel_, QStringLiteral("KVMFD.DLL (1.27.4.0)"));
+  SetAutoSizedText(versionLabel_, QString::fromUtf8(vizod::kAboutVersion));
+  SetAutoSizedText(libraryLabel_, QString::fromUtf8(vizod::kAboutLibrary));
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
+  # The native window under Wine: keyboard input, screenshots
+  xdotool imagemagick
   locales
   # Windows: cross builds, their tests under Wine, the packages
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgcrypt-mingw-w64-dev wine64 zip
