@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils
   # The native window under Wine: keyboard input, screenshots
-  xdotool imagemagick
+  xdotool imagemagick fonts-wine
   locales
   # Windows: cross builds, their tests under Wine, the packages
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgcrypt-mingw-w64-dev wine64 zip
