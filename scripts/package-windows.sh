@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows packages: scripts/package-windows.sh [OUT_DIR] (default out/) writes
 # vizod-u-windows-x86_64.zip and vizod-u-windows-i686.zip, each with the window vizod-u.exe,
-# vizod-cli.exe, KVMFD.DLL, kvmfd-dumps.exe, the sample printer and the documents. The C and C++ runtimes are linked into
-# the programs and the DLL, so nothing else is needed on the PC; this is checked before packing.
+# vizod-cli.exe, KVMFD.DLL, kvmfd-dumps.exe, the sample printer and the documents. The C and C++
+# runtimes are linked into the programs and the DLL, so nothing else is needed on the PC; this is
+# checked before packing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
