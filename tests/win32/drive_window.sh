@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives vizod-u.exe under Wine with the keyboard, as a user would, and checks what it shows and
 # writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
-# the sample dumps (dates, paths, Alt+G, the folder browser, the completion message) whose RPS
+# the sample dumps (dates, a typed path, the MF dump's chooser and the folder it remembers, Alt+G,
+# the folder browser, the completion message) whose RPS
 # file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the exit by "Sai&r".
 #
 #   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR
@@ -77,10 +78,18 @@ colours=$(convert "$work/main-window.png" -format %k info:)
 # The date pickers select a field with the first arrow key; the start date has the focus, as
 # the window opened.
 xdotool windowfocus --sync "$main"
-keys Right 0 1 Right 1 1 Tab Right 3 0 Right 1 1 Tab Tab
-type_text "$(windows_path "$samples/SAMPLE.MF")"
-keys Tab
+keys Right 0 1 Right 1 1 Tab Right 3 0 Right 1 1 Tab Tab Tab
 type_text "$(windows_path "$samples/SAMPLE.MFD")"
+# The MF dump through its chooser: the file-open dialog starts in its file-name field.
+keys Tab space
+chooser=$(wait_window '.' "$main" 30)
+xdotool windowfocus --sync "$chooser"
+type_text "$(windows_path "$samples/SAMPLE.MF")"
+keys Return
+wait_gone "$chooser" 20
+folder="Binarios=$(windows_path "$samples")\\"
+grep -qF "$folder" "$install/RPS.INI" || fail "the chooser did not remember its folder: $(cat "$install/RPS.INI")"
+xdotool windowfocus --sync "$main"
 keys alt+g
 
 browser=$(wait_window '.' "$main" 60)
@@ -115,4 +124,4 @@ for _ in $(seq 100); do
 done
 kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
 trap - EXIT
-echo "window test: title, About box, manual run ($rps byte for byte the Linux build's), exit"
+echo "window test: title, About box, MF chooser, manual run ($rps byte for byte the Linux build's), exit"
