@@ -28,10 +28,9 @@ void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,
                                      bool allowNewFolder) {
-  // The shell's browser takes its texts in the system's code page and gives the path in it, as
-  // files are opened by.
-  return vizod::SelectFolder(Ansi(title), Ansi(initialFolder), allowNewFolder,
-                             *PlatformFolderBrowser());
+  // The shell's browser takes its title in the system's code page; the folders are native paths
+  // both ways, as files are opened by.
+  return vizod::SelectFolder(Ansi(title), initialFolder, allowNewFolder, *PlatformFolderBrowser());
 }
 
 }  // namespace vizod::win32
