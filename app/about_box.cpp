@@ -62,12 +62,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   productNameLabel_ = CreateLabel(panel_, "ProductName", 66, 16);
   versionLabel_ = CreateLabel(panel_, "Version", 66, 32);
   libraryLabel_ = CreateLabel(panel_, "Label2", 67, 51);
-  copyrightLabel_ =
-      CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
-                         QString::fromUtf8(vizod::kAboutCopyright));
-  commentsLabel_ = CreateWrappedLabel(
-      panel_, "Comments", 8, 128, 281, 25,
-      QString::fromUtf8(vizod::kAboutComments));
+  copyrightLabel_ = CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
+                                       QString::fromUtf8(vizod::kAboutCopyright));
+  commentsLabel_ = CreateWrappedLabel(panel_, "Comments", 8, 128, 281, 25,
+                                      QString::fromUtf8(vizod::kAboutComments));
 
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OKButton"));

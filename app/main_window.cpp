@@ -172,8 +172,8 @@ void MainWindow::CreateControls() {
   discountCheck_->setText(Text(vizod::kDiscountCaption));
   discountCheck_->setChecked(true);
 
-  generateButton_ = CreateButton(printerGroup_, "BitBtn4",
-                                 Text(vizod::kGenerateCaption), 8, 352, 505, 62);
+  generateButton_ =
+      CreateButton(printerGroup_, "BitBtn4", Text(vizod::kGenerateCaption), 8, 352, 505, 62);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
 
   progressBar_ = Create<QProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
@@ -211,8 +211,8 @@ void MainWindow::CreateMenu() {
   bar->setObjectName(QStringLiteral("MainMenu1"));
   QMenu* program = bar->addMenu(Text(vizod::kProgramMenuCaption));
   program->setObjectName(QStringLiteral("Programa1"));
-  saoPauloAction_ = NamedAction(program->addAction(Text(vizod::kSaoPauloMenuCaption)),
-                                "NotaFiscalPaulista1");
+  saoPauloAction_ =
+      NamedAction(program->addAction(Text(vizod::kSaoPauloMenuCaption)), "NotaFiscalPaulista1");
   saoPauloAction_->setCheckable(true);
   aboutAction_ = NamedAction(bar->addAction(Text(vizod::kAboutMenuCaption)), "Sobre1");
   exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");

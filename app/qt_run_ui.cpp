@@ -34,7 +34,8 @@ void QtRunUi::ShowError(const std::string& text) {
 }
 
 void QtRunUi::ShowDetection(const std::string& text, bool failure) {
-  services_.ShowMessage(parent_, QString::fromUtf8(vizod::kDetectionCaption), QString::fromUtf8(text),
+  services_.ShowMessage(parent_, QString::fromUtf8(vizod::kDetectionCaption),
+                        QString::fromUtf8(text),
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 

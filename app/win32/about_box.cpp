@@ -55,10 +55,9 @@ AboutBox::~AboutBox() {
 void AboutBox::CreateControls(HINSTANCE instance) {
   auto add = [&](const char* className, const std::string& text, DWORD style, RECT place,
                  bool sizedToText, int id = 0) {
-    HWND control = CreateWindowExA(0, className, Ansi(text).c_str(), WS_CHILD | WS_VISIBLE | style,
-                                   0, 0, 0, 0, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                   nullptr);
+    HWND control = CreateWindowExA(
+        0, className, Ansi(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     controls_.push_back(Placed{control, place, Font::kTahoma11, sizedToText});
   };
   add("STATIC", kApplicationTitle, SS_NOPREFIX, InPanel(66, 16), true);
@@ -116,9 +115,8 @@ void AboutBox::Paint() {
   // A lowered outer bevel around a raised inner one.
   RECT panel = Scaled(kPanel, dpi_);
   DrawEdge(dc, &panel, EDGE_ETCHED, BF_RECT);
-  const RECT icon = Scaled(RECT{kPanel.left + kIcon.left, kPanel.top + kIcon.top, kIcon.right,
-                                kIcon.bottom},
-                           dpi_);
+  const RECT icon = Scaled(
+      RECT{kPanel.left + kIcon.left, kPanel.top + kIcon.top, kIcon.right, kIcon.bottom}, dpi_);
   DrawIconEx(dc, icon.left, icon.top, icon_, icon.right - icon.left, icon.bottom - icon.top, 0,
              nullptr, DI_NORMAL);
   EndPaint(window_, &paint);

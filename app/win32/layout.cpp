@@ -70,10 +70,10 @@ void FontSet::Make(UINT dpi) {
     const FontSpec& spec = kFontSpecs[i];
     // A negative height is the character height; where the face is missing, the font mapper
     // picks the nearest sans-serif face.
-    fonts_[i] = CreateFontA(-Scale(spec.pixels, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL,
-                            FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                            spec.face);
+    fonts_[i] =
+        CreateFontA(-Scale(spec.pixels, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, spec.face);
   }
 }
 
@@ -89,8 +89,7 @@ void LayOut(const std::vector<Placed>& controls, const FontSet& fonts, UINT dpi)
       height = text.cy;
     }
     SetWindowPos(control.window, nullptr, Scale(control.place.left, dpi),
-                 Scale(control.place.top, dpi), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 Scale(control.place.top, dpi), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(control.window, nullptr, TRUE);
   }
 }

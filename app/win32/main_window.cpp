@@ -54,14 +54,15 @@ enum Id : int {
 };
 
 // The controls inside GroupBox1, usable in manual mode only.
-constexpr int kDumpFileControls[] = {kDumpFilesGroup, kMfPathLabel,  kMfPathEdit, kChooseMfButton,
-                                     kMfdPathLabel,   kMfdPathEdit, kChooseMfdButton};
+constexpr int kDumpFileControls[] = {kDumpFilesGroup, kMfPathLabel,  kMfPathEdit,
+                                     kChooseMfButton, kMfdPathLabel, kMfdPathEdit,
+                                     kChooseMfdButton};
 // Every control inside grpTermica: none takes input while a run works.
 constexpr int kWorkingControls[] = {
-    kWorkingGroup,   kSourceGroup,   kManualRadio,  kAutomaticRadio,  kPeriodGroup,
-    kStartDateLabel, kStartDatePicker, kEndDateLabel, kEndDatePicker, kDumpFilesGroup,
-    kMfPathLabel,    kMfPathEdit,    kChooseMfButton, kMfdPathLabel,  kMfdPathEdit,
-    kChooseMfdButton, kDiscountCheck, kGenerateButton};
+    kWorkingGroup,    kSourceGroup,     kManualRadio,    kAutomaticRadio, kPeriodGroup,
+    kStartDateLabel,  kStartDatePicker, kEndDateLabel,   kEndDatePicker,  kDumpFilesGroup,
+    kMfPathLabel,     kMfPathEdit,      kChooseMfButton, kMfdPathLabel,   kMfdPathEdit,
+    kChooseMfdButton, kDiscountCheck,   kGenerateButton};
 
 // Places are given within a parent group; the controls are all the window's own children, so
 // that their notifications reach it, and lie in its client area.
@@ -89,8 +90,7 @@ SYSTEMTIME ToSystemTime(const std::chrono::year_month_day& day) {
 }
 
 std::chrono::year_month_day ToYearMonthDay(const SYSTEMTIME& time) {
-  return std::chrono::year_month_day{std::chrono::year{time.wYear},
-                                     std::chrono::month{time.wMonth},
+  return std::chrono::year_month_day{std::chrono::year{time.wYear}, std::chrono::month{time.wMonth},
                                      std::chrono::day{time.wDay}};
 }
 
@@ -121,13 +121,11 @@ MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance
   icon_ = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
   smallIcon_ = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
   RegisterClassOnce(instance, Procedure, icon_, smallIcon_);
-  // Single fixed border: system menu and minimise button, no maximise button.
-  window_ = CreateWindowExA(0, kClassName, "",
-                            // Without WS_CLIPCHILDREN: the window's own background is
-                            // what shows inside the group boxes.
-                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr,
-                            nullptr, instance, this);
+  // Single fixed border: system menu and minimise button, no maximise button. No
+  // WS_CLIPCHILDREN: the window's own background is what shows inside the group boxes.
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  window_ = CreateWindowExA(0, kClassName, "", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                            kClientHeight, nullptr, nullptr, instance, this);
   CreateMenuBar();
   CreateControls();
   LayOutFor(WindowDpi(window_));
@@ -257,8 +255,7 @@ void MainWindow::ShowCreationState() {
     GetLocalTime(&now);
     DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &now);
     DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &now);
-    SetWindowTextA(window_,
-                   Ansi(std::string(kMainWindowCaption) + kMainWindowVersion).c_str());
+    SetWindowTextA(window_, Ansi(std::string(kMainWindowCaption) + kMainWindowVersion).c_str());
   });
 }
 
@@ -309,8 +306,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kPostMessage: {
-      std::unique_ptr<std::function<void()>> task(
-          reinterpret_cast<std::function<void()>*>(lParam));
+      std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
       Guarded([&] { (*task)(); });
       return 0;
     }
@@ -526,8 +522,7 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
 }
 
 void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
-  SetWindowTextA(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit),
-                 Ansi(path).c_str());
+  SetWindowTextA(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit), Ansi(path).c_str());
 }
 
 void MainWindow::ShowRunning(bool running) {

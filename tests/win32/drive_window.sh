@@ -88,7 +88,13 @@ type_text "$(windows_path "$samples/SAMPLE.MF")"
 keys Return
 wait_gone "$chooser" 20
 folder="Binarios=$(windows_path "$samples")\\"
-grep -qF "$folder" "$install/RPS.INI" || fail "the chooser did not remember its folder: $(cat "$install/RPS.INI")"
+# The chooser writes the folder once its dialog has gone.
+for _ in $(seq 50); do
+  grep -qF "$folder" "$install/RPS.INI" 2>/dev/null && break
+  sleep 0.2
+done
+grep -qF "$folder" "$install/RPS.INI" 2>/dev/null ||
+  fail "the chooser did not remember its folder: $(cat "$install/RPS.INI" 2>/dev/null)"
 xdotool windowfocus --sync "$main"
 keys alt+g
 

@@ -11,8 +11,7 @@ namespace {
 
 TEST(DialogFilter, EndsEachPartInAZeroAndTheListInTwo) {
   using namespace std::string_literals;
-  EXPECT_EQ(DialogFilter(kMfdFilter),
-            "Todos (*.*)\0*.*\0Dispositivos de MFD (*.MFD)\0*.MFD\0\0"s);
+  EXPECT_EQ(DialogFilter(kMfdFilter), "Todos (*.*)\0*.*\0Dispositivos de MFD (*.MFD)\0*.MFD\0\0"s);
   EXPECT_EQ(DialogFilter(""), "\0\0"s);
 }
 
