@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/start_up.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ constexpr int kPanelMargin = 8;
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AboutBox"));
-  setWindowTitle(QStringLiteral("Sobre"));
+  setWindowTitle(QString::fromUtf8(vizod::kAboutCaption));
   // Dialog border: fixed size, a close box and no minimise or maximise button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -72,12 +73,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   productNameLabel_ = CreateLabel(panel_, "ProductName", 66, 16);
   versionLabel_ = CreateLabel(panel_, "Version", 66, 32);
   libraryLabel_ = CreateLabel(panel_, "Label2", 67, 51);
-  copyrightLabel_ =
-      CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
-                         QStringLiteral("Copyright © VIZOD-U. Todos os direitos reservados."));
-  commentsLabel_ = CreateWrappedLabel(
-      panel_, "Comments", 8, 128, 281, 25,
-      QStringLiteral("Aplicativo gerador do arquivo digital para ECFs térmicos."));
+  copyrightLabel_ = CreateWrappedLabel(panel_, "Copyright", 8, 89, 193, 33,
+                                       QString::fromUtf8(vizod::kAboutCopyright));
+  commentsLabel_ = CreateWrappedLabel(panel_, "Comments", 8, 128, 281, 25,
+                                      QString::fromUtf8(vizod::kAboutComments));
 
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OKButton"));
@@ -101,8 +100,8 @@ void AboutBox::ShowTexts() {
   const int extraLines = std::max(0, productNameLabel_->height() - singleLine);
   versionLabel_->move(versionLabel_->x(), versionLabel_->y() + extraLines);
   libraryLabel_->move(libraryLabel_->x(), libraryLabel_->y() + extraLines);
-  SetAutoSizedText(versionLabel_, QStringLiteral("Versão 1.0.0.0"));
-  SetAutoSizedText(libraryLabel_, QStringLiteral("KVMFD.DLL (1.27.4.0)"));
+  SetAutoSizedText(versionLabel_, QString::fromUtf8(vizod::kAboutVersion));
+  SetAutoSizedText(libraryLabel_, QString::fromUtf8(vizod::kAboutLibrary));
   FitHeightToText(copyrightLabel_);
   FitHeightToText(commentsLabel_);
 }

@@ -2,9 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "ui/window_texts.h"
+
 QString ErrorReportText(const QString& text) {
-  if (!text.isEmpty() && text.back().unicode() > u'.') return text + u'.';
-  return text;
+  return QString::fromStdString(vizod::ErrorReportText(text.toStdString()));
 }
 
 void ShowErrorReport(WindowServices& services, QWidget* parent, const QString& text) {

@@ -26,21 +26,18 @@
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app/window_services.h"
+#include "ui/window_texts.h"
 
 namespace {
 
 using vizod::MemoryKind;
 
-const QString kCaption = QStringLiteral("Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) ");
-const QString kCaptionVersion = QStringLiteral("Versão 1.0.0.1");
-const QString kSaoPauloPanelText = QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)");
-const QString kMfFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MF (*.MF)|*.MF");
-const QString kMfdFilter = QStringLiteral("Todos (*.*)|*.*|Dispositivos de MFD (*.MFD)|*.MFD");
 constexpr int kClientWidth = 530;
 constexpr int kClientHeight = 478;
-// How often the busy indicator moves, and by how much of its length.
-constexpr int kBusyStepMs = 100;
-constexpr int kBusyStep = 5;
+
+QString Text(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
 
 // The native 8-bit form of a path, as files are opened by.
 std::string NativePath(const QString& path) {
@@ -175,41 +172,41 @@ void MainWindow::CreateControls() {
   printerGroup_ = Create<QGroupBox>(client, "grpTermica", 0, 0, 530, 420);
 
   sourceGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox2", 2, 18, 526, 105);
-  sourceGroup_->setTitle(QStringLiteral("Fonte de Dados "));
+  sourceGroup_->setTitle(Text(vizod::kSourceGroupCaption));
   manualRadio_ = Create<QRadioButton>(sourceGroup_, "rbSelecionaBin", 16, 24, 273, 25);
-  manualRadio_->setText(QStringLiteral("Informar caminho para binários"));
+  manualRadio_->setText(Text(vizod::kManualModeCaption));
   manualRadio_->setChecked(true);
   automaticRadio_ = Create<QRadioButton>(sourceGroup_, "rbAutomatico", 16, 52, 273, 25);
-  automaticRadio_->setText(QStringLiteral("Download automático dos binários"));
+  automaticRadio_->setText(Text(vizod::kAutomaticModeCaption));
 
   periodGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox3", 2, 123, 526, 97);
-  periodGroup_->setTitle(QStringLiteral("Seleção da data de movimento"));
+  periodGroup_->setTitle(Text(vizod::kPeriodGroupCaption));
   // The labels stand at least 6 pixels clear of their controls in the fonts we ship: "Data
   // inicial:" 3 pixels left of its first place, the edits 3 pixels right (and as much narrower,
   // so that they end where they did), and the second "..." button level with the first.
-  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 88, 33, QStringLiteral("Data inicial:"));
+  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 88, 33, Text(vizod::kStartDateCaption));
   startDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataIniMFD", 171, 28);
-  endDateLabel_ = CreateLabel(periodGroup_, "Label6", 92, 64, QStringLiteral("Data final:"));
+  endDateLabel_ = CreateLabel(periodGroup_, "Label6", 92, 64, Text(vizod::kEndDateCaption));
   endDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataFinMFD", 171, 60);
 
   dumpFilesGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox1", 2, 220, 526, 92);
-  dumpFilesGroup_->setTitle(QStringLiteral("Seleção dos arquivos binários"));
+  dumpFilesGroup_->setTitle(Text(vizod::kDumpFilesGroupCaption));
   dumpFilesGroup_->setEnabled(false);
-  mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7", 13, 29, QStringLiteral("Binário MF:"));
+  mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7", 13, 29, Text(vizod::kMfPathCaption));
   mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF", 104, 26);
   chooseMfButton_ =
-      CreateButton(dumpFilesGroup_, "BitBtn2", QStringLiteral("..."), 325, 27, 25, 19);
-  mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8", 13, 59, QStringLiteral("Binário MFD:"));
+      CreateButton(dumpFilesGroup_, "BitBtn2", Text(vizod::kChooseFileCaption), 325, 27, 25, 19);
+  mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8", 13, 59, Text(vizod::kMfdPathCaption));
   mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD", 104, 55);
   chooseMfdButton_ =
-      CreateButton(dumpFilesGroup_, "BitBtn3", QStringLiteral("..."), 325, 56, 25, 19);
+      CreateButton(dumpFilesGroup_, "BitBtn3", Text(vizod::kChooseFileCaption), 325, 56, 25, 19);
 
   discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado", 16, 320, 377, 17);
-  discountCheck_->setText(QStringLiteral("Desconto para ISSQN habilitado no ECF"));
+  discountCheck_->setText(Text(vizod::kDiscountCaption));
   discountCheck_->setChecked(true);
 
-  generateButton_ = CreateButton(printerGroup_, "BitBtn4",
-                                 QStringLiteral("&Gera Arquivo de lote RPS"), 8, 352, 505, 62);
+  generateButton_ =
+      CreateButton(printerGroup_, "BitBtn4", Text(vizod::kGenerateCaption), 8, 352, 505, 62);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
 
   progressBar_ = Create<PanelProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
@@ -218,7 +215,7 @@ void MainWindow::CreateControls() {
   progressBar_->setTextVisible(false);
   progressBar_->hide();
   busyTimer_ = new QTimer(this);
-  busyTimer_->setInterval(kBusyStepMs);
+  busyTimer_->setInterval(vizod::kBusyStepMilliseconds);
   connect(busyTimer_, &QTimer::timeout, this, [this] { StepBusyIndicator(); });
 
   openDialog_ = new OpenDialog(this);
@@ -245,13 +242,13 @@ void MainWindow::CreateStatusBars() {
 void MainWindow::CreateMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* program = bar->addMenu(QStringLiteral("Programa"));
+  QMenu* program = bar->addMenu(Text(vizod::kProgramMenuCaption));
   program->setObjectName(QStringLiteral("Programa1"));
-  saoPauloAction_ = NamedAction(program->addAction(QStringLiteral("SP - Nota Fiscal &Paulistana ")),
-                                "NotaFiscalPaulista1");
+  saoPauloAction_ =
+      NamedAction(program->addAction(Text(vizod::kSaoPauloMenuCaption)), "NotaFiscalPaulista1");
   saoPauloAction_->setCheckable(true);
-  aboutAction_ = NamedAction(bar->addAction(QStringLiteral("&Sobre")), "Sobre1");
-  exitAction_ = NamedAction(bar->addAction(QStringLiteral("Sai&r")), "Sair1");
+  aboutAction_ = NamedAction(bar->addAction(Text(vizod::kAboutMenuCaption)), "Sobre1");
+  exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");
 }
 
 void MainWindow::SetTabOrder() {
@@ -310,7 +307,7 @@ void MainWindow::ShowCreationState() {
   Guarded([this] {
     startDatePicker_->setDateTime(QDateTime::currentDateTime());
     endDatePicker_->setDateTime(QDateTime::currentDateTime());
-    setWindowTitle(kCaption + kCaptionVersion);
+    setWindowTitle(Text(vizod::kMainWindowCaption) + Text(vizod::kMainWindowVersion));
   });
 }
 
@@ -364,7 +361,7 @@ void MainWindow::ShowProgress(int percent) {
 }
 
 void MainWindow::StepBusyIndicator() {
-  progressBar_->setValue((progressBar_->value() + kBusyStep) % (progressBar_->maximum() + 1));
+  progressBar_->setValue(vizod::NextBusyPosition(progressBar_->value()));
   municipalityBar_->update();
 }
 
@@ -431,13 +428,13 @@ void MainWindow::EnableDumpFiles(bool enabled) {
 
 void MainWindow::ShowSaoPauloSelected() {
   saoPauloAction_->setChecked(true);
-  municipalityBar_->SetPanelText(1, kSaoPauloPanelText);
+  municipalityBar_->SetPanelText(1, Text(vizod::kSaoPauloPanelText));
 }
 
 std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std::string& folder) {
   openDialog_->InitialDir = QString::fromStdString(folder);
-  openDialog_->Filter = kind == MemoryKind::kMf ? kMfFilter : kMfdFilter;
-  openDialog_->FilterIndex = 2;
+  openDialog_->Filter = Text(kind == MemoryKind::kMf ? vizod::kMfFilter : vizod::kMfdFilter);
+  openDialog_->FilterIndex = vizod::kDumpFilterIndex;
   if (!services_->ExecuteOpenDialog(this, *openDialog_)) return std::nullopt;
   return openDialog_->FileName.toStdString();
 }

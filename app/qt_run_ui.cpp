@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "run/browse_for_folder.h"
+#include "ui/window_texts.h"
 
 namespace {
 
@@ -28,12 +29,13 @@ void QtRunUi::ShowPlain(const std::string& text) {
 }
 
 void QtRunUi::ShowError(const std::string& text) {
-  services_.ShowMessage(parent_, QStringLiteral("Error"), QString::fromUtf8(text),
+  services_.ShowMessage(parent_, QString::fromUtf8(vizod::kErrorCaption), QString::fromUtf8(text),
                         QMessageBox::Critical);
 }
 
 void QtRunUi::ShowDetection(const std::string& text, bool failure) {
-  services_.ShowMessage(parent_, QStringLiteral("Detecção Automática"), QString::fromUtf8(text),
+  services_.ShowMessage(parent_, QString::fromUtf8(vizod::kDetectionCaption),
+                        QString::fromUtf8(text),
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 

@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include "ui/window_texts.h"
+
 class QIcon;
 
 // The application title: the taskbar name, the caption of plain messages and of the general
 // error report, the product name in the About box.
-inline const QString kApplicationTitle =
-    QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)");
+inline const QString kApplicationTitle = QString::fromUtf8(vizod::kApplicationTitle);
 
 // Sets the application title, the program's icon and Qt's Portuguese texts; the first step of
 // start-up.

@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Makes the Windows packages: scripts/package-windows.sh [OUT_DIR] (default out/) writes
-# vizod-u-windows-x86_64.zip and vizod-u-windows-i686.zip, each with vizod-cli.exe, KVMFD.DLL,
-# kvmfd-dumps.exe, the sample printer and the documents. The C and C++ runtimes are linked into
-# the programs and the DLL, so nothing else is needed on the PC; this is checked before packing.
+# vizod-u-windows-x86_64.zip and vizod-u-windows-i686.zip, each with the window vizod-u.exe,
+# vizod-cli.exe, KVMFD.DLL, kvmfd-dumps.exe, the sample printer and the documents. The C and C++
+# runtimes are linked into the programs and the DLL, so nothing else is needed on the PC; this is
+# checked before packing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 out=${1:-out}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-programs=(vizod-cli.exe KVMFD.DLL kvmfd-dumps.exe)
+programs=(vizod-u.exe vizod-cli.exe KVMFD.DLL kvmfd-dumps.exe)
 # What every Windows PC has; a program that needs anything else would not start there.
-system_dlls='^(kernel32|user32|advapi32|shell32|ole32|ws2_32|msvcrt)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|comctl32|comdlg32|ws2_32|msvcrt)\.dll$'
 
 for arch in x86_64 i686; do
   # The folders scripts/test-windows.sh builds in.
   if [ "$arch" = x86_64 ]; then build=build-win64; else build=build-win32; fi
   triple=$arch-w64-mingw32
-  scripts/build-windows.sh "$arch" "$build" kvmfd vizod-cli kvmfd-dumps
+  scripts/build-windows.sh "$arch" "$build" kvmfd vizod-u vizod-cli kvmfd-dumps
 
   name=vizod-u-windows-$arch
   stage=$(mktemp -d)

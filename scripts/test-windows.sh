@@ -4,7 +4,9 @@
 # Builds the x86_64 and i686 Windows targets with MinGW-w64 (build-win64/, build-win32/) and, in
 # a throw-away Wine prefix: runs the x86_64 tests; runs vizod-cli.exe generate on the sample dumps
 # in manual mode and in automatic mode, the printer being the Linux emulator behind COM5, and
-# compares each RPS file byte for byte with the one the Linux build writes. The i686 files are
+# compares each RPS file byte for byte with the one the Linux build writes; drives the window,
+# vizod-u.exe, with the keyboard through a manual run on Xvfb (tests/win32/drive_window.sh), its
+# screenshots left in build-win64/window-test/. The i686 files are
 # compiled and checked (PE32, the DLL's exports), not run: this kernel runs no 32-bit programs.
 # LINUX_BUILD_DIR (default build) holds the Linux vizod-cli and kavro-ecf-emulator.
 set -euo pipefail
@@ -25,7 +27,7 @@ echo "-- cross builds"
 build_start=$(date +%s)
 scripts/build-windows.sh x86_64 build-win64
 # What a 32-bit Windows PC gets; its tests would not run here.
-scripts/build-windows.sh i686 build-win32 kvmfd vizod-cli kvmfd-dumps
+scripts/build-windows.sh i686 build-win32 kvmfd vizod-cli kvmfd-dumps vizod-u
 ctest --test-dir build-win32 -R windows_binaries --output-on-failure
 echo "cross builds in $(elapsed "$build_start") s"
 
@@ -84,6 +86,17 @@ LANG=pt_BR.UTF-8 "$wine" "$install/vizod-cli.exe" generate --mf "$samples/SAMPLE
   --mfd "$samples/SAMPLE.MFD" "${period[@]}" --out "$work/manual"
 cmp "$work/linux/$rps" "$work/manual/$rps"
 echo "manual mode: $rps byte for byte the Linux build's"
+
+echo "-- the window under Wine"
+window_start=$(date +%s)
+mkdir -p "$work/window-install" "$work/window"
+cp build-win64/bin/vizod-u.exe build-win64/bin/KVMFD.DLL "$work/window-install/"
+timeout 300 tests/win32/drive_window.sh "$work/window-install" "$samples" "$work/linux/$rps" \
+  "$work/window"
+rm -rf build-win64/window-test
+mkdir -p build-win64/window-test
+cp "$work/window"/*.png build-win64/window-test/
+echo "the window in $(elapsed "$window_start") s"
 
 echo "-- automatic mode under Wine, the emulator behind COM5"
 "$linux/bin/kavro-ecf-emulator" --unpaced --mf "$samples/SAMPLE.MF" --mfd "$samples/SAMPLE.MFD" \

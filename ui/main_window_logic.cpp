@@ -135,7 +135,9 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.mfPath = view_.DumpPath(MemoryKind::kMf);
   inputs.mfdPath = view_.DumpPath(MemoryKind::kMfd);
   inputs.discountEnabled = view_.DiscountEnabled();
-  inputs.outputFolder = ReadSetting(RpsIniPath(), "PATH", kOutputFolderKey, kRootFolder);
+  // The run writes into the folder: it is a native path, not a text of the window.
+  inputs.outputFolder = Windows1252ToNative(
+      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(kRootFolder)));
   return inputs;
 }
 
@@ -145,7 +147,7 @@ void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
 
 void MainWindowLogic::RememberOutputFolder(const RunOutcome& outcome) {
   if (outcome.outputFolder.empty()) return;
-  WriteSetting(RpsIniPath(), "PATH", kOutputFolderKey, outcome.outputFolder);
+  WriteIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(outcome.outputFolder));
 }
 
 bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,

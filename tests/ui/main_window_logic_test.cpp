@@ -194,5 +194,30 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
   EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, ui.folder + "|new"}));
 }
 
+TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage) {
+  // The folder is a native path; the settings file holds Windows-1252.
+#if defined(_WIN32)
+  const std::string chosen = "C:\\Relat\xF3rios", stored = chosen;
+#else
+  const std::string chosen = "/Relatórios", stored = "/Relat\xF3rios";
+#endif
+  test::TempFolder folder;
+  FakeView view;
+  view.start = view.end = view.today;
+  view.mfPath = "/dumps/SAMPLE.MF";
+  view.mfdPath = "/dumps/SAMPLE.MFD";
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  ArrangePrinter(library);
+  library.cotepeResult = -1;  // stops after the folder was chosen
+  testing::RecordingUi ui(log);
+  MainWindowLogic logic(folder.path().string() + "/", view);
+
+  ui.folder = chosen;
+  logic.Generate(library, ui);
+  EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nSaida=" + stored + "\r\n");
+  EXPECT_EQ(logic.GatherRunInputs().outputFolder, chosen);
+}
+
 }  // namespace
 }  // namespace vizod

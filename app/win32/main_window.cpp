@@ -1,0 +1,562 @@
+#include "app/win32/main_window.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <utility>
+
+#include "app/win32/native_text.h"
+#include "ui/window_texts.h"
+
+namespace vizod::win32 {
+
+namespace {
+
+constexpr const char* kClassName = "TForm1";
+constexpr int kClientWidth = 530;
+constexpr int kClientHeight = 478;
+constexpr int kProgressPanelWidth = 150;
+constexpr UINT_PTR kBusyTimer = 1;
+// A task of a run's thread, to run on the window's thread: sent and waited for, or posted.
+constexpr UINT kCallMessage = WM_APP + 1;
+constexpr UINT kPostMessage = WM_APP + 2;
+// Room for a path the dialog returns; the run refuses what its own buffer cannot hold.
+constexpr std::size_t kChosenFileSize = 4096;
+constexpr COLORREF kMaroon = RGB(0x80, 0, 0);
+
+// Control and menu identifiers. IDOK and IDCANCEL (1, 2) stay unused: the dialog keys send them
+// for Enter and Esc, which no control of the window answers.
+enum Id : int {
+  kWorkingGroup = 100,  // grpTermica
+  kSourceGroup,         // GroupBox2
+  kManualRadio,         // rbSelecionaBin
+  kAutomaticRadio,      // rbAutomatico
+  kPeriodGroup,         // GroupBox3
+  kStartDateLabel,      // Label5
+  kStartDatePicker,     // dtpDataIniMFD
+  kEndDateLabel,        // Label6
+  kEndDatePicker,       // dtpDataFinMFD
+  kDumpFilesGroup,      // GroupBox1
+  kMfPathLabel,         // Label7
+  kMfPathEdit,          // txtCaminhoBinMF
+  kChooseMfButton,      // BitBtn2
+  kMfdPathLabel,        // Label8
+  kMfdPathEdit,         // txtCaminhoBinMFD
+  kChooseMfdButton,     // BitBtn3
+  kDiscountCheck,       // DescontoHabilitado
+  kGenerateButton,      // BitBtn4
+  kUpperStatusBar,      // StatusBar1
+  kLowerStatusBar,      // StatusBar2
+  kProgressBar,         // ProgressBar1
+  kSaoPauloItem = 200,  // NotaFiscalPaulista1
+  kAboutItem,           // Sobre1
+  kExitItem,            // Sair1
+};
+
+// The controls inside GroupBox1, usable in manual mode only.
+constexpr int kDumpFileControls[] = {kDumpFilesGroup, kMfPathLabel,  kMfPathEdit,
+                                     kChooseMfButton, kMfdPathLabel, kMfdPathEdit,
+                                     kChooseMfdButton};
+// Every control inside grpTermica: none takes input while a run works.
+constexpr int kWorkingControls[] = {
+    kWorkingGroup,    kSourceGroup,     kManualRadio,    kAutomaticRadio, kPeriodGroup,
+    kStartDateLabel,  kStartDatePicker, kEndDateLabel,   kEndDatePicker,  kDumpFilesGroup,
+    kMfPathLabel,     kMfPathEdit,      kChooseMfButton, kMfdPathLabel,   kMfdPathEdit,
+    kChooseMfdButton, kDiscountCheck,   kGenerateButton};
+
+// Places are given within a parent group; the controls are all the window's own children, so
+// that their notifications reach it, and lie in its client area.
+struct Origin {
+  int left, top;
+  RECT At(int x, int y, int width = 0, int height = 0) const {
+    return RECT{left + x, top + y, width, height};
+  }
+  Origin Inside(int x, int y) const { return Origin{left + x, top + y}; }
+};
+
+bool IsDumpFileControl(int id) {
+  for (int control : kDumpFileControls) {
+    if (control == id) return true;
+  }
+  return false;
+}
+
+SYSTEMTIME ToSystemTime(const std::chrono::year_month_day& day) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(static_cast<int>(day.year()));
+  time.wMonth = static_cast<WORD>(static_cast<unsigned>(day.month()));
+  time.wDay = static_cast<WORD>(static_cast<unsigned>(day.day()));
+  return time;
+}
+
+std::chrono::year_month_day ToYearMonthDay(const SYSTEMTIME& time) {
+  return std::chrono::year_month_day{std::chrono::year{time.wYear}, std::chrono::month{time.wMonth},
+                                     std::chrono::day{time.wDay}};
+}
+
+void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure, HICON icon, HICON smallIcon) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  if (GetClassInfoExA(instance, kClassName, &windowClass)) return;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icon;
+  windowClass.hIconSm = smallIcon;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExA(&windowClass);
+}
+
+HICON LoadProgramIcon(HINSTANCE instance, int metricX, int metricY) {
+  return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                       GetSystemMetrics(metricX), GetSystemMetrics(metricY), 0));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance_(instance) {
+  MainWindowView& view = *this;
+  logic_ = std::make_unique<MainWindowLogic>(std::move(programFolder), view);
+  icon_ = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
+  smallIcon_ = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
+  RegisterClassOnce(instance, Procedure, icon_, smallIcon_);
+  // Single fixed border: system menu and minimise button, no maximise button. No
+  // WS_CLIPCHILDREN: the window's own background is what shows inside the group boxes.
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  window_ = CreateWindowExA(0, kClassName, "", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                            kClientHeight, nullptr, nullptr, instance, this);
+  CreateMenuBar();
+  CreateControls();
+  LayOutFor(WindowDpi(window_));
+  // Made hidden with the window, shown modally again and again by "&Sobre".
+  aboutBox_ = std::make_unique<AboutBox>(instance, window_, icon_);
+  ShowCreationState();
+}
+
+MainWindow::~MainWindow() {
+  // The run's thread may still call on the window: it ends before the window goes.
+  logic_.reset();
+  if (window_ && !destroyed_) DestroyWindow(window_);
+  if (icon_) DestroyIcon(icon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void MainWindow::CreateMenuBar() {
+  menu_ = CreateMenu();
+  HMENU program = CreatePopupMenu();
+  AppendMenuA(program, MF_STRING, kSaoPauloItem, Ansi(kSaoPauloMenuCaption).c_str());
+  AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(program),
+              Ansi(kProgramMenuCaption).c_str());
+  AppendMenuA(menu_, MF_STRING, kAboutItem, Ansi(kAboutMenuCaption).c_str());
+  AppendMenuA(menu_, MF_STRING, kExitItem, Ansi(kExitMenuCaption).c_str());
+  SetMenu(window_, menu_);
+}
+
+void MainWindow::CreateControls() {
+  auto add = [&](int id, const char* className, const std::string& text, DWORD style, RECT place,
+                 Font font = Font::kTahoma13, bool sizedToText = false, DWORD exStyle = 0) {
+    HWND control = CreateWindowExA(exStyle, className, Ansi(text).c_str(), WS_CHILD | style, 0, 0,
+                                   0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   instance_, nullptr);
+    controls_.push_back(Placed{control, place, font, sizedToText});
+    return control;
+  };
+  constexpr DWORD kVisible = WS_VISIBLE;
+  constexpr DWORD kTabStop = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
+  const Origin client{0, 0};
+  const Origin working = client.Inside(0, 0);
+  const Origin source = working.Inside(2, 18);
+  const Origin period = working.Inside(2, 123);
+  const Origin files = working.Inside(2, 220);
+
+  // Made in the keyboard order: the dialog keys follow the order of the window's children.
+  add(kStartDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
+      period.At(171, 28, 89, 21), Font::kTahoma11);
+  add(kEndDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
+      period.At(171, 60, 89, 21), Font::kTahoma11);
+  add(kGenerateButton, "BUTTON", kGenerateCaption, kTabStop | BS_PUSHBUTTON,
+      working.At(8, 352, 505, 62), Font::kTahoma13Bold);
+  add(kMfPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(101, 26, 217, 21),
+      Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
+  add(kMfdPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(101, 55, 217, 21),
+      Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
+  add(kChooseMfButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
+      files.At(325, 27, 25, 19));
+  add(kChooseMfdButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
+      files.At(328, 57, 22, 18));
+  add(kManualRadio, "BUTTON", kManualModeCaption, kTabStop | BS_AUTORADIOBUTTON,
+      source.At(16, 24, 273, 25));
+  add(kAutomaticRadio, "BUTTON", kAutomaticModeCaption, kVisible | BS_AUTORADIOBUTTON,
+      source.At(16, 52, 273, 25));
+  add(kDiscountCheck, "BUTTON", kDiscountCaption, kTabStop | BS_AUTOCHECKBOX,
+      working.At(16, 320, 377, 17));
+
+  add(kStartDateLabel, "STATIC", kStartDateCaption, kVisible | SS_NOPREFIX, period.At(91, 33),
+      Font::kTahoma13, true);
+  add(kEndDateLabel, "STATIC", kEndDateCaption, kVisible | SS_NOPREFIX, period.At(92, 64),
+      Font::kTahoma13, true);
+  add(kMfPathLabel, "STATIC", kMfPathCaption, kVisible | SS_NOPREFIX, files.At(13, 29),
+      Font::kTahoma13, true);
+  add(kMfdPathLabel, "STATIC", kMfdPathCaption, kVisible | SS_NOPREFIX, files.At(13, 59),
+      Font::kTahoma13, true);
+
+  // The status bars are placed as the window's description says, not docked by themselves.
+  constexpr DWORD kStatusBar = kVisible | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+  add(kUpperStatusBar, STATUSCLASSNAMEA, "", kStatusBar, client.At(0, 420, 530, 28),
+      Font::kTahoma11Bold);
+  add(kLowerStatusBar, STATUSCLASSNAMEA, "", kStatusBar, client.At(0, 448, 530, 30),
+      Font::kTahoma11);
+  // Hidden: only painted into the upper status bar's first panel.
+  HWND progress = add(kProgressBar, PROGRESS_CLASSA, "", PBS_SMOOTH, client.At(280, 32, 97, 17));
+  SendMessageA(progress, PBM_SETRANGE32, 0, 100);
+  SendMessageA(progress, PBM_SETPOS, 0, 0);
+
+  // The group boxes last and at the bottom, so that the controls inside them stay on top; each
+  // leaves out of its painting the controls above it.
+  constexpr DWORD kGroup = kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS;
+  const int groups[] = {kSourceGroup, kPeriodGroup, kDumpFilesGroup, kWorkingGroup};
+  add(kSourceGroup, "BUTTON", kSourceGroupCaption, kGroup, working.At(2, 18, 526, 105));
+  add(kPeriodGroup, "BUTTON", kPeriodGroupCaption, kGroup, working.At(2, 123, 526, 97));
+  add(kDumpFilesGroup, "BUTTON", kDumpFilesGroupCaption, kGroup, working.At(2, 220, 526, 92));
+  add(kWorkingGroup, "BUTTON", "", kGroup, client.At(0, 0, 530, 420));
+  for (int id : groups) {
+    SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  CheckDlgButton(window_, kManualRadio, BST_CHECKED);
+  CheckDlgButton(window_, kDiscountCheck, BST_CHECKED);
+  // Owner-drawn panels: the progress bar in the upper bar's first one, and the maroon message.
+  SendMessageA(Control(kUpperStatusBar), SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
+  SendMessageA(Control(kLowerStatusBar), SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
+  // Disabled until the first activation.
+  ApplyEnabledStates();
+}
+
+void MainWindow::LayOutFor(UINT dpi) {
+  dpi_ = dpi;
+  fonts_.Make(dpi);
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(Font::kTahoma13)), FALSE);
+  SizeClientArea(window_, kClientWidth, kClientHeight, dpi);
+  LayOut(controls_, fonts_, dpi);
+  int upperParts[] = {Scale(kProgressPanelWidth, dpi), -1};
+  SendMessageA(Control(kUpperStatusBar), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(upperParts));
+  int lowerParts[] = {-1};
+  SendMessageA(Control(kLowerStatusBar), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(lowerParts));
+  // Setting the parts anew takes the panels' kind with them.
+  SendMessageA(Control(kUpperStatusBar), SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
+  SendMessageA(Control(kLowerStatusBar), SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
+}
+
+// Until the first activation the pickers hold the moment the window was made.
+void MainWindow::ShowCreationState() {
+  Guarded([this] {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &now);
+    DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &now);
+    SetWindowTextA(window_, Ansi(std::string(kMainWindowCaption) + kMainWindowVersion).c_str());
+  });
+}
+
+void MainWindow::Show(int showCommand) {
+  CentreOnDesktop(window_);
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+}
+
+bool MainWindow::TranslateDialogKeys(MSG& message) {
+  return IsDialogMessageA(window_, &message) != FALSE;
+}
+
+HWND MainWindow::Control(int id) const {
+  return GetDlgItem(window_, id);
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<MainWindow*>(create->lpCreateParams)->window_ = window;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_ACTIVATE: {
+      const LRESULT result = DefWindowProcA(window_, message, wParam, lParam);
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return result;
+    }
+    case WM_DRAWITEM:
+      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kBusyTimer) StepBusyIndicator();
+      return 0;
+    case kCallMessage: {
+      const auto& task = *reinterpret_cast<const std::function<void()>*>(lParam);
+      Guarded([&] { task(); });
+      return 0;
+    }
+    case kPostMessage: {
+      std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+      Guarded([&] { (*task)(); });
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOutFor(HIWORD(wParam));
+      return 0;
+    }
+    case WM_CLOSE:
+      OnClose();
+      return 0;
+    case WM_DESTROY:
+      KillTimer(window_, kBusyTimer);
+      destroyed_ = true;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window_, message, wParam, lParam);
+  }
+}
+
+void MainWindow::OnCommand(int id, int notification) {
+  switch (id) {
+    case kManualRadio:
+    case kAutomaticRadio: {
+      // A radio button's handler runs when it becomes selected, not when it is clicked again.
+      if (notification != BN_CLICKED) return;
+      const bool automatic = IsDlgButtonChecked(window_, kAutomaticRadio) == BST_CHECKED;
+      if (automatic == automaticMode_) return;
+      automaticMode_ = automatic;
+      Guarded([&] {
+        if (automatic) {
+          logic_->SelectAutomaticMode();
+        } else {
+          logic_->SelectManualMode();
+        }
+      });
+      return;
+    }
+    case kChooseMfButton:
+      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMf); });
+      return;
+    case kChooseMfdButton:
+      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMfd); });
+      return;
+    case kGenerateButton:
+      if (notification == BN_CLICKED) Guarded([this] { Generate(); });
+      return;
+    case kSaoPauloItem:
+      Guarded([this] { logic_->SelectSaoPaulo(); });
+      return;
+    case kAboutItem:
+      Guarded([this] { aboutBox_->ShowModal(); });
+      return;
+    case kExitItem:
+      SendMessageA(window_, WM_CLOSE, 0, 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void MainWindow::OnActivate(bool active) {
+  if (!active) {
+    focusBeforeDeactivation_ = GetFocus();
+    return;
+  }
+  if (!logic_->Activated()) {
+    Guarded([this] { logic_->Activate(); });
+    return;
+  }
+  // Back to the control that had the keyboard when the window lost it, as dialogs do.
+  if (focusBeforeDeactivation_ && IsWindow(focusBeforeDeactivation_) &&
+      IsWindowEnabled(focusBeforeDeactivation_))
+    SetFocus(focusBeforeDeactivation_);
+}
+
+void MainWindow::OnClose() {
+  bool mayClose = true;
+  Guarded([&] { mayClose = logic_->RequestClose(); });
+  if (mayClose) DestroyWindow(window_);
+}
+
+void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == kUpperStatusBar) {
+    Guarded([&] { PaintProgressPanel(item); });
+  } else if (item.CtlID == kLowerStatusBar) {
+    PaintStatusText(item);
+  }
+}
+
+void MainWindow::PaintProgressPanel(const DRAWITEMSTRUCT& item) {
+  if (item.itemID != 0) return;
+  // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.
+  const RECT& rect = item.rcItem;
+  HWND progress = Control(kProgressBar);
+  SetWindowPos(progress, nullptr, 0, 0, rect.right - rect.left + 1, rect.bottom - rect.top + 1,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  POINT oldOrigin;
+  SetViewportOrgEx(item.hDC, rect.left, rect.top, &oldOrigin);
+  SendMessageA(progress, WM_PRINT, reinterpret_cast<WPARAM>(item.hDC),
+               PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+  SetViewportOrgEx(item.hDC, oldOrigin.x, oldOrigin.y, nullptr);
+}
+
+void MainWindow::PaintStatusText(const DRAWITEMSTRUCT& item) {
+  RECT rect = item.rcItem;
+  rect.left += Scale(2, dpi_);
+  HGDIOBJ oldFont = SelectObject(item.hDC, fonts_.Get(Font::kTahoma11));
+  SetTextColor(item.hDC, kMaroon);
+  SetBkMode(item.hDC, TRANSPARENT);
+  DrawTextA(item.hDC, statusText_.c_str(), static_cast<int>(statusText_.size()), &rect,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(item.hDC, oldFont);
+}
+
+void MainWindow::StepBusyIndicator() {
+  HWND progress = Control(kProgressBar);
+  const int position = static_cast<int>(SendMessageA(progress, PBM_GETPOS, 0, 0));
+  SendMessageA(progress, PBM_SETPOS, static_cast<WPARAM>(NextBusyPosition(position)), 0);
+  InvalidateRect(Control(kUpperStatusBar), nullptr, FALSE);
+}
+
+void MainWindow::ApplyEnabledStates() {
+  for (int id : kWorkingControls) {
+    const bool enabled = !running_ && (!IsDumpFileControl(id) || dumpFilesEnabled_);
+    EnableWindow(Control(id), enabled ? TRUE : FALSE);
+  }
+  EnableMenuItem(menu_, kSaoPauloItem, MF_BYCOMMAND | (running_ ? MF_GRAYED : MF_ENABLED));
+}
+
+DeviceLibrary& MainWindow::Library() {
+  if (!library_) library_ = OpenDeviceLibrary();
+  return *library_;
+}
+
+void MainWindow::Generate() {
+  if (!runUi_) runUi_ = std::make_unique<Win32RunUi>(window_);
+  logic_->StartGenerate(Library(), *runUi_, *this);
+}
+
+std::chrono::year_month_day MainWindow::Today() const {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return ToYearMonthDay(now);
+}
+
+std::chrono::year_month_day MainWindow::StartDate() const {
+  SYSTEMTIME date{};
+  DateTime_GetSystemtime(Control(kStartDatePicker), &date);
+  return ToYearMonthDay(date);
+}
+
+std::chrono::year_month_day MainWindow::EndDate() const {
+  SYSTEMTIME date{};
+  DateTime_GetSystemtime(Control(kEndDatePicker), &date);
+  return ToYearMonthDay(date);
+}
+
+bool MainWindow::AutomaticSelected() const {
+  return IsDlgButtonChecked(window_, kAutomaticRadio) == BST_CHECKED;
+}
+
+std::string MainWindow::DumpPath(MemoryKind kind) const {
+  return WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit));
+}
+
+bool MainWindow::DiscountEnabled() const {
+  return IsDlgButtonChecked(window_, kDiscountCheck) == BST_CHECKED;
+}
+
+void MainWindow::SetPeriod(const std::chrono::year_month_day& day) {
+  const SYSTEMTIME midnight = ToSystemTime(day);
+  DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &midnight);
+  DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &midnight);
+}
+
+void MainWindow::FocusStartDate() {
+  SetFocus(Control(kStartDatePicker));
+}
+
+void MainWindow::EnableDumpFiles(bool enabled) {
+  dumpFilesEnabled_ = enabled;
+  ApplyEnabledStates();
+}
+
+void MainWindow::ShowSaoPauloSelected() {
+  CheckMenuItem(menu_, kSaoPauloItem, MF_BYCOMMAND | MF_CHECKED);
+  SendMessageA(Control(kUpperStatusBar), SB_SETTEXTA, 1,
+               reinterpret_cast<LPARAM>(Ansi(kSaoPauloPanelText).c_str()));
+}
+
+std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std::string& folder) {
+  const std::string filter = DialogFilter(Ansi(kind == MemoryKind::kMf ? kMfFilter : kMfdFilter));
+  const std::string initialFolder = Ansi(folder);
+  std::string file = lastChosenFile_;
+  file.resize(kChosenFileSize, '\0');
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = kDumpFilterIndex;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrInitialDir = initialFolder.c_str();
+  // Neither the file nor its folder has to exist; the working folder stays where it was.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+  lastChosenFile_ = file.c_str();
+  return Utf8(lastChosenFile_);
+}
+
+void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
+  SetWindowTextA(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit), Ansi(path).c_str());
+}
+
+void MainWindow::ShowRunning(bool running) {
+  HWND focus = GetFocus();
+  running_ = running;
+  ApplyEnabledStates();
+  SendMessageA(Control(kProgressBar), PBM_SETPOS, 0, 0);
+  if (running) {
+    SetTimer(window_, kBusyTimer, kBusyStepMilliseconds, nullptr);
+    // The control that started the run gets the keyboard back at its end.
+    focusBeforeRun_ = focus;
+  } else {
+    KillTimer(window_, kBusyTimer);
+    if (focusBeforeRun_ && IsWindowEnabled(focusBeforeRun_)) SetFocus(focusBeforeRun_);
+  }
+  InvalidateRect(Control(kUpperStatusBar), nullptr, FALSE);
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+  statusText_ = Ansi(text);
+  InvalidateRect(Control(kLowerStatusBar), nullptr, TRUE);
+}
+
+void MainWindow::CloseWindow() {
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::Call(const std::function<void()>& task) {
+  SendMessageA(window_, kCallMessage, 0, reinterpret_cast<LPARAM>(&task));
+}
+
+void MainWindow::Post(std::function<void()> task) {
+  auto* queued = new std::function<void()>(std::move(task));
+  if (!PostMessageA(window_, kPostMessage, 0, reinterpret_cast<LPARAM>(queued))) delete queued;
+}
+
+}  // namespace vizod::win32

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/win32/about_box.h"
+#include "app/win32/layout.h"
+#include "app/win32/run_ui.h"
+#include "device/device_library.h"
+#include "ui/main_window_logic.h"
+
+namespace vizod::win32 {
+
+// The main window (Form1) with the system's own controls. What the window does lives in
+// MainWindowLogic: this class makes the controls, hands each user action to the logic and
+// reports what escapes a handler. A run on its own thread reaches the window by private
+// messages (WindowThread).
+class MainWindow : private MainWindowView, private WindowThread {
+ public:
+  MainWindow(HINSTANCE instance, std::string programFolder);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void Show(int showCommand);
+  // Keyboard navigation (Tab, arrows, Alt+letter) for a message the loop took; true when it
+  // was handled.
+  bool TranslateDialogKeys(MSG& message);
+  HWND Window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void CreateMenuBar();
+  void ShowCreationState();
+  void LayOutFor(UINT dpi);
+  void OnCommand(int id, int notification);
+  void OnActivate(bool active);
+  void OnClose();
+  void OnDrawItem(const DRAWITEMSTRUCT& item);
+  void PaintProgressPanel(const DRAWITEMSTRUCT& item);
+  void PaintStatusText(const DRAWITEMSTRUCT& item);
+  void StepBusyIndicator();
+  void ApplyEnabledStates();
+  void Generate();
+  DeviceLibrary& Library();
+  HWND Control(int id) const;
+  template <class Body>
+  void Guarded(Body&& body) {
+    RunGuarded(window_, std::forward<Body>(body));
+  }
+
+  // MainWindowView
+  std::chrono::year_month_day Today() const override;
+  std::chrono::year_month_day StartDate() const override;
+  std::chrono::year_month_day EndDate() const override;
+  bool AutomaticSelected() const override;
+  std::string DumpPath(MemoryKind kind) const override;
+  bool DiscountEnabled() const override;
+  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void FocusStartDate() override;
+  void EnableDumpFiles(bool enabled) override;
+  void ShowSaoPauloSelected() override;
+  std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) override;
+  void SetDumpPath(MemoryKind kind, const std::string& path) override;
+  void ShowRunning(bool running) override;
+  void ShowStatus(const std::string& text) override;
+  void CloseWindow() override;
+
+  // WindowThread
+  void Call(const std::function<void()>& task) override;
+  void Post(std::function<void()> task) override;
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  HMENU menu_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  UINT dpi_ = kDesignDpi;
+  FontSet fonts_;
+  std::vector<Placed> controls_;
+  std::unique_ptr<AboutBox> aboutBox_;
+  // The open dialog's file-name field: the file chosen last, in either chooser.
+  std::string lastChosenFile_;
+  // The lower status bar's message, in the system's code page.
+  std::string statusText_;
+  bool automaticMode_ = false;
+  bool dumpFilesEnabled_ = false;
+  bool running_ = false;
+  HWND focusBeforeDeactivation_ = nullptr;
+  HWND focusBeforeRun_ = nullptr;
+  bool destroyed_ = false;
+  std::unique_ptr<DeviceLibrary> library_;
+  // Outlives the logic, whose end waits for a run that may still use it.
+  std::unique_ptr<Win32RunUi> runUi_;
+  std::unique_ptr<MainWindowLogic> logic_;
+};
+
+}  // namespace vizod::win32

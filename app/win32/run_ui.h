@@ -1,0 +1,46 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "run/generation_run.h"
+
+namespace vizod::win32 {
+
+// A modal system message box over `owner` with one "OK" button; texts in UTF-8.
+void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon);
+
+// The application's general error report: the error's text captioned with the application
+// title, the error icon and one "OK" button.
+void ShowErrorReport(HWND owner, const std::string& text);
+
+// Runs a handler's body so that no exception leaves it (nor the window procedure): what escapes
+// is reported, and the steps the handler completed stay done.
+template <class Body>
+void RunGuarded(HWND owner, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& error) {
+    ShowErrorReport(owner, error.what());
+  } catch (...) {
+    ShowErrorReport(owner, "Unknown error");
+  }
+}
+
+// The run's messages and folder chooser as the system's own dialogs, on the window's thread.
+class Win32RunUi : public RunUi {
+ public:
+  explicit Win32RunUi(HWND owner) : owner_(owner) {}
+
+  void ShowPlain(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void ShowDetection(const std::string& text, bool failure) override;
+  std::string SelectFolder(const std::string& title, const std::string& initialFolder,
+                           bool allowNewFolder) override;
+
+ private:
+  HWND owner_;
+};
+
+}  // namespace vizod::win32

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Drives vizod-u.exe under Wine with the keyboard, as a user would, and checks what it shows and
+# writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
+# the sample dumps (dates, a typed path, the MF dump's chooser and the folder it remembers, Alt+G,
+# the folder browser, the completion message) whose RPS
+# file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the exit by "Sai&r".
+#
+#   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR
+#
+# INSTALL_DIR holds vizod-u.exe and KVMFD.DLL (its settings files land there). Needs DISPLAY (an
+# X server without a window manager), WINEPREFIX, xdotool and ImageMagick's import. The dates are
+# typed in the pt_BR short date form (dd/MM/yyyy), so Wine runs with LANG=pt_BR.UTF-8. Every
+# wait is bounded; a window that does not come fails the test.
+set -euo pipefail
+install=$1
+samples=$2
+expected=$3
+work=$4
+wine=${WINE:-/usr/lib/wine/wine64}
+caption='Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1'
+application_title='VIZOD-U (Registro Provisório de Serviços NFS-e)'
+rps=$(basename "$expected")
+# The folder chooser opens on "C:\" and Enter takes it: the prefix's drive C:.
+out=$WINEPREFIX/drive_c
+rm -f "$out/$rps" "$out"/TDM*
+export LANG=pt_BR.UTF-8
+
+fail() {
+  echo "window test: $*" >&2
+  exit 1
+}
+# A Linux path as Wine's drive Z: names it.
+windows_path() { echo "Z:${1//\//\\}"; }
+
+visible_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null || true; }
+
+# The first visible window, other than those named in $2 (blank-separated ids), whose title
+# matches the regular expression $1; waits up to $3 seconds.
+wait_window() {
+  local pattern=$1 except=" $2 " deadline=$((SECONDS + $3)) id
+  while ((SECONDS < deadline)); do
+    for id in $(visible_windows); do
+      [[ $except == *" $id "* ]] && continue
+      if [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $pattern ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  fail "no window matching '$pattern' after $3 s"
+}
+
+wait_gone() {
+  local id=$1 deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    visible_windows | grep -qx "$id" || return 0
+    sleep 0.2
+  done
+  fail "window $id still open after $2 s"
+}
+
+keys() { xdotool key --delay 80 "$@"; }
+type_text() { xdotool type --delay 15 "$1"; }
+
+"$wine" "$install/vizod-u.exe" >"$work/window.log" 2>&1 &
+program=$!
+trap 'kill "$program" 2>/dev/null || true' EXIT
+
+main=$(wait_window '^Gerador de Arquivo' '' 60)
+title=$(xdotool getwindowname "$main")
+[ "$title" = "$caption" ] || fail "main window titled '$title'"
+sleep 1
+import -window root "$work/main-window.png"
+colours=$(convert "$work/main-window.png" -format %k info:)
+((colours > 16)) || fail "the screenshot has only $colours colours"
+
+# The date pickers select a field with the first arrow key; the start date has the focus, as
+# the window opened.
+xdotool windowfocus --sync "$main"
+keys Right 0 1 Right 1 1 Tab Right 3 0 Right 1 1 Tab Tab Tab
+type_text "$(windows_path "$samples/SAMPLE.MFD")"
+# The MF dump through its chooser: the file-open dialog starts in its file-name field.
+keys Tab space
+chooser=$(wait_window '.' "$main" 30)
+xdotool windowfocus --sync "$chooser"
+type_text "$(windows_path "$samples/SAMPLE.MF")"
+keys Return
+wait_gone "$chooser" 20
+folder="Binarios=$(windows_path "$samples")\\"
+# The chooser writes the folder once its dialog has gone.
+for _ in $(seq 50); do
+  grep -qF "$folder" "$install/RPS.INI" 2>/dev/null && break
+  sleep 0.2
+done
+grep -qF "$folder" "$install/RPS.INI" 2>/dev/null ||
+  fail "the chooser did not remember its folder: $(cat "$install/RPS.INI" 2>/dev/null)"
+xdotool windowfocus --sync "$main"
+keys alt+g
+
+browser=$(wait_window '.' "$main" 60)
+xdotool windowfocus --sync "$browser"
+keys Return
+done_message=$(wait_window '.' "$main $browser" 120)
+message_title=$(xdotool getwindowname "$done_message")
+[ "$message_title" = "$application_title" ] || fail "the run ended with a message titled '$message_title'"
+xdotool windowfocus --sync "$done_message"
+keys Return
+wait_gone "$done_message" 20
+
+[ -f "$out/$rps" ] || fail "no $rps in the chosen folder"
+cmp "$expected" "$out/$rps" || fail "$rps differs from the Linux build's"
+if ls "$out"/TDM* >/dev/null 2>&1; then fail "the COTEPE file was left behind"; fi
+
+# The About box, and back.
+xdotool windowfocus --sync "$main"
+keys alt+s
+about=$(wait_window '^Sobre$' "$main" 20)
+import -window root "$work/about-box.png"
+xdotool windowfocus --sync "$about"
+keys Return
+wait_gone "$about" 20
+
+# "Sai&r" ends the program.
+xdotool windowfocus --sync "$main"
+keys alt+r
+for _ in $(seq 100); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
+trap - EXIT
+echo "window test: title, About box, MF chooser, manual run ($rps byte for byte the Linux build's), exit"

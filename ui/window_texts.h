@@ -1,0 +1,66 @@
+#pragma once
+
+// The captions and fixed texts of the main window and the About box, in UTF-8, for every
+// toolkit that shows them; each window converts them to its own form of text.
+
+#include <string>
+#include <string_view>
+
+namespace vizod {
+
+// The taskbar name, the caption of the plain messages and of the general error report, the
+// product name in the About box.
+inline constexpr const char* kApplicationTitle = "VIZOD-U (Registro Provisório de Serviços NFS-e)";
+
+// The main window's title bar: the caption and the version, one after the other.
+inline constexpr const char* kMainWindowCaption =
+    "Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) ";
+inline constexpr const char* kMainWindowVersion = "Versão 1.0.0.1";
+
+inline constexpr const char* kSourceGroupCaption = "Fonte de Dados ";
+inline constexpr const char* kManualModeCaption = "Informar caminho para binários";
+inline constexpr const char* kAutomaticModeCaption = "Download automático dos binários";
+inline constexpr const char* kPeriodGroupCaption = "Seleção da data de movimento";
+inline constexpr const char* kStartDateCaption = "Data inicial:";
+inline constexpr const char* kEndDateCaption = "Data final:";
+inline constexpr const char* kDumpFilesGroupCaption = "Seleção dos arquivos binários";
+inline constexpr const char* kMfPathCaption = "Binário MF:";
+inline constexpr const char* kMfdPathCaption = "Binário MFD:";
+inline constexpr const char* kChooseFileCaption = "...";
+inline constexpr const char* kDiscountCaption = "Desconto para ISSQN habilitado no ECF";
+inline constexpr const char* kGenerateCaption = "&Gera Arquivo de lote RPS";
+
+inline constexpr const char* kProgramMenuCaption = "Programa";
+inline constexpr const char* kSaoPauloMenuCaption = "SP - Nota Fiscal &Paulistana ";
+inline constexpr const char* kAboutMenuCaption = "&Sobre";
+inline constexpr const char* kExitMenuCaption = "Sai&r";
+// Panel 1 of the upper status bar once São Paulo is selected.
+inline constexpr const char* kSaoPauloPanelText = "Nota Fiscal Paulistana (São Paulo-SP)";
+
+// The dump choosers' filters: description and pattern pairs separated by "|". The chooser
+// selects the second entry.
+inline constexpr const char* kMfFilter = "Todos (*.*)|*.*|Dispositivos de MF (*.MF)|*.MF";
+inline constexpr const char* kMfdFilter = "Todos (*.*)|*.*|Dispositivos de MFD (*.MFD)|*.MFD";
+inline constexpr int kDumpFilterIndex = 2;
+
+inline constexpr const char* kAboutCaption = "Sobre";
+inline constexpr const char* kAboutVersion = "Versão 1.0.0.0";
+inline constexpr const char* kAboutLibrary = "KVMFD.DLL (1.27.4.0)";
+inline constexpr const char* kAboutCopyright = "Copyright © VIZOD-U. Todos os direitos reservados.";
+inline constexpr const char* kAboutComments =
+    "Aplicativo gerador do arquivo digital para ECFs térmicos.";
+
+// Captions of the run's error dialog and detection box.
+inline constexpr const char* kErrorCaption = "Error";
+inline constexpr const char* kDetectionCaption = "Detecção Automática";
+
+// The general error report's text for an error's own: a full stop is added when the last
+// character's code is above that of ".". UTF-8 in and out (a last byte of a multi-byte
+// character is above "." as its character is).
+std::string ErrorReportText(std::string_view text);
+
+// The progress panel's busy indicator moves by this much of its 0 to 100 range at each step.
+inline constexpr int kBusyStepMilliseconds = 100;
+int NextBusyPosition(int position);
+
+}  // namespace vizod
