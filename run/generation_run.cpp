@@ -101,13 +101,9 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 }
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
-void ShowCompletion(RunUi& ui, const std::string& rpsPath, const ConversionOutcome& conversion) {
-  const std::string message = CompletionMessage(rpsPath, conversion);
-  if (conversion.check.Accepted()) {
-    ui.ShowPlain(message);
-  } else {
-    ui.ShowError(message);
-  }
+void ReportCompletion(RunUi& ui, const std::string& rpsPath, const std::string& folder,
+                      const ConversionOutcome& conversion) {
+  ui.ShowCompletion(CompletionMessage(rpsPath, conversion), conversion.check.Accepted(), folder);
 }
 
 // What is at a path before the library writes there, to tell afterwards whether it did.
@@ -218,7 +214,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                             inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
-    ShowCompletion(ui, rpsPath, outcome.conversion);
+    ReportCompletion(ui, rpsPath, folder, outcome.conversion);
   } else {
     ui.ShowPlainFailure(WithFailureHint(
         "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));

@@ -41,6 +41,17 @@ class RunUi {
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.
   virtual void ShowDetection(const std::string& text, bool failure) = 0;
+  // The message after the RPS file is written: `text` is the completion summary, `accepted`
+  // whether the prefeitura would take the file, `folder` the folder the files went to (a window
+  // may offer to open it). By default a plain message when accepted, the error dialog otherwise.
+  virtual void ShowCompletion(const std::string& text, bool accepted,
+                              const std::string& /*folder*/) {
+    if (accepted) {
+      ShowPlain(text);
+    } else {
+      ShowError(text);
+    }
+  }
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;
