@@ -129,6 +129,11 @@ bool ChangedSince(const std::string& path, const FileSnapshot& before) {
   return !before.exists || now.written != before.written || now.size != before.size;
 }
 
+bool IsExistingFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(a, b, error) && !error;
@@ -192,8 +197,14 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     cancelled.end = RunOutcome::End::kCancelled;
     return cancelled;
   }
-  const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
-  const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
+  // The files go into this folder or nowhere: a name the chooser could not resolve must not
+  // turn into another folder (the current one, or the root).
+  if (!IsExistingFolder(folder)) {
+    ui.ShowError(OutputFolderMissingMessage(folder));
+    return stopped;
+  }
+  const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
+  const std::string rpsPath = PathInFolder(folder, "RPS_" + serial + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 

@@ -89,6 +89,10 @@ std::string TypedPathTooLongMessage(bool mf) {
          " longo demais (máximo de 511 caracteres).";
 }
 
+std::string OutputFolderMissingMessage(const std::string& folder) {
+  return "A pasta escolhida não existe: " + folder + ". Escolha outra pasta.";
+}
+
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {
   return "O arquivo de saída " + outputPath + " é o próprio arquivo binário da " +
          (mf ? "MF" : "MFD") + ". Escolha outra pasta.";

@@ -47,6 +47,9 @@ std::string InvalidSerialMessage(std::string_view serial);
 // The refusal of an output path that is one of the run's own dump files.
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf);
 
+// The refusal of an output folder that is not an existing folder.
+std::string OutputFolderMissingMessage(const std::string& folder);
+
 // "Gerado o arquivo " and the path; when São Paulo's rules found anything in the file, then the
 // verdict, the first errors and the command that lists every finding.
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "device/short_date.h"
+#include "run/file_names.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
 #include "tests/support/files.h"
@@ -151,6 +152,11 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"folder choice cancelled",
        [](Scenario& s) { s.ui.folder.clear(); },
        {kReadMf, kReadMfd, kReadMf, kAskFolder}},
+      {"chosen folder does not exist",
+       [](Scenario& s) { s.ui.folder = std::string(kRootFolder) + "vizod-no-such-folder"; },
+       {kReadMf, kReadMfd, kReadMf, kAskFolder,
+        std::string("error: A pasta escolhida não existe: ") + kRootFolder +
+            "vizod-no-such-folder. Escolha outra pasta."}},
   };
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -160,6 +166,17 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
     EXPECT_EQ(s.log, row.expected);
     EXPECT_TRUE(s.FolderContents().empty());
   }
+}
+
+// A root folder already ends with its separator; the file goes right into it.
+TEST(GenerationRun, OutputPathsJoinFolderAndNameWithOneSeparator) {
+  const std::string sep = kPathSeparator;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"out", "out" + sep + "RPS_1.TXT"},
+      {"out" + sep, "out" + sep + "RPS_1.TXT"},
+      {kRootFolder, std::string(kRootFolder) + "RPS_1.TXT"},
+  };
+  for (const auto& [folder, path] : rows) EXPECT_EQ(PathInFolder(folder, "RPS_1.TXT"), path);
 }
 
 // The serial number comes from a dump file and goes into file names.
