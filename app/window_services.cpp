@@ -1,7 +1,10 @@
 #include "app/window_services.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QUrl>
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
@@ -10,6 +13,19 @@ void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, cons
                                    QMessageBox::Icon icon) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   box.exec();
+}
+
+void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, const QString& text,
+                                      QMessageBox::Icon icon, const QString& folder) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  QPushButton* open = box.addButton(kOpenFolderButton, QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  if (box.clickedButton() == open) OpenFolder(folder);
+}
+
+void QtWindowServices::OpenFolder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) {

@@ -101,9 +101,9 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 }
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
-void ReportCompletion(RunUi& ui, const std::string& rpsPath, const std::string& folder,
-                      const ConversionOutcome& conversion) {
-  ui.ShowCompletion(CompletionMessage(rpsPath, conversion), conversion.check.Accepted(), folder);
+void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
+  ui.ShowCompletion(CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps),
+                    outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
 // What is at a path before the library writes there, to tell afterwards whether it did.
@@ -225,7 +225,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                             inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
-    ReportCompletion(ui, rpsPath, folder, outcome.conversion);
+    if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
+    ReportCompletion(ui, outcome);
   } else {
     ui.ShowPlainFailure(WithFailureHint(
         "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));

@@ -8,6 +8,7 @@
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/run_messages.h"
 #include "run/run_stage.h"
 
 namespace vizod {
@@ -68,6 +69,8 @@ struct RunOutcome {
   std::string rpsPath;
   // The folder the user chose for the output, when the run got that far.
   std::string outputFolder;
+  // Where an automatic run left the dumps it captured; empty in manual mode.
+  CapturedDumps capturedDumps;
   ConversionOutcome conversion;
 
   // The RPS file is written and the prefeitura would accept it.
@@ -76,8 +79,8 @@ struct RunOutcome {
 
 // The generation run behind the Generate button. Failures of the device library become
 // messages; errors of the conversion (and a missing device library) leave as UserError. After a
-// conversion the run shows the completion message (CompletionMessage): a plain message when the
-// prefeitura would accept the file, an error dialog when it would reject it.
+// conversion the run shows the completion summary (CompletionSummary) through
+// RunUi::ShowCompletion, marked accepted when the prefeitura would accept the file.
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
                          RunUi& ui);
 

@@ -297,7 +297,10 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   SetIm(s.library.mfdInfo, 1, "99999999");  // the conversion takes the IM of the MF dump
   const RunOutcome outcome = s.Run();
   EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV0123"),
-                        "plain: Gerado o arquivo " + s.RpsPath("KV0123")}));
+                        "plain: Gerado o arquivo " + s.RpsPath("KV0123") +
+                            "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
+                            "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
+                            "\r\n\r\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."}));
   EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
   const std::string rps = ReadFile(s.RpsPath("KV0123"));
   EXPECT_NE(rps.substr(0, rps.find('\r')).find("12345678"), std::string::npos) << rps;
@@ -314,6 +317,37 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   EXPECT_EQ(outcome.conversion.periodStart, "20261101");
   EXPECT_EQ(outcome.conversion.periodEnd, "20261130");
   EXPECT_TRUE(outcome.conversion.check.Clean());
+}
+
+// The window learns the folder to offer opening; the summary names the dumps only when the run
+// captured them.
+TEST(GenerationRun, CompletionCarriesTheFolderAndTheCapturedDumps) {
+  struct CompletionUi : RecordingUi {
+    using RecordingUi::RecordingUi;
+    std::vector<std::pair<bool, std::string>> completions;  // accepted, folder
+    std::string text;
+    void ShowCompletion(const std::string& shown, bool accepted,
+                        const std::string& folder) override {
+      completions.emplace_back(accepted, folder);
+      text = shown;
+    }
+  };
+  for (const bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "automatic" : "manual");
+    Scenario s;
+    CompletionUi ui(s.log);
+    ui.folder = s.folder.string();
+    s.inputs.automatic = automatic;
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    const RunOutcome outcome = GenerationRun(s.inputs, s.library, s.deviceInfo, ui);
+    EXPECT_EQ(ui.completions, (std::vector<std::pair<bool, std::string>>{{true, ui.folder}}));
+    EXPECT_EQ(outcome.outputFolder, ui.folder);
+    const std::string dumps =
+        "\r\n\r\nBinários capturados:\r\n   MF: /captured/MF.BIN\r\n   MFD: /captured/MFD.BIN";
+    EXPECT_EQ(ui.text.ends_with(dumps), automatic) << ui.text;
+    EXPECT_EQ(outcome.capturedDumps.mf, automatic ? "/captured/MF.BIN" : "");
+    EXPECT_EQ(outcome.capturedDumps.mfd, automatic ? "/captured/MFD.BIN" : "");
+  }
 }
 
 TEST(GenerationRun, StagesFollowTheRunsSteps) {
@@ -341,6 +375,8 @@ TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   ASSERT_EQ(s.log.size(), 6u);
   EXPECT_EQ(s.log.back(),
             "error: Gerado o arquivo " + s.RpsPath("KV0123") +
+                "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
+                "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
                 "\r\n\r\nA prefeitura rejeitaria o arquivo: 2 erros, 0 alertas."
                 "\r\nLinha 1: Erro 107: data final do cabeçalho não pode ser posterior a hoje: "
                 "gere o arquivo após o fim do período (30/11/2026, hoje é 04/11/2026)"
