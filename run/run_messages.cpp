@@ -107,11 +107,15 @@ std::string FormatReais(std::int64_t centavos) {
   const bool negative = centavos < 0;
   const std::uint64_t amount =
       negative ? 0 - static_cast<std::uint64_t>(centavos) : static_cast<std::uint64_t>(centavos);
-  std::string whole = std::to_string(amount / 100);
-  for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ".");
+  const std::string whole = std::to_string(amount / 100);
+  std::string text = negative ? "-R$ " : "R$ ";
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text.push_back('.');  // thousands
+    text.push_back(whole[i]);
+  }
   const std::uint64_t cents = amount % 100;
-  return std::string(negative ? "-" : "") + "R$ " + whole + "," + (cents < 10 ? "0" : "") +
-         std::to_string(cents);
+  text.append(cents < 10 ? ",0" : ",");
+  return text.append(std::to_string(cents));
 }
 
 std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
