@@ -1,9 +1,11 @@
 #include "app/folder_dialog.h"
 
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <vector>
 
 namespace {
@@ -33,7 +35,62 @@ void ShowInstruction(QFileDialog& dialog, const QString& text) {
   grid->addWidget(label, 0, 0, 1, columns);
 }
 
+QLineEdit* NameField(QFileDialog& dialog) {
+  return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// While the user types a path, Qt's dialog selects the folders the text names so far ("/", then
+// "/tmp", ...) and, when the field has lost the keyboard focus (after a warning, say), writes
+// those selected names back over the field as `"/" "tmp"`. The text then no longer names what the
+// user typed. Without that selection the field holds exactly what was typed; picking a folder in
+// the list still fills it.
+void KeepTypedText(QFileDialog& dialog) {
+  if (QLineEdit* field = NameField(dialog))
+    QObject::disconnect(field, SIGNAL(textChanged(QString)), &dialog,
+                        SLOT(_q_autoCompleteFileName(QString)));
+}
+
+QString ExpandHome(const QString& typed) {
+#ifndef _WIN32
+  if (typed == u'~' || typed.startsWith(QStringLiteral("~/")))
+    return QDir::homePath() + typed.mid(1);
+#endif
+  return typed;
+}
+
 }  // namespace
+
+QString ResolveTypedFolder(const QString& typed, const QString& shownFolder) {
+  const QString path =
+      typed.isEmpty() ? shownFolder : QDir(shownFolder).absoluteFilePath(ExpandHome(typed));
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isDir()) return {};
+  return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString FolderNotFoundMessage(const QString& typed) {
+  return QStringLiteral(
+             "Pasta não encontrada:\n%1\nVerifique o nome digitado ou escolha uma "
+             "pasta da lista.")
+      .arg(typed);
+}
+
+void FolderDialog::accept() {
+  QLineEdit* field = NameField(*this);
+  const QString typed = field ? field->text() : QString();
+  const QString folder = ResolveTypedFolder(typed, directory().absolutePath());
+  if (folder.isEmpty()) {
+    QMessageBox::warning(this, windowTitle(), FolderNotFoundMessage(typed));
+    activateWindow();
+    if (field) {
+      field->setFocus();
+      field->selectAll();
+    }
+    return;
+  }
+  chosen_ = folder;
+  QDialog::accept();
+}
 
 void ConfigureFolderDialog(QFileDialog& dialog, const vizod::BrowseRequest& request) {
   dialog.setWindowTitle(QString::fromUtf8(request.title));
@@ -43,12 +100,13 @@ void ConfigureFolderDialog(QFileDialog& dialog, const vizod::BrowseRequest& requ
   // Without the new-folder button the user cannot make a folder from the dialog.
   dialog.setOption(QFileDialog::ReadOnly, (request.flags & vizod::kBifNoNewFolderButton) != 0);
   ShowInstruction(dialog, QString::fromUtf8(request.title));
+  KeepTypedText(dialog);
   if (request.hasCallback) dialog.setDirectory(QString::fromLocal8Bit(vizod::InitialFolder()));
 }
 
 std::string QtFolderBrowser::Browse(const vizod::BrowseRequest& request) {
-  QFileDialog dialog(parent_);
+  FolderDialog dialog(parent_);
   ConfigureFolderDialog(dialog, request);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return QDir::toNativeSeparators(dialog.selectedFiles().constFirst()).toLocal8Bit().toStdString();
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenFolder().isEmpty()) return {};
+  return QDir::toNativeSeparators(dialog.ChosenFolder()).toLocal8Bit().toStdString();
 }

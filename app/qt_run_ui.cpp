@@ -39,6 +39,14 @@ void QtRunUi::ShowDetection(const std::string& text, bool failure) {
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 
+// Captioned as the plain message or the error dialog it replaces.
+void QtRunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
+  services_.ShowCompletion(
+      parent_, accepted ? QGuiApplication::applicationDisplayName() : QStringLiteral("Error"),
+      QString::fromUtf8(text), accepted ? QMessageBox::NoIcon : QMessageBox::Critical,
+      QString::fromLocal8Bit(folder));
+}
+
 std::string QtRunUi::SelectFolder(const std::string& title, const std::string& initialFolder,
                                   bool allowNewFolder) {
   ServicesFolderBrowser browser(services_, parent_);

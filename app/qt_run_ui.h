@@ -15,6 +15,7 @@ class QtRunUi : public vizod::RunUi {
   void ShowPlain(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowDetection(const std::string& text, bool failure) override;
+  void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

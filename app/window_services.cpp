@@ -1,10 +1,13 @@
 #include "app/window_services.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QPushButton>
 #include <QSpacerItem>
+#include <QUrl>
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
@@ -28,6 +31,19 @@ void QtWindowServices::ShowMessage(QWidget* parent, const QString& caption, cons
     grid->addItem(new QSpacerItem(CaptionWidth(caption, box.font()), 0), grid->rowCount(), 0, 1,
                   grid->columnCount());
   box.exec();
+}
+
+void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, const QString& text,
+                                      QMessageBox::Icon icon, const QString& folder) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  QPushButton* open = box.addButton(kOpenFolderButton, QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+  if (box.clickedButton() == open) OpenFolder(folder);
+}
+
+void QtWindowServices::OpenFolder(const QString& folder) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) {

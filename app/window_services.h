@@ -21,6 +21,12 @@ class WindowServices {
   // A modal message box with one "OK" button.
   virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                            QMessageBox::Icon icon) = 0;
+  // The message at the end of a run: as ShowMessage, where the desktop allows with a second
+  // button, "Abrir pasta", that opens `folder` (a native path) in the file manager.
+  virtual void ShowCompletion(QWidget* parent, const QString& caption, const QString& text,
+                              QMessageBox::Icon icon, const QString& /*folder*/) {
+    ShowMessage(parent, caption, text, icon);
+  }
   // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
   // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
   virtual bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) = 0;
@@ -35,10 +41,17 @@ class WindowServices {
 // The width a window needs for the window manager to show all of `caption` in its title bar.
 int CaptionWidth(const QString& caption, const QFont& font);
 
+// The caption of the completion message's button that opens the output folder.
+inline const QString kOpenFolderButton = QStringLiteral("Abrir pasta");
+
 class QtWindowServices : public WindowServices {
  public:
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
                    QMessageBox::Icon icon) override;
+  void ShowCompletion(QWidget* parent, const QString& caption, const QString& text,
+                      QMessageBox::Icon icon, const QString& folder) override;
+  // Opens a folder in the desktop's file manager; tests stand in for it.
+  virtual void OpenFolder(const QString& folder);
   bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) override;
   std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
   void ShowModal(QDialog& dialog) override;

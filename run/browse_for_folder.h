@@ -13,6 +13,10 @@ constexpr unsigned kBffmInitialized = 1;
 constexpr unsigned kBffmSetSelectionA = 0x466;
 constexpr int kBrowseDisplayNameSize = 261;
 
+// Told when the shell's browser hands back a choice that has no path on disk.
+inline constexpr const char* kFolderNotOnDisk =
+    "A pasta escolhida não fica no disco. Escolha outra pasta.";
+
 // The browse request, filled afresh at each call.
 struct BrowseRequest {
   std::string title;

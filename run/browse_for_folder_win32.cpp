@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <string>
 
 #include "run/browse_for_folder.h"
 
@@ -17,6 +18,19 @@ int CALLBACK SelectFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
                  reinterpret_cast<LPARAM>(InitialFolder().c_str()));
   }
   return 0;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  if (size <= 0) return L"";
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+  wide.resize(static_cast<std::size_t>(size - 1));
+  return wide;
+}
+
+void ShowNotOnDisk(HWND owner, const std::string& title) {
+  MessageBoxW(owner, Wide(kFolderNotOnDisk).c_str(), Wide(title).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 class ShellFolderBrowser : public FolderBrowser {
@@ -37,11 +51,17 @@ class ShellFolderBrowser : public FolderBrowser {
 
     // The new dialog style needs COM on this thread, in a single-threaded apartment.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    LPITEMIDLIST items = SHBrowseForFolderA(&info);
     std::string result;
-    if (items != nullptr) {
-      if (SHGetPathFromIDListA(items, path)) result.assign(path, strnlen(path, sizeof path));
+    // A choice without a path on disk (a virtual folder) is no answer: the user is told and
+    // chooses again, rather than the run writing somewhere else.
+    while (LPITEMIDLIST items = SHBrowseForFolderA(&info)) {
+      const bool onDisk = SHGetPathFromIDListA(items, path) && path[0] != '\0';
       CoTaskMemFree(items);
+      if (onDisk) {
+        result.assign(path, strnlen(path, sizeof path));
+        break;
+      }
+      ShowNotOnDisk(info.hwndOwner, request.title);
     }
     if (SUCCEEDED(com)) CoUninitialize();
     return result;

@@ -1,5 +1,7 @@
 #include "run/file_names.h"
 
+#include "base/folders.h"
+
 namespace vizod {
 
 bool SerialFitsFileName(std::string_view serial) {
@@ -12,6 +14,13 @@ bool SerialFitsFileName(std::string_view serial) {
   }
   // A serial ending in a dot would put ".." into the file name, before ".TXT".
   return serial.find("..") == std::string_view::npos && !serial.ends_with('.');
+}
+
+std::string PathInFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  const bool separated = !path.empty() && (path.ends_with(kPathSeparator) || path.ends_with('/'));
+  if (!separated) path += kPathSeparator;
+  return path.append(name);
 }
 
 }  // namespace vizod

@@ -152,13 +152,9 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 }
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
-void ShowCompletion(RunUi& ui, const std::string& rpsPath, const ConversionOutcome& conversion) {
-  const std::string message = CompletionMessage(rpsPath, conversion);
-  if (conversion.check.Accepted()) {
-    ui.ShowPlain(message);
-  } else {
-    ui.ShowError(message);
-  }
+void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
+  ui.ShowCompletion(CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps),
+                    outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
 // What is at a path before the library writes there, to tell afterwards whether it did.
@@ -182,6 +178,11 @@ bool ChangedSince(const std::string& path, const FileSnapshot& before) {
   const FileSnapshot now = SnapshotOf(path);
   if (!now.exists) return false;
   return !before.exists || now.written != before.written || now.size != before.size;
+}
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -247,8 +248,14 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     cancelled.end = RunOutcome::End::kCancelled;
     return cancelled;
   }
-  const std::string cotepePath = folder + kPathSeparator + "TDM" + serial + ".TXT";
-  const std::string rpsPath = folder + kPathSeparator + "RPS_" + serial + ".TXT";
+  // The files go into this folder or nowhere: a name the chooser could not resolve must not
+  // turn into another folder (the current one, or the root).
+  if (!IsExistingFolder(folder)) {
+    ui.ShowError(OutputFolderMissingMessage(folder));
+    return stopped;
+  }
+  const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
+  const std::string rpsPath = PathInFolder(folder, "RPS_" + serial + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
@@ -269,7 +276,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                             inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
-    ShowCompletion(ui, rpsPath, outcome.conversion);
+    if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
+    ReportCompletion(ui, outcome);
   } else {
     ui.ShowPlainFailure(WithFailureHint(
         "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));

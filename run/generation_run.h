@@ -8,6 +8,7 @@
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/run_messages.h"
 #include "run/run_stage.h"
 
 namespace vizod {
@@ -45,6 +46,17 @@ class RunUi {
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.
   virtual void ShowDetection(const std::string& text, bool failure) = 0;
+  // The message after the RPS file is written: `text` is the completion summary, `accepted`
+  // whether the prefeitura would take the file, `folder` the folder the files went to (a window
+  // may offer to open it). By default a plain message when accepted, the error dialog otherwise.
+  virtual void ShowCompletion(const std::string& text, bool accepted,
+                              const std::string& /*folder*/) {
+    if (accepted) {
+      ShowPlain(text);
+    } else {
+      ShowError(text);
+    }
+  }
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;
@@ -61,6 +73,8 @@ struct RunOutcome {
   std::string rpsPath;
   // The folder the user chose for the output, when the run got that far.
   std::string outputFolder;
+  // Where an automatic run left the dumps it captured; empty in manual mode.
+  CapturedDumps capturedDumps;
   ConversionOutcome conversion;
 
   // The RPS file is written and the prefeitura would accept it.
@@ -69,8 +83,8 @@ struct RunOutcome {
 
 // The generation run behind the Generate button. Failures of the device library become
 // messages; errors of the conversion (and a missing device library) leave as UserError. After a
-// conversion the run shows the completion message (CompletionMessage): a plain message when the
-// prefeitura would accept the file, an error dialog when it would reject it.
+// conversion the run shows the completion summary (CompletionSummary) through
+// RunUi::ShowCompletion, marked accepted when the prefeitura would accept the file.
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
                          RunUi& ui);
 

@@ -1,6 +1,8 @@
 #include "run/run_messages.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/text.h"
 #include "device/device_result.h"
@@ -11,6 +13,31 @@ namespace {
 
 // The errors a completion message shows; the check command lists them all.
 constexpr std::size_t kErrorsShown = 5;
+
+// The verdict of São Paulo's rules; when the prefeitura would reject the file, its first errors;
+// and the command that lists what the verdict counts.
+std::string CheckVerdict(const std::string& rpsPath, const RpsCheckReport& check) {
+  std::string text = FormatCheckSummary(check);
+  const std::string command = "vizod-cli check " + rpsPath;
+  if (check.Accepted()) {
+    return check.alerts == 0 ? text : text + "\r\nPara ler os alertas: " + command;
+  }
+  std::size_t shown = 0;
+  for (const RpsFinding& finding : check.findings) {
+    if (finding.severity != RpsSeverity::kError || shown == kErrorsShown) continue;
+    text += "\r\n" + FormatFinding(finding);
+    ++shown;
+  }
+  return text + "\r\nPara ver todas as ocorrências: " + command;
+}
+
+// "dd/mm/aaaa" for a date written AAAAMMDD; anything else as it is.
+std::string ShownDate(const std::string& written) {
+  const bool digits =
+      written.size() == 8 && written.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return written;
+  return written.substr(6, 2) + "/" + written.substr(4, 2) + "/" + written.substr(0, 4);
+}
 
 }  // namespace
 
@@ -74,21 +101,49 @@ std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcom
   const RpsCheckReport& check = conversion.check;
   std::string text = "Gerado o arquivo " + rpsPath;
   if (check.errors == 0 && check.alerts == 0) return text;
-  text += "\r\n\r\n" + FormatCheckSummary(check);
-  const std::string command = "vizod-cli check " + rpsPath;
-  if (check.Accepted()) return text + "\r\nPara ler os alertas: " + command;
-  std::size_t shown = 0;
-  for (const RpsFinding& finding : check.findings) {
-    if (finding.severity != RpsSeverity::kError || shown == kErrorsShown) continue;
-    text += "\r\n" + FormatFinding(finding);
-    ++shown;
+  return text + "\r\n\r\n" + CheckVerdict(rpsPath, check);
+}
+
+std::string FormatReais(std::int64_t centavos) {
+  // Negated as unsigned: the most negative amount has no positive counterpart.
+  const bool negative = centavos < 0;
+  const std::uint64_t amount =
+      negative ? 0 - static_cast<std::uint64_t>(centavos) : static_cast<std::uint64_t>(centavos);
+  const std::string whole = std::to_string(amount / 100);
+  std::string text = negative ? "-R$ " : "R$ ";
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text.push_back('.');  // thousands
+    text.push_back(whole[i]);
   }
-  return text + "\r\nPara ver todas as ocorrências: " + command;
+  const std::uint64_t cents = amount % 100;
+  text.append(cents < 10 ? ",0" : ",");
+  return text.append(std::to_string(cents));
+}
+
+std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
+                              const CapturedDumps& dumps) {
+  std::string text = "Gerado o arquivo " + rpsPath + "\r\n\r\n";
+  if (!conversion.periodStart.empty() || !conversion.periodEnd.empty()) {
+    text += "Período: " + ShownDate(conversion.periodStart) + " a " +
+            ShownDate(conversion.periodEnd) + "\r\n";
+  }
+  text += "Cupons lidos: " + std::to_string(conversion.coupons) + "\r\n";
+  text += "Linhas de RPS: " + std::to_string(conversion.detailLines) + "\r\n";
+  text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n\r\n";
+  text += CheckVerdict(rpsPath, conversion.check);
+  if (!dumps.mf.empty() || !dumps.mfd.empty()) {
+    text += "\r\n\r\nBinários capturados:\r\n   MF: " + dumps.mf + "\r\n   MFD: " + dumps.mfd;
+  }
+  return text;
 }
 
 std::string TypedPathTooLongMessage(bool mf) {
   return std::string("Caminho do arquivo binário da ") + (mf ? "MF" : "MFD") +
          " longo demais (máximo de 511 caracteres).";
+}
+
+std::string OutputFolderMissingMessage(const std::string& folder) {
+  return "A pasta escolhida não existe: " + folder + ". Escolha outra pasta.";
 }
 
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {

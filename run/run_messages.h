@@ -50,8 +50,27 @@ std::string InvalidSerialMessage(std::string_view serial);
 // The refusal of an output path that is one of the run's own dump files.
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf);
 
+// The refusal of an output folder that is not an existing folder.
+std::string OutputFolderMissingMessage(const std::string& folder);
+
 // "Gerado o arquivo " and the path; when São Paulo's rules found anything in the file, then the
 // verdict, the first errors and the command that lists every finding.
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);
+
+// The dump files an automatic run captured and left on disk; both empty in manual mode, where
+// the dumps are the user's own.
+struct CapturedDumps {
+  std::string mf;
+  std::string mfd;
+};
+
+// An amount in centavos as Brazilians write reais: "R$ 1.234,56", "-R$ 0,05".
+std::string FormatReais(std::int64_t centavos);
+
+// What the run tells after writing the RPS file: "Gerado o arquivo " and the path, the period,
+// the coupons read and the RPS lines written, the services total, the prefeitura's verdict (with
+// the first errors when it would reject the file) and where the captured dumps are.
+std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
+                              const CapturedDumps& dumps);
 
 }  // namespace vizod

@@ -50,6 +50,9 @@ class WorkerRunUi : public RunUi {
   void ShowDetection(const std::string& text, bool failure) override {
     OnWindowThread([&] { windowUi_.ShowDetection(text, failure); });
   }
+  void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override {
+    OnWindowThread([&] { windowUi_.ShowCompletion(text, accepted, folder); });
+  }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {
     std::string folder;

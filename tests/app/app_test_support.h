@@ -21,6 +21,7 @@ struct ShownMessage {
   QString caption;
   QString text;
   QMessageBox::Icon icon;
+  QString folder = {};  // the completion message's folder to open
 };
 
 // What the file-open dialog was given when it opened.
@@ -48,6 +49,11 @@ class RecordingServices : public WindowServices {
   void ShowMessage(QWidget*, const QString& caption, const QString& text,
                    QMessageBox::Icon icon) override {
     messages.push_back({caption, text, icon});
+    if (onMessage) onMessage();
+  }
+  void ShowCompletion(QWidget*, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                      const QString& folder) override {
+    messages.push_back({caption, text, icon, folder});
     if (onMessage) onMessage();
   }
   bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {

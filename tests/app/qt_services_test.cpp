@@ -82,6 +82,30 @@ class QtServicesTest : public QObject {
              QDir(folder.path()));
   }
 
+  // "Abrir pasta" opens the run's folder; "OK" only closes.
+  void completionBoxOffersToOpenTheFolder() {
+    struct Services : QtWindowServices {
+      QStringList opened;
+      void OpenFolder(const QString& folder) override { opened << folder; }
+    } services;
+    for (const bool open : {false, true}) {
+      QStringList buttons;
+      Answerer<QMessageBox> answer([&](QMessageBox& box) {
+        buttons.clear();
+        for (QAbstractButton* button : box.buttons()) buttons << button->text();
+        QAbstractButton* chosen = box.button(QMessageBox::Ok);
+        for (QAbstractButton* button : box.buttons())
+          if (open && button->text() == kOpenFolderButton) chosen = button;
+        chosen->click();
+      });
+      services.ShowCompletion(nullptr, QStringLiteral("Error"), QStringLiteral("Gerado o arquivo"),
+                              QMessageBox::Critical, QStringLiteral("/saida/rps"));
+      QCOMPARE(buttons.size(), 2);
+      QVERIFY(buttons.contains(kOpenFolderButton));
+    }
+    QCOMPARE(services.opened, QStringList{QStringLiteral("/saida/rps")});
+  }
+
   void messageBoxShowsCaptionTextIconAndOneButton() {
     QtWindowServices services;
     QString caption, text;

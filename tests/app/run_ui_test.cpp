@@ -35,6 +35,22 @@ class RunUiTest : public QObject {
     }
   }
 
+  // Captioned as the plain message or the error dialog, and carrying the folder to open.
+  void completionCarriesCaptionIconAndFolder() {
+    RecordingServices services;
+    QtRunUi ui(services, nullptr);
+    ui.ShowCompletion("Gerado o arquivo /x/RPS_1.TXT", true, "/x");
+    ui.ShowCompletion("Gerado o arquivo /y/RPS_1.TXT", false, "/y");
+    QCOMPARE(services.messages.size(), std::size_t{2});
+    QCOMPARE(services.messages[0].caption, kApplicationTitle);
+    QCOMPARE(services.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(services.messages[0].folder, QStringLiteral("/x"));
+    QCOMPARE(services.messages[1].caption, QStringLiteral("Error"));
+    QCOMPARE(services.messages[1].icon, QMessageBox::Critical);
+    QCOMPARE(services.messages[1].text, QStringLiteral("Gerado o arquivo /y/RPS_1.TXT"));
+    QCOMPARE(services.messages[1].folder, QStringLiteral("/y"));
+  }
+
   void folderChoiceGoesThroughTheBrowser_data() {
     QTest::addColumn<QByteArray>("initialFolder");
     QTest::addColumn<bool>("allowNewFolder");

@@ -71,7 +71,11 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   ASSERT_EQ(written.size(), 1u);
   const fs::path rps = written.front();
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
-  EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() + "\n");
+  // The figures agree with the trailer of the sample month's file.
+  EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() +
+                         "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
+                         "\nLinhas de RPS: 1663\nTotal dos serviços: R$ 62.854,14"
+                         "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas.\n");
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/folders.h"
 #include "device/short_date.h"
+#include "run/file_names.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
 #include "tests/support/files.h"
@@ -151,6 +152,11 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"folder choice cancelled",
        [](Scenario& s) { s.ui.folder.clear(); },
        {kReadMf, kReadMfd, kReadMf, kAskFolder}},
+      {"chosen folder does not exist",
+       [](Scenario& s) { s.ui.folder = std::string(kRootFolder) + "vizod-no-such-folder"; },
+       {kReadMf, kReadMfd, kReadMf, kAskFolder,
+        std::string("error: A pasta escolhida não existe: ") + kRootFolder +
+            "vizod-no-such-folder. Escolha outra pasta."}},
   };
   for (const FailureRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -160,6 +166,17 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
     EXPECT_EQ(s.log, row.expected);
     EXPECT_TRUE(s.FolderContents().empty());
   }
+}
+
+// A root folder already ends with its separator; the file goes right into it.
+TEST(GenerationRun, OutputPathsJoinFolderAndNameWithOneSeparator) {
+  const std::string sep = kPathSeparator;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"out", "out" + sep + "RPS_1.TXT"},
+      {"out" + sep, "out" + sep + "RPS_1.TXT"},
+      {kRootFolder, std::string(kRootFolder) + "RPS_1.TXT"},
+  };
+  for (const auto& [folder, path] : rows) EXPECT_EQ(PathInFolder(folder, "RPS_1.TXT"), path);
 }
 
 // The serial number comes from a dump file and goes into file names.
@@ -305,7 +322,10 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   SetIm(s.library.mfdInfo, 1, "99999999");  // the conversion takes the IM of the MF dump
   const RunOutcome outcome = s.Run();
   EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV0123"),
-                        "plain: Gerado o arquivo " + s.RpsPath("KV0123")}));
+                        "plain: Gerado o arquivo " + s.RpsPath("KV0123") +
+                            "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
+                            "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
+                            "\r\n\r\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."}));
   EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
   const std::string rps = ReadFile(s.RpsPath("KV0123"));
   EXPECT_NE(rps.substr(0, rps.find('\r')).find("12345678"), std::string::npos) << rps;
@@ -322,6 +342,37 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   EXPECT_EQ(outcome.conversion.periodStart, "20261101");
   EXPECT_EQ(outcome.conversion.periodEnd, "20261130");
   EXPECT_TRUE(outcome.conversion.check.Clean());
+}
+
+// The window learns the folder to offer opening; the summary names the dumps only when the run
+// captured them.
+TEST(GenerationRun, CompletionCarriesTheFolderAndTheCapturedDumps) {
+  struct CompletionUi : RecordingUi {
+    using RecordingUi::RecordingUi;
+    std::vector<std::pair<bool, std::string>> completions;  // accepted, folder
+    std::string text;
+    void ShowCompletion(const std::string& shown, bool accepted,
+                        const std::string& folder) override {
+      completions.emplace_back(accepted, folder);
+      text = shown;
+    }
+  };
+  for (const bool automatic : {true, false}) {
+    SCOPED_TRACE(automatic ? "automatic" : "manual");
+    Scenario s;
+    CompletionUi ui(s.log);
+    ui.folder = s.folder.string();
+    s.inputs.automatic = automatic;
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    const RunOutcome outcome = GenerationRun(s.inputs, s.library, s.deviceInfo, ui);
+    EXPECT_EQ(ui.completions, (std::vector<std::pair<bool, std::string>>{{true, ui.folder}}));
+    EXPECT_EQ(outcome.outputFolder, ui.folder);
+    const std::string dumps =
+        "\r\n\r\nBinários capturados:\r\n   MF: /captured/MF.BIN\r\n   MFD: /captured/MFD.BIN";
+    EXPECT_EQ(ui.text.ends_with(dumps), automatic) << ui.text;
+    EXPECT_EQ(outcome.capturedDumps.mf, automatic ? "/captured/MF.BIN" : "");
+    EXPECT_EQ(outcome.capturedDumps.mfd, automatic ? "/captured/MFD.BIN" : "");
+  }
 }
 
 TEST(GenerationRun, StagesFollowTheRunsSteps) {
@@ -349,6 +400,8 @@ TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   ASSERT_EQ(s.log.size(), 6u);
   EXPECT_EQ(s.log.back(),
             "error: Gerado o arquivo " + s.RpsPath("KV0123") +
+                "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
+                "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
                 "\r\n\r\nA prefeitura rejeitaria o arquivo: 2 erros, 0 alertas."
                 "\r\nLinha 1: Erro 107: data final do cabeçalho não pode ser posterior a hoje: "
                 "gere o arquivo após o fim do período (30/11/2026, hoje é 04/11/2026)"

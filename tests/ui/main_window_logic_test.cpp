@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -196,12 +197,15 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
 
 TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage) {
   // The folder is a native path; the settings file holds Windows-1252.
-#if defined(_WIN32)
-  const std::string chosen = "C:\\Relat\xF3rios", stored = chosen;
-#else
-  const std::string chosen = "/Relatórios", stored = "/Relat\xF3rios";
-#endif
   test::TempFolder folder;
+  const std::string base = folder.path().string();
+#if defined(_WIN32)
+  const std::string chosen = base + "\\Relat\xF3rios", stored = chosen;
+#else
+  const std::string chosen = base + "/Relatórios", stored = base + "/Relat\xF3rios";
+#endif
+  // The run goes on only into a folder that exists.
+  std::filesystem::create_directory(std::filesystem::path(chosen));
   FakeView view;
   view.start = view.end = view.today;
   view.mfPath = "/dumps/SAMPLE.MF";
