@@ -112,7 +112,13 @@ WholeFileWriter::~WholeFileWriter() {
 
 void WholeFileWriter::Write(std::string_view bytes) {
   pending_.append(bytes);
-  if (pending_.size() >= kFlushSize) Flush();
+  if (pending_.size() >= kFlushSize) {
+    const std::uint64_t offset = written_;
+    Flush();
+    // The disk writes while the rest is made, and the final sync waits for little more than
+    // the last block: a large file is no longer written to the disk only at the end.
+    raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
+  }
 }
 
 void WholeFileWriter::Flush() {
@@ -123,6 +129,7 @@ void WholeFileWriter::Flush() {
     if (written <= 0) Fail("gravar");
     done += static_cast<std::size_t>(written);
   }
+  written_ += pending_.size();
   pending_.clear();
 }
 

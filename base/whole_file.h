@@ -32,6 +32,7 @@ class WholeFileWriter {
   std::string tempPath_;
   int fd_ = -1;
   std::string pending_;
+  std::uint64_t written_ = 0;  // bytes that have gone to the file
 };
 
 // From now on SIGINT and SIGTERM remove the temporary file of the writer in progress, if any,
