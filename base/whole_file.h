@@ -25,6 +25,7 @@ class WholeFileWriter {
 
  private:
   void Flush();
+  void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   [[noreturn]] void Fail(const std::string& what);
 
