@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,18 +161,59 @@ const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
   return found->second;
 }
 
+struct Seconds {
+  double wall = 0;
+  double cpu = 0;  // user and system
+};
+
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The time `wc -l` takes on the file, the floor that any line-by-line reading is held against.
-double WcLineSeconds(const GeneratedFile& input) {
+// On a machine that other work shares, the CPU time says more than the wall time.
+Seconds WcLineSeconds(const GeneratedFile& input) {
   const std::string command = "wc -l < '" + input.path + "' > /dev/null";
+  rusage before{};
+  rusage after{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) std::abort();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  return {wall, CpuSeconds(after) - CpuSeconds(before)};
+}
+
+// The best of three runs of `wc -l`, wall and CPU apart.
+Seconds BestWcLineSeconds(const GeneratedFile& input) {
+  Seconds best = WcLineSeconds(input);
+  for (int i = 0; i < 2; ++i) {
+    const Seconds next = WcLineSeconds(input);
+    best = {std::min(best.wall, next.wall), std::min(best.cpu, next.cpu)};
+  }
+  return best;
 }
 
 void BM_WcLines(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) state.SetIterationTime(WcLineSeconds(input));
+  double cpu = 0;
+  for (auto _ : state) {
+    const Seconds taken = WcLineSeconds(input);
+    state.SetIterationTime(taken.wall);
+    cpu += taken.cpu;
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
 
 void BM_PlainGetline(benchmark::State& state) {
@@ -201,15 +243,19 @@ void BM_CotepeReader(benchmark::State& state) {
 void BM_Convert(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   double seconds = 0;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     Convert(input);
+    cpuSeconds += ProcessCpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  double wcSeconds = WcLineSeconds(input);
-  for (int i = 0; i < 2; ++i) wcSeconds = std::min(wcSeconds, WcLineSeconds(input));
+  const Seconds wc = BestWcLineSeconds(input);
+  const auto iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
-  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wcSeconds;
+  state.counters["times_wc_l"] = seconds / iterations / wc.wall;
+  state.counters["cpu_times_wc_l"] = cpuSeconds / iterations / wc.cpu;
   state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
   state.counters["coupons"] = static_cast<double>(input.coupons);
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
@@ -247,23 +293,28 @@ BENCHMARK(BM_PlainGetline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+// The reader and the conversion work on threads of their own as well: their CPU time is the
+// whole process's.
 BENCHMARK(BM_CotepeReader)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_CheckRps)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 
 }  // namespace
