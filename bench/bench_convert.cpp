@@ -1,6 +1,8 @@
 // Conversion speed against plain line reading (`wc -l`, getline, the COTEPE reader) of the same
 // generated COTEPE file, at two sizes so that the scaling shows, with the peak memory of a
 // conversion run on its own; and the speed of checking the RPS file that the conversion wrote.
+// The conversion is held against `wc -l` in wall time (times_wc_l) and in CPU time
+// (cpu_times_wc_l), which a machine busy with other work disturbs less.
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
