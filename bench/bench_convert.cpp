@@ -246,7 +246,16 @@ void BM_Convert(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   double seconds = 0;
   double cpuSeconds = 0;
+  double removeSeconds = 0;
   for (auto _ : state) {
+    // Each run writes a new file, as a period's first generation does: otherwise every run but
+    // the first would also pay for removing the last run's output, a file as large as its own.
+    state.PauseTiming();
+    const auto removeStart = std::chrono::steady_clock::now();
+    std::filesystem::remove(BenchFolder().Path("RPS.TXT"));
+    removeSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - removeStart).count();
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ProcessCpuSeconds();
     Convert(input);
@@ -258,6 +267,8 @@ void BM_Convert(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
   state.counters["times_wc_l"] = seconds / iterations / wc.wall;
   state.counters["cpu_times_wc_l"] = cpuSeconds / iterations / wc.cpu;
+  state.counters["remove_previous_ms"] =
+      removeSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
   state.counters["coupons"] = static_cast<double>(input.coupons);
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
