@@ -306,8 +306,7 @@ BENCHMARK(BM_PlainGetline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-// The reader and the conversion work on threads of their own as well: their CPU time is the
-// whole process's.
+// CPU time is the whole process's, so that work moved to another thread is still counted.
 BENCHMARK(BM_CotepeReader)
     ->Arg(kHalf)
     ->Arg(kFull)
