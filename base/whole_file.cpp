@@ -111,19 +111,34 @@ WholeFileWriter::~WholeFileWriter() {
 }
 
 void WholeFileWriter::Write(std::string_view bytes) {
-  pending_.append(bytes);
-  if (pending_.size() >= kFlushSize) Flush();
+  const std::uint64_t offset = written_;
+  // A large block goes to the file as it is, rather than through the buffer.
+  if (pending_.empty() && bytes.size() >= kFlushSize) {
+    WriteAll(bytes);
+  } else {
+    pending_.append(bytes);
+    if (pending_.size() < kFlushSize) return;
+    Flush();
+  }
+  // The disk writes while the rest is made, and the final sync waits for little more than the
+  // last block: a large file is no longer written to the disk only at the end.
+  raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
 }
 
 void WholeFileWriter::Flush() {
+  WriteAll(pending_);
+  pending_.clear();
+}
+
+void WholeFileWriter::WriteAll(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < pending_.size()) {
-    const long written = raw_file::WriteSome(fd_, pending_.data() + done, pending_.size() - done);
+  while (done < bytes.size()) {
+    const long written = raw_file::WriteSome(fd_, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) Fail("gravar");
     done += static_cast<std::size_t>(written);
   }
-  pending_.clear();
+  written_ += bytes.size();
 }
 
 void WholeFileWriter::Commit() {

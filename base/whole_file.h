@@ -25,6 +25,7 @@ class WholeFileWriter {
 
  private:
   void Flush();
+  void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   [[noreturn]] void Fail(const std::string& what);
 
@@ -32,6 +33,7 @@ class WholeFileWriter {
   std::string tempPath_;
   int fd_ = -1;
   std::string pending_;
+  std::uint64_t written_ = 0;  // bytes that have gone to the file
 };
 
 // From now on SIGINT and SIGTERM remove the temporary file of the writer in progress, if any,

@@ -1,6 +1,8 @@
 // Conversion speed against plain line reading (`wc -l`, getline, the COTEPE reader) of the same
 // generated COTEPE file, at two sizes so that the scaling shows, with the peak memory of a
 // conversion run on its own; and the speed of checking the RPS file that the conversion wrote.
+// The conversion is held against `wc -l` in wall time (times_wc_l) and in CPU time
+// (cpu_times_wc_l), which a machine busy with other work disturbs less.
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,18 +163,59 @@ const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
   return found->second;
 }
 
+struct Seconds {
+  double wall = 0;
+  double cpu = 0;  // user and system
+};
+
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ProcessCpuSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The time `wc -l` takes on the file, the floor that any line-by-line reading is held against.
-double WcLineSeconds(const GeneratedFile& input) {
+// On a machine that other work shares, the CPU time says more than the wall time.
+Seconds WcLineSeconds(const GeneratedFile& input) {
   const std::string command = "wc -l < '" + input.path + "' > /dev/null";
+  rusage before{};
+  rusage after{};
+  ::getrusage(RUSAGE_CHILDREN, &before);
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) std::abort();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::getrusage(RUSAGE_CHILDREN, &after);
+  return {wall, CpuSeconds(after) - CpuSeconds(before)};
+}
+
+// The best of three runs of `wc -l`, wall and CPU apart.
+Seconds BestWcLineSeconds(const GeneratedFile& input) {
+  Seconds best = WcLineSeconds(input);
+  for (int i = 0; i < 2; ++i) {
+    const Seconds next = WcLineSeconds(input);
+    best = {std::min(best.wall, next.wall), std::min(best.cpu, next.cpu)};
+  }
+  return best;
 }
 
 void BM_WcLines(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) state.SetIterationTime(WcLineSeconds(input));
+  double cpu = 0;
+  for (auto _ : state) {
+    const Seconds taken = WcLineSeconds(input);
+    state.SetIterationTime(taken.wall);
+    cpu += taken.cpu;
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+  state.counters["cpu_ms"] = cpu * 1e3 / static_cast<double>(state.iterations());
 }
 
 void BM_PlainGetline(benchmark::State& state) {
@@ -201,15 +245,30 @@ void BM_CotepeReader(benchmark::State& state) {
 void BM_Convert(benchmark::State& state) {
   const GeneratedFile& input = Input(static_cast<std::size_t>(state.range(0)));
   double seconds = 0;
+  double cpuSeconds = 0;
+  double removeSeconds = 0;
   for (auto _ : state) {
+    // Each run writes a new file, as a period's first generation does: otherwise every run but
+    // the first would also pay for removing the last run's output, a file as large as its own.
+    state.PauseTiming();
+    const auto removeStart = std::chrono::steady_clock::now();
+    std::filesystem::remove(BenchFolder().Path("RPS.TXT"));
+    removeSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - removeStart).count();
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     Convert(input);
+    cpuSeconds += ProcessCpuSeconds() - cpuStart;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  double wcSeconds = WcLineSeconds(input);
-  for (int i = 0; i < 2; ++i) wcSeconds = std::min(wcSeconds, WcLineSeconds(input));
+  const Seconds wc = BestWcLineSeconds(input);
+  const auto iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
-  state.counters["times_wc_l"] = seconds / static_cast<double>(state.iterations()) / wcSeconds;
+  state.counters["times_wc_l"] = seconds / iterations / wc.wall;
+  state.counters["cpu_times_wc_l"] = cpuSeconds / iterations / wc.cpu;
+  state.counters["remove_previous_ms"] =
+      removeSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
   state.counters["coupons"] = static_cast<double>(input.coupons);
   state.counters["peak_rss_MiB"] = PeakMemoryOfOneConversion(input);
@@ -247,23 +306,27 @@ BENCHMARK(BM_PlainGetline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+// CPU time is the whole process's, so that work moved to another thread is still counted.
 BENCHMARK(BM_CotepeReader)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_CheckRps)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Iterations(3);
 
 }  // namespace

@@ -13,41 +13,52 @@ namespace {
 // The numbers are right-aligned in this many characters; CPF and CNPJ both end at its last one.
 constexpr std::size_t kWorkingWidth = 16;
 
+constexpr std::array kCpfWeights{10, 9, 8, 7, 6, 5, 4, 3, 2};
+constexpr std::array kCnpjFirstWeights{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+constexpr std::array kCnpjSecondWeights{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+
+// The check digit of the digit values that begin at `digits`, one a weight.
+template <std::size_t N>
+int Mod11CheckDigit(const int* digits, const std::array<int, N>& weights) {
+  int sum = 0;
+  for (std::size_t i = 0; i < N; ++i) sum += digits[i] * weights[i];
+  const int digit = 11 - sum % 11;
+  return digit > 9 ? 0 : digit;
+}
+
 // Positions are counted from 1, as in the published rules.
 int DigitAt(const std::string& working, std::size_t position) {
   return StrToInt(std::string_view(working).substr(position - 1, 1));
 }
 
+// Every character that a test reads is read, in order, before any comparison: a number whose
+// last character is no digit fails the same way whether or not the digits before it match.
 template <std::size_t N>
-int CheckDigit(const std::string& working, std::size_t firstPosition,
-               const std::array<int, N>& weights) {
-  int sum = 0;
-  for (std::size_t i = 0; i < N; ++i) sum += DigitAt(working, firstPosition + i) * weights[i];
-  const int digit = 11 - sum % 11;
-  return digit > 9 ? 0 : digit;
-}
-
-// Both written check digits are read before comparing, so a number whose last character is no
-// digit fails the same way whether or not the digit before it matches.
-bool MatchesCheckDigits(const std::string& working, int first, int second) {
-  const int writtenFirst = DigitAt(working, 15);
-  const int writtenSecond = DigitAt(working, 16);
-  return first == writtenFirst && second == writtenSecond;
+std::array<int, N> DigitsFrom(const std::string& working, std::size_t firstPosition) {
+  std::array<int, N> digits{};
+  for (std::size_t i = 0; i < N; ++i) digits[i] = DigitAt(working, firstPosition + i);
+  return digits;
 }
 
 bool PassesCpfTest(const std::string& working) {
-  const int first = CheckDigit(working, 6, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});
-  const int second = CheckDigit(working, 7, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});
-  return MatchesCheckDigits(working, first, second);
+  return CpfCheckDigitsMatch(DigitsFrom<11>(working, 6));
 }
 
 bool PassesCnpjTest(const std::string& working) {
-  const int first = CheckDigit(working, 3, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-  const int second = CheckDigit(working, 3, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-  return MatchesCheckDigits(working, first, second);
+  return CnpjCheckDigitsMatch(DigitsFrom<14>(working, 3));
 }
 
 }  // namespace
+
+bool CpfCheckDigitsMatch(const std::array<int, 11>& digits) {
+  return Mod11CheckDigit(digits.data(), kCpfWeights) == digits[9] &&
+         Mod11CheckDigit(digits.data() + 1, kCpfWeights) == digits[10];
+}
+
+bool CnpjCheckDigitsMatch(const std::array<int, 14>& digits) {
+  return Mod11CheckDigit(digits.data(), kCnpjFirstWeights) == digits[12] &&
+         Mod11CheckDigit(digits.data(), kCnpjSecondWeights) == digits[13];
+}
 
 std::string ZeroPadLeft(std::string_view text, int width) {
   std::string trimmed = Trim(text);

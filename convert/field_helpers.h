@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ enum TaxpayerCode : int {
   kTaxpayerCnpj = 2,
   kTaxpayerNone = 3,
 };
+
+// Whether the last two of a CPF's eleven digit values, or of a CNPJ's fourteen, are the check
+// digits that the federal rules (weighted sums, modulo 11) give for the digits before them.
+bool CpfCheckDigitsMatch(const std::array<int, 11>& digits);
+bool CnpjCheckDigitsMatch(const std::array<int, 14>& digits);
 
 // Classifies by the federal check-digit rules. Throws ConversionError when a character that a
 // test reads is not a decimal digit.

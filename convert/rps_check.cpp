@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/whole_file.h"
+#include "convert/field_helpers.h"
 
 namespace vizod {
 
@@ -255,25 +256,12 @@ std::string Quoted(std::string_view bytes) {
   return text + "\"";
 }
 
-// Mod-11 check digit of the federal revenue service over `digits` with `weights`.
+// The values of `N` characters already known to be digits.
 template <std::size_t N>
-int CheckDigit(std::string_view digits, const std::array<int, N>& weights) {
-  int sum = 0;
-  for (std::size_t i = 0; i < N; ++i) sum += (digits[i] - '0') * weights[i];
-  const int digit = 11 - sum % 11;
-  return digit > 9 ? 0 : digit;
-}
-
-// Eleven digits of a CPF.
-bool CpfDigitsMatch(std::string_view cpf) {
-  return CheckDigit(cpf, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) == cpf[9] - '0' &&
-         CheckDigit(cpf.substr(1), std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) == cpf[10] - '0';
-}
-
-// Fourteen digits of a CNPJ.
-bool CnpjDigitsMatch(std::string_view cnpj) {
-  return CheckDigit(cnpj, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == cnpj[12] - '0' &&
-         CheckDigit(cnpj, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == cnpj[13] - '0';
+std::array<int, N> DigitValues(std::string_view digits) {
+  std::array<int, N> values{};
+  for (std::size_t i = 0; i < N; ++i) values[i] = digits[i] - '0';
+  return values;
 }
 
 std::string Plural(std::int64_t count, const char* one, const char* many) {
@@ -632,8 +620,9 @@ class RpsChecker::Rules {
     } else if (value == 0 || (indicator == '1' && number.substr(0, 3) != "000")) {
       lastVerdict_.rule = Rule::kBuyerNumber;
     } else if (indicator == '1') {
-      if (!CpfDigitsMatch(number.substr(3))) lastVerdict_.rule = Rule::kCpfCheckDigits;
-    } else if (!CnpjDigitsMatch(number)) {
+      if (!CpfCheckDigitsMatch(DigitValues<11>(number.substr(3))))
+        lastVerdict_.rule = Rule::kCpfCheckDigits;
+    } else if (!CnpjCheckDigitsMatch(DigitValues<14>(number))) {
       lastVerdict_.rule = Rule::kCnpjCheckDigits;
     }
     return lastVerdict_;
