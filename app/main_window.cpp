@@ -1,9 +1,8 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QTimer>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QGroupBox>
@@ -18,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QTimer>
 
 #include "app/about_box.h"
 #include "app/error_report.h"
@@ -327,7 +327,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Call(const std::function<void()>& task) {
-  QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [&task] { task(); }, Qt::BlockingQueuedConnection);
 }
 
 void MainWindow::Post(std::function<void()> task) {
@@ -349,14 +350,13 @@ void MainWindow::ShowRunning(bool running) {
 
 // A capture that tells how far it has got fills the bar; anything else keeps it busy.
 void MainWindow::ShowProgress(int percent) {
-  if (!logic_.Running()) return;
-  if (percent < 0) {
+  const vizod::ProgressPanel panel = vizod::ProgressPanelFor(percent);
+  if (panel.busy) {
     busyTimer_->start();
-    progressBar_->setValue(0);
   } else {
     busyTimer_->stop();
-    progressBar_->setValue(std::min(percent, progressBar_->maximum()));
   }
+  progressBar_->setValue(panel.position);
   municipalityBar_->update();
 }
 

@@ -7,6 +7,7 @@
 
 #include "device/device_library.h"
 #include "run/browse_for_folder.h"
+#include "ui/window_texts.h"
 
 class QDialog;
 class QWidget;
@@ -42,7 +43,7 @@ class WindowServices {
 int CaptionWidth(const QString& caption, const QFont& font);
 
 // The caption of the completion message's button that opens the output folder.
-inline const QString kOpenFolderButton = QStringLiteral("Abrir pasta");
+inline const QString kOpenFolderButton = QString::fromUtf8(vizod::kOpenFolderCaption);
 
 class QtWindowServices : public WindowServices {
  public:

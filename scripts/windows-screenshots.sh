@@ -47,16 +47,25 @@ for _ in $(seq 300); do
 done
 [ -n "$screen" ] || { echo "the Wine desktop did not appear" >&2; exit 1; }
 # The desktop's plain background is trimmed away: what stays is the windows. A shot is taken
-# again until it shows the windows painted, and, with `before`, until it differs from that.
+# again until it shows the windows painted, and, with `before`, until it differs from that; then
+# until two shots in a row are the same, as a window that has just appeared paints its controls
+# one by one.
 shoot() {
-  local name=$1 before=${2:-}
+  local name=$1 before=${2:-} ready=
   for _ in $(seq 100); do
     import -window "$screen" "$work/$name"
-    if (($(convert "$work/$name" -format %k info:) > 50)); then
-      [ -z "$before" ] && break
-      (($(compare -metric AE "$work/$before" "$work/$name" null: 2>&1 || true) > 1000)) && break
+    if [ -n "$ready" ] &&
+      (($(compare -metric AE "$work/previous.png" "$work/$name" null: 2>&1 || true) == 0)); then
+      break
     fi
-    sleep 0.2
+    if [ -z "$ready" ] && (($(convert "$work/$name" -format %k info:) > 50)); then
+      if [ -z "$before" ] ||
+        (($(compare -metric AE "$work/$before" "$work/$name" null: 2>&1 || true) > 1000)); then
+        ready=yes
+      fi
+    fi
+    cp "$work/$name" "$work/previous.png"
+    sleep 0.3
   done
   convert "$work/$name" -trim +repage -strip "$shots/$name"
   echo "$shots/$name"

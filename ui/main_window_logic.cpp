@@ -27,19 +27,25 @@ void WriteSetting(const std::string& iniPath, const char* section, const char* k
 }
 
 // The run's user interface on the run's thread: each dialog waits for the window's thread to
-// show it; stages and progress only queue what the status bar shows.
+// show it; stages and progress only queue what the status bar shows. `running` is the logic's
+// own flag, read on the window's thread only.
 class WorkerRunUi : public RunUi {
  public:
-  WorkerRunUi(RunUi& windowUi, WindowThread& windowThread, MainWindowView& view)
-      : windowUi_(windowUi), windowThread_(windowThread), view_(view) {}
+  WorkerRunUi(RunUi& windowUi, WindowThread& windowThread, MainWindowView& view,
+              const bool& running)
+      : windowUi_(windowUi), windowThread_(windowThread), view_(view), running_(running) {}
 
   void ShowStage(RunStage stage) override {
     MainWindowView& view = view_;
     windowThread_.Post([&view, stage] { view.ShowStatus(StageText(stage)); });
   }
+  // A report queued behind the run's end would set the panel going again: it is dropped.
   void ShowProgress(int percent) override {
     MainWindowView& view = view_;
-    windowThread_.Post([&view, percent] { view.ShowProgress(percent); });
+    const bool& running = running_;
+    windowThread_.Post([&view, &running, percent] {
+      if (running) view.ShowProgress(percent);
+    });
   }
   void ShowPlain(const std::string& text) override {
     OnWindowThread([&] { windowUi_.ShowPlain(text); });
@@ -56,8 +62,7 @@ class WorkerRunUi : public RunUi {
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {
     std::string folder;
-    OnWindowThread(
-        [&] { folder = windowUi_.SelectFolder(title, initialFolder, allowNewFolder); });
+    OnWindowThread([&] { folder = windowUi_.SelectFolder(title, initialFolder, allowNewFolder); });
     return folder;
   }
 
@@ -79,6 +84,7 @@ class WorkerRunUi : public RunUi {
   RunUi& windowUi_;
   WindowThread& windowThread_;
   MainWindowView& view_;
+  const bool& running_;
 };
 
 }  // namespace
@@ -165,7 +171,7 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
     std::exception_ptr failure;
     RunOutcome outcome;
     try {
-      WorkerRunUi ui(windowUi, windowThread, view_);
+      WorkerRunUi ui(windowUi, windowThread, view_, running_);
       outcome = GenerationRun(inputs, library, deviceInfo_, ui);
     } catch (...) {
       failure = std::current_exception();

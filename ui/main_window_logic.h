@@ -49,8 +49,8 @@ class MainWindowView {
   virtual void ShowRunning(bool running) = 0;
   // The status bar's message; the empty text clears it.
   virtual void ShowStatus(const std::string& text) = 0;
-  // During a run, how far a capture has got (0 to 100), or RunUi::kProgressUnknown for the busy
-  // indicator again.
+  // During a run only, how far a capture has got (0 to 100), or RunUi::kProgressUnknown for the
+  // busy indicator again; ProgressPanelFor says what the panel shows.
   virtual void ShowProgress(int /*percent*/) {}
   // Closes the window for good (a close asked for during a run ends here).
   virtual void CloseWindow() = 0;

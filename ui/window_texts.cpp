@@ -2,6 +2,10 @@
 
 namespace vizod {
 
+namespace {
+constexpr int kPanelMaximum = 100;
+}  // namespace
+
 std::string ErrorReportText(std::string_view text) {
   std::string shown(text);
   if (!shown.empty() && static_cast<unsigned char>(shown.back()) > '.') shown += '.';
@@ -10,8 +14,12 @@ std::string ErrorReportText(std::string_view text) {
 
 int NextBusyPosition(int position) {
   constexpr int kStep = 5;
-  constexpr int kMaximum = 100;
-  return (position + kStep) % (kMaximum + 1);
+  return (position + kStep) % (kPanelMaximum + 1);
+}
+
+ProgressPanel ProgressPanelFor(int percent) {
+  if (percent < 0) return ProgressPanel{true, 0};
+  return ProgressPanel{false, percent < kPanelMaximum ? percent : kPanelMaximum};
 }
 
 }  // namespace vizod

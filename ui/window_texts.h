@@ -53,6 +53,8 @@ inline constexpr const char* kAboutComments =
 // Captions of the run's error dialog and detection box.
 inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kDetectionCaption = "Detecção Automática";
+// The completion message's second button, which opens the output folder.
+inline constexpr const char* kOpenFolderCaption = "Abrir pasta";
 
 // The general error report's text for an error's own: a full stop is added when the last
 // character's code is above that of ".". UTF-8 in and out (a last byte of a multi-byte
@@ -62,5 +64,14 @@ std::string ErrorReportText(std::string_view text);
 // The progress panel's busy indicator moves by this much of its 0 to 100 range at each step.
 inline constexpr int kBusyStepMilliseconds = 100;
 int NextBusyPosition(int position);
+
+// What the progress panel shows for a capture's progress as the run reports it (0 to 100, or
+// RunUi::kProgressUnknown): the bar at that position, or the busy indicator when the capture
+// cannot tell.
+struct ProgressPanel {
+  bool busy = true;
+  int position = 0;
+};
+ProgressPanel ProgressPanelFor(int percent);
 
 }  // namespace vizod

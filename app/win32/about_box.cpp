@@ -60,7 +60,8 @@ void AboutBox::CreateControls(HINSTANCE instance) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     controls_.push_back(Placed{control, place, Font::kTahoma11, sizedToText});
   };
-  add("STATIC", kApplicationTitle, SS_NOPREFIX, InPanel(66, 16), true);
+  // The first three are moved by WrapProductName.
+  add("STATIC", kApplicationTitle, SS_NOPREFIX | SS_LEFT, InPanel(66, 16), true);
   add("STATIC", kAboutVersion, SS_NOPREFIX, InPanel(66, 32), true);
   add("STATIC", kAboutLibrary, SS_NOPREFIX, InPanel(67, 51), true);
   add("STATIC", kAboutCopyright, SS_NOPREFIX | SS_LEFT, InPanel(8, 89, 193, 33), false);
@@ -73,7 +74,36 @@ void AboutBox::LayOutFor(UINT dpi) {
   fonts_.Make(dpi);
   SizeClientArea(window_, kClientWidth, kClientHeight, dpi);
   LayOut(controls_, fonts_, dpi);
+  WrapProductName();
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The application title is wider than the panel in the fonts we ship: it wraps within the panel,
+// and the version and library lines below it move down by what its further lines take.
+void AboutBox::WrapProductName() {
+  constexpr int kPanelMargin = 8;
+  constexpr std::size_t kProductName = 0, kVersion = 1, kLibrary = 2;
+  HWND label = controls_[kProductName].window;
+  const std::string text = WindowText(label);
+  const int left = controls_[kProductName].place.left - kPanel.left;
+  RECT wrapped{0, 0, Scale(kPanel.right - kPanelMargin - left, dpi_), 0};
+  RECT single = wrapped;
+  HDC dc = GetDC(label);
+  HGDIOBJ oldFont = SelectObject(dc, fonts_.Get(Font::kTahoma11));
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &wrapped,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  DrawTextA(dc, "X", 1, &single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  ReleaseDC(label, dc);
+  SetWindowPos(label, nullptr, 0, 0, wrapped.right, wrapped.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int extraLines = wrapped.bottom > single.bottom ? wrapped.bottom - single.bottom : 0;
+  for (std::size_t below : {kVersion, kLibrary}) {
+    const Placed& line = controls_[below];
+    SetWindowPos(line.window, nullptr, Scale(line.place.left, dpi_),
+                 Scale(line.place.top, dpi_) + extraLines, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void AboutBox::ShowModal() {

@@ -25,6 +25,7 @@ class AboutBox {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls(HINSTANCE instance);
   void LayOutFor(UINT dpi);
+  void WrapProductName();
   void Paint();
   void Close();
 

@@ -541,6 +541,18 @@ void MainWindow::ShowRunning(bool running) {
   InvalidateRect(Control(kUpperStatusBar), nullptr, FALSE);
 }
 
+// A capture that tells how far it has got fills the bar; anything else keeps it busy.
+void MainWindow::ShowProgress(int percent) {
+  const ProgressPanel panel = ProgressPanelFor(percent);
+  if (panel.busy) {
+    SetTimer(window_, kBusyTimer, kBusyStepMilliseconds, nullptr);
+  } else {
+    KillTimer(window_, kBusyTimer);
+  }
+  SendMessageA(Control(kProgressBar), PBM_SETPOS, static_cast<WPARAM>(panel.position), 0);
+  InvalidateRect(Control(kUpperStatusBar), nullptr, FALSE);
+}
+
 void MainWindow::ShowStatus(const std::string& text) {
   statusText_ = Ansi(text);
   InvalidateRect(Control(kLowerStatusBar), nullptr, TRUE);

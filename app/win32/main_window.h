@@ -69,6 +69,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void SetDumpPath(MemoryKind kind, const std::string& path) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
+  void ShowProgress(int percent) override;
   void CloseWindow() override;
 
   // WindowThread

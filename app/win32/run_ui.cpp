@@ -1,10 +1,79 @@
 #include "app/win32/run_ui.h"
 
+#include <shellapi.h>
+
+#include <string_view>
+
 #include "app/win32/native_text.h"
 #include "run/browse_for_folder.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
+
+namespace {
+
+// The completion message is the system's message box with "OK" and "Cancel", its Cancel button
+// renamed and given another identifier once the box has laid out its buttons: Esc and the close
+// box still end it as "OK" does, and only a click on the renamed button answers
+// kOpenFolderAnswer. The box's window procedure is taken over as the box is made, the only
+// moment the thread's hook can reach it before it initialises.
+constexpr int kOpenFolderAnswer = IDYES;
+thread_local HHOOK creationHook = nullptr;
+thread_local WNDPROC boxProcedure = nullptr;
+
+LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC original = boxProcedure;
+  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  if (message == WM_INITDIALOG) {
+    if (HWND cancel = GetDlgItem(box, IDCANCEL)) {
+      SetWindowTextA(cancel, Ansi(kOpenFolderCaption).c_str());
+      SetWindowLongPtrA(cancel, GWLP_ID, kOpenFolderAnswer);
+    }
+    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+  return result;
+}
+
+LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
+  const HHOOK hook = creationHook;
+  if (code == HCBT_CREATEWND) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    // The box is the first dialog made; its buttons come after it.
+    if (std::string_view(className) == "#32770") {
+      boxProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+          window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RenameCancelButtonAfterInit)));
+      UnhookWindowsHookEx(hook);
+      creationHook = nullptr;
+    }
+  }
+  return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// True when the user asked for the folder.
+bool ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
+                               UINT icon) {
+  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer =
+      MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OKCANCEL | icon);
+  if (creationHook) {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+  }
+  return answer == kOpenFolderAnswer;
+}
+
+void OpenFolder(HWND owner, const std::string& folder) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteA(owner, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Values up to 32 are the shell's failures.
+  if (result <= 32)
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir a pasta " + Utf8(folder) + ".",
+                MB_ICONERROR);
+}
+
+}  // namespace
 
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
   MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OK | icon);
@@ -24,6 +93,13 @@ void Win32RunUi::ShowError(const std::string& text) {
 
 void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
   ShowMessage(owner_, kDetectionCaption, text, failure ? MB_ICONERROR : 0);
+}
+
+// Captioned as the plain message or the error dialog it replaces.
+void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
+  const bool open = accepted ? ShowMessageWithOpenFolder(owner_, kApplicationTitle, text, 0)
+                             : ShowMessageWithOpenFolder(owner_, kErrorCaption, text, MB_ICONERROR);
+  if (open) OpenFolder(owner_, folder);
 }
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

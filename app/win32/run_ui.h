@@ -36,6 +36,9 @@ class Win32RunUi : public RunUi {
   void ShowPlain(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowDetection(const std::string& text, bool failure) override;
+  // The plain message or the error dialog, with a second button that opens `folder` in the
+  // shell's file manager.
+  void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

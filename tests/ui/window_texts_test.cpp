@@ -21,5 +21,22 @@ TEST(ErrorReportText, AddsAFullStopAfterACharacterAboveIt) {
   for (const auto& c : cases) EXPECT_EQ(ErrorReportText(c.text), c.shown) << c.text;
 }
 
+TEST(ProgressPanelFor, FillsTheBarWhenTheCaptureTellsAndRunsBusyOtherwise) {
+  const struct {
+    int percent;
+    bool busy;
+    int position;
+  } cases[] = {
+      {-1, true, 0},  // the capture cannot tell, or has ended
+      {0, false, 0},     {37, false, 37}, {100, false, 100},
+      {140, false, 100},  // a library that counts past its total keeps the bar full
+  };
+  for (const auto& c : cases) {
+    const ProgressPanel panel = ProgressPanelFor(c.percent);
+    EXPECT_EQ(panel.busy, c.busy) << c.percent;
+    EXPECT_EQ(panel.position, c.position) << c.percent;
+  }
+}
+
 }  // namespace
 }  // namespace vizod

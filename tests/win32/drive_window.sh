@@ -2,11 +2,13 @@
 # Drives vizod-u.exe under Wine with the keyboard, as a user would, and checks what it shows and
 # writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
 # the sample dumps (dates, a typed path, the MF dump's chooser and the folder it remembers, Alt+G,
-# the folder browser, the completion message) whose RPS
-# file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the exit by "Sai&r".
+# the folder browser, the completion message with its summary and its "Abrir pasta" button, left
+# by "OK") whose RPS file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the
+# exit by "Sai&r".
 #
-#   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR
+#   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR DIALOG_TEXTS_EXE
 #
+# DIALOG_TEXTS_EXE prints the texts of the open dialog boxes (tests/win32/dialog_texts.cpp).
 # INSTALL_DIR holds vizod-u.exe and KVMFD.DLL (its settings files land there). Needs DISPLAY (an
 # X server without a window manager), WINEPREFIX, xdotool and ImageMagick's import. The dates are
 # typed in the pt_BR short date form (dd/MM/yyyy), so Wine runs with LANG=pt_BR.UTF-8. Every
@@ -16,6 +18,7 @@ install=$1
 samples=$2
 expected=$3
 work=$4
+dialog_texts=$5
 wine=${WINE:-/usr/lib/wine/wine64}
 caption='Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1'
 application_title='VIZOD-U (Registro Provisório de Serviços NFS-e)'
@@ -104,6 +107,16 @@ keys Return
 done_message=$(wait_window '.' "$main $browser" 120)
 message_title=$(xdotool getwindowname "$done_message")
 [ "$message_title" = "$application_title" ] || fail "the run ended with a message titled '$message_title'"
+# The message's own texts: the summary, whose count of RPS lines is the file's detail records (3),
+# and both buttons.
+message_text=$("$wine" "$dialog_texts" 2>/dev/null | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')
+echo "$message_text" >"$work/completion-message.txt"
+detail_lines=$(grep -c '^3' "$expected")
+for said in "Gerado o arquivo " "Linhas de RPS: $detail_lines" "Total dos serviços: R\$ " \
+  "  OK" "  Abrir pasta"; do
+  grep -qF -- "$said" <<<"$message_text" || fail "the completion message lacks '$said': $message_text"
+done
+import -window root "$work/completion-message.png"
 xdotool windowfocus --sync "$done_message"
 keys Return
 wait_gone "$done_message" 20
@@ -130,4 +143,4 @@ for _ in $(seq 100); do
 done
 kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
 trap - EXIT
-echo "window test: title, About box, MF chooser, manual run ($rps byte for byte the Linux build's), exit"
+echo "window test: title, About box, MF chooser, manual run ($rps byte for byte the Linux build's, its summary in the completion message), exit"
