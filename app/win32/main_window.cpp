@@ -171,20 +171,22 @@ void MainWindow::CreateControls() {
   const Origin files = working.Inside(2, 220);
 
   // Made in the keyboard order: the dialog keys follow the order of the window's children.
+  // The same places as the Qt window's: labels clear of their controls, both "..." buttons in
+  // one column, dates wide enough for the year.
   add(kStartDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
-      period.At(171, 28, 89, 21), Font::kTahoma11);
+      period.At(171, 28, 96, 21), Font::kTahoma11);
   add(kEndDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
-      period.At(171, 60, 89, 21), Font::kTahoma11);
+      period.At(171, 60, 96, 21), Font::kTahoma11);
   add(kGenerateButton, "BUTTON", kGenerateCaption, kTabStop | BS_PUSHBUTTON,
       working.At(8, 352, 505, 62), Font::kTahoma13Bold);
-  add(kMfPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(101, 26, 217, 21),
+  add(kMfPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(104, 26, 214, 21),
       Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
-  add(kMfdPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(101, 55, 217, 21),
+  add(kMfdPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(104, 55, 214, 21),
       Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
   add(kChooseMfButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
       files.At(325, 27, 25, 19));
   add(kChooseMfdButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
-      files.At(328, 57, 22, 18));
+      files.At(325, 56, 25, 19));
   add(kManualRadio, "BUTTON", kManualModeCaption, kTabStop | BS_AUTORADIOBUTTON,
       source.At(16, 24, 273, 25));
   add(kAutomaticRadio, "BUTTON", kAutomaticModeCaption, kVisible | BS_AUTORADIOBUTTON,
@@ -192,7 +194,7 @@ void MainWindow::CreateControls() {
   add(kDiscountCheck, "BUTTON", kDiscountCaption, kTabStop | BS_AUTOCHECKBOX,
       working.At(16, 320, 377, 17));
 
-  add(kStartDateLabel, "STATIC", kStartDateCaption, kVisible | SS_NOPREFIX, period.At(91, 33),
+  add(kStartDateLabel, "STATIC", kStartDateCaption, kVisible | SS_NOPREFIX, period.At(88, 33),
       Font::kTahoma13, true);
   add(kEndDateLabel, "STATIC", kEndDateCaption, kVisible | SS_NOPREFIX, period.At(92, 64),
       Font::kTahoma13, true);
