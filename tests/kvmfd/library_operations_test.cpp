@@ -178,7 +178,9 @@ TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
 #endif
   const auto folder = dir_.path() / "long";
   std::filesystem::create_directory(folder);
-  const std::string out = (folder / (std::string(240, 'T') + ".TXT")).string();
+  // 254 bytes, within the limit of 255, while the temporary name beside it is over it whatever
+  // the process id's length.
+  const std::string out = (folder / (std::string(250, 'T') + ".TXT")).string();
   std::ofstream(out, std::ios::binary) << "old";
   EXPECT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 10);
   EXPECT_EQ(test::ReadFile(out), "old");
