@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 
@@ -23,10 +24,18 @@ class ConversionError : public UserError {
   using UserError::UserError;
 };
 
-// A file cannot be opened, read, written or renamed.
+// A file cannot be opened, read, written or renamed. `reason` is the system's reason alone, as
+// the text also shows it in parentheses ("não há espaço livre no disco"), for callers that pass it
+// on by itself; empty when the failure has none.
 class FileError : public UserError {
  public:
   using UserError::UserError;
+  FileError(const std::string& text, std::string reason)
+      : UserError(text), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // A computation that has no result, such as a division by zero.

@@ -87,7 +87,8 @@ std::string SystemErrorText(int errorNumber) {
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
   std::optional<unsigned> keptMode;
   if (!raw_file::TargetIsWritable(targetPath_, keptMode)) {
-    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + kNotRegular + ")");
+    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + kNotRegular + ")",
+                    kNotRegular);
   }
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
@@ -98,8 +99,9 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    throw FileError("Não foi possível criar o arquivo " + targetPath_ + " (" + SystemReason() +
-                    ")");
+    const std::string reason = SystemReason();
+    throw FileError("Não foi possível criar o arquivo " + targetPath_ + " (" + reason + ")",
+                    reason);
   }
   AnnounceTemporaryFile(tempPath_);
   if (keptMode) raw_file::KeepMode(fd_, *keptMode);
@@ -155,7 +157,8 @@ void WholeFileWriter::Commit() {
 void WholeFileWriter::Fail(const std::string& what) {
   const std::string reason = SystemReason();
   Discard();
-  throw FileError("Não foi possível " + what + " o arquivo " + targetPath_ + " (" + reason + ")");
+  throw FileError("Não foi possível " + what + " o arquivo " + targetPath_ + " (" + reason + ")",
+                  reason);
 }
 
 void WholeFileWriter::Discard() noexcept {
@@ -237,7 +240,7 @@ std::string ReadWholeFileOrThrow(const std::string& path) {
   WholeFileRead read = ReadWholeFile(path);
   if (read.status == ReadStatus::kRead) return std::move(read.bytes);
   if (read.reason.empty()) read.reason = "não existe ou não é um arquivo";
-  throw FileError("Não foi possível ler o arquivo " + path + " (" + read.reason + ")");
+  throw FileError("Não foi possível ler o arquivo " + path + " (" + read.reason + ")", read.reason);
 }
 
 }  // namespace vizod

@@ -22,7 +22,7 @@ class DeviceLibrary {
                                           const char* output, const char* startDate,
                                           const char* endDate, int32_t options) = 0;
 
-  // Two questions our own library answers beyond the five operations; a library without them
+  // Three questions our own library answers beyond the five operations; a library without them
   // (the printer maker's) gives nothing, and callers then do without.
 
   // The serial port that the last detection found, as the library opened it ("/dev/ttyS1",
@@ -36,6 +36,11 @@ class DeviceLibrary {
   // How far the capture that is under way has got; nothing when none is or the library cannot
   // tell. May be asked from another thread while a capture works.
   virtual std::optional<CaptureProgress> CaptureProgressNow() { return std::nullopt; }
+
+  // The system's reason, in Portuguese, why the last operation called on this thread failed
+  // ("não há espaço livre no disco", "sem permissão"); nothing when it succeeded or the failure
+  // had no such reason. Ask right after the failed call, from the thread that made it.
+  virtual std::optional<std::string> LastFailureReason() { return std::nullopt; }
 };
 
 // The library file's name: "KVMFD.DLL" on Windows, "libkvmfd.so" elsewhere.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The five C operations of the fiscal device library, as it exports them, and two optional
+// The five C operations of the fiscal device library, as it exports them, and three optional
 // queries of our own library. Integers are 32-bit,
 // texts zero-terminated 8-bit strings; results are read at the width given here.
 
@@ -43,4 +43,8 @@ using KAVRO_ArquivoEletronicoCOTEPE_t = int16_t(KVMFD_CALL*)(const char* mfPath,
 using KVMFD_PortaDetectada_t = int16_t(KVMFD_CALL*)(char* buffer, int32_t size);
 // Nonzero while a capture is under way and knows the memory's size: `done` and `total` bytes.
 using KVMFD_ProgressoCaptura_t = int16_t(KVMFD_CALL*)(int32_t* done, int32_t* total);
+// Nonzero: `buffer` (of `size` bytes) holds the system's reason, zero-terminated UTF-8, for the
+// failure of the last operation this thread called ("não há espaço livre no disco"); 0 when it
+// succeeded, its failure had no such reason, or the reason does not fit.
+using KVMFD_MotivoUltimaFalha_t = int16_t(KVMFD_CALL*)(char* buffer, int32_t size);
 }

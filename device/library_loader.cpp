@@ -64,8 +64,17 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     return progress;
   }
 
+  std::optional<std::string> LastFailureReason() override {
+    const auto query = OptionalOperation<KVMFD_MotivoUltimaFalha_t>("KVMFD_MotivoUltimaFalha");
+    if (!query) return std::nullopt;
+    char buffer[kReasonBufferSize + 1] = {};
+    if (query(buffer, kReasonBufferSize) == 0 || buffer[0] == '\0') return std::nullopt;
+    return std::string(buffer);
+  }
+
  private:
   static constexpr int32_t kPortBufferSize = 260;
+  static constexpr int32_t kReasonBufferSize = 256;
 
   template <typename Function>
   Function Operation(const char* name) {

@@ -237,7 +237,7 @@ void WriteOutputFile(const std::string& path, const std::string& text) {
   try {
     vizod::WriteWholeFile(path, text);
   } catch (const vizod::FileError& error) {
-    throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what());
+    throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what(), error.reason());
   }
 }
 

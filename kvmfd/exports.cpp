@@ -1,7 +1,9 @@
-// The five exported C operations of the device library, and the two questions of ours beside
+// The five exported C operations of the device library, and the three questions of ours beside
 // them. No exception may cross into the caller: what the library's working throws becomes the
 // operation's answer here, and only here.
 #define KVMFD_BUILDING 1
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,6 +21,26 @@ namespace {
 using vizod::Code;
 using vizod::DeviceResult;
 
+// The system's reason for the failure of the last operation called on this thread, zero-ended;
+// empty when it succeeded or its failure had none. Each thread has its own, as each call has its
+// own result. Plain bytes rather than a string: keeping it never allocates nor throws, and a
+// thread's copy needs no destructor when the thread ends.
+constexpr std::size_t kReasonCapacity = 256;
+thread_local char t_failureReason[kReasonCapacity];
+
+void ForgetFailureReason() {
+  t_failureReason[0] = '\0';
+}
+
+// Cut, if ever it had to be, before a character rather than inside one of its UTF-8 bytes.
+void KeepFailureReason(const std::string& reason) {
+  std::size_t length = std::min(reason.size(), kReasonCapacity - 1);
+  if (length < reason.size())
+    while (length > 0 && (static_cast<unsigned char>(reason[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(t_failureReason, reason.data(), length);
+  t_failureReason[length] = '\0';
+}
+
 // Runs an operation and gives its answer. A failure is answered by `failed` with its result:
 // the DeviceFailure's own, kOutOfMemory when memory ran out, and `unexpected` for anything else.
 template <typename Answer, typename Operation>
@@ -26,12 +48,21 @@ Answer Guarded(Operation operation, Answer (*failed)(DeviceResult), DeviceResult
   try {
     return operation();
   } catch (const kvmfd::DeviceFailure& failure) {
+    KeepFailureReason(failure.systemReason());
     return failed(failure.result());
   } catch (const std::bad_alloc&) {
     return failed(DeviceResult::kOutOfMemory);
   } catch (...) {
     return failed(unexpected);
   }
+}
+
+// One of the five operations: Guarded, answering for itself alone when asked for the reason of
+// its failure.
+template <typename Answer, typename Work>
+Answer GuardedOperation(Work work, Answer (*failed)(DeviceResult), DeviceResult unexpected) {
+  ForgetFailureReason();
+  return Guarded<Answer>(work, failed, unexpected);
 }
 
 // The answer of the operations that give a result code.
@@ -50,12 +81,12 @@ Answer No(DeviceResult) {
 extern "C" {
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_DetectarECF(int32_t, int16_t* port, int32_t* speed) {
-  return Guarded<int16_t>([&] { return int16_t{kvmfd::DetectPrinter(port, speed)}; }, No<int16_t>,
-                          DeviceResult::kOffline);
+  return GuardedOperation<int16_t>([&] { return int16_t{kvmfd::DetectPrinter(port, speed)}; },
+                                   No<int16_t>, DeviceResult::kOffline);
 }
 
 KVMFD_EXPORT uint8_t KVMFD_CALL KAVRO_ConectarECF(int32_t, uint8_t* record, int32_t size) {
-  return Guarded<uint8_t>(
+  return GuardedOperation<uint8_t>(
       [&] {
         kvmfd::ConnectPrinter(record, size);
         return uint8_t{1};
@@ -65,7 +96,7 @@ KVMFD_EXPORT uint8_t KVMFD_CALL KAVRO_ConectarECF(int32_t, uint8_t* record, int3
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_CapturarDispositivo(int32_t kind, int32_t, char* buffer,
                                                           int32_t size, int32_t, int32_t, int32_t) {
-  return Guarded<int16_t>(
+  return GuardedOperation<int16_t>(
       [&] {
         kvmfd::CapturePrinterMemory(kind, buffer, size);
         return Code(DeviceResult::kOk);
@@ -75,7 +106,7 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_CapturarDispositivo(int32_t kind, int32_t,
 
 KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ExtrairInformacoesECF(const char* path, uint8_t* record,
                                                             int32_t size, int32_t) {
-  return Guarded<int16_t>(
+  return GuardedOperation<int16_t>(
       [&] {
         return Code(kvmfd::ReadDumpIntoRecord(path, record, size, kvmfd::TrustedPublicKeys()));
       },
@@ -89,7 +120,7 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ArquivoEletronicoCOTEPE(const char* mfPath
                                                               const char* output,
                                                               const char* startDate,
                                                               const char* endDate, int32_t) {
-  return Guarded<int16_t>(
+  return GuardedOperation<int16_t>(
       [&] {
         kvmfd::WriteCotepeFile(mfPath, mfdPath, output, startDate, endDate,
                                kvmfd::TrustedPublicKeys());
@@ -118,6 +149,17 @@ KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_ProgressoCaptura(int32_t* done, int32_t* t
   if (!progress || done == nullptr || total == nullptr) return 0;
   *done = static_cast<int32_t>(progress->done);
   *total = static_cast<int32_t>(progress->total);
+  return 1;
+}
+
+KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_MotivoUltimaFalha(char* buffer, int32_t size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  const std::size_t length = std::strlen(t_failureReason);
+  if (length == 0 || length >= static_cast<std::size_t>(size)) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  std::memcpy(buffer, t_failureReason, length + 1);
   return 1;
 }
 }

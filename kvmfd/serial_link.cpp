@@ -59,7 +59,7 @@ void WriteCapture(const std::string& path, const std::vector<uint8_t>& memory) {
   try {
     vizod::WriteWholeFile(path, memory);
   } catch (const vizod::FileError& error) {
-    throw DeviceFailure(DeviceResult::kWriteFailed, error.what());
+    throw DeviceFailure(DeviceResult::kWriteFailed, error.what(), error.reason());
   }
 }
 

@@ -50,9 +50,11 @@ std::string ImDigits(const DeviceInfo& deviceInfo) {
   return im ? DigitsOnly(*im) : std::string();
 }
 
-std::string CaptureFailureMessage(bool mf, int result) {
-  return WithFailureHint(std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) + " COD (" +
-                             std::to_string(result) + ")",
+std::string CaptureFailureMessage(bool mf, int result,
+                                  const std::optional<std::string>& reason = std::nullopt) {
+  return WithFailureHint(WithSystemReason(std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) +
+                                              " COD (" + std::to_string(result) + ")",
+                                          reason),
                          result);
 }
 
@@ -128,7 +130,7 @@ bool CaptureDump(DeviceLibrary& library, bool mf, PathBuffer& path, RunUi& ui) {
                                        path.data(), PathBuffer::capacity(), 0, 0, 0);
   }();
   if (result == Code(DeviceResult::kOk)) return true;
-  ui.ShowError(CaptureFailureMessage(mf, result));
+  ui.ShowError(CaptureFailureMessage(mf, result, library.LastFailureReason()));
   return false;
 }
 
@@ -279,8 +281,12 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
     ReportCompletion(ui, outcome);
   } else {
+    // Asked at once, before any other call of the library's can replace the reason.
+    const std::optional<std::string> reason = library.LastFailureReason();
     ui.ShowPlainFailure(WithFailureHint(
-        "Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result), result));
+        WithSystemReason("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result),
+                         reason),
+        result));
   }
   if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;

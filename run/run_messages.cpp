@@ -85,6 +85,11 @@ std::string WithFailureHint(std::string message, int code) {
   return message;
 }
 
+std::string WithSystemReason(std::string message, const std::optional<std::string>& reason) {
+  if (reason && !reason->empty()) message += " (" + *reason + ")";
+  return message;
+}
+
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
                                   const std::optional<std::string>& portName) {
   return "ECF detectado!\r\n\n"

@@ -35,6 +35,11 @@ std::string FailureHint(int code);
 // `message` and, on a line of its own, the hint for `code` when there is one.
 std::string WithFailureHint(std::string message, int code);
 
+// The device library's failure `message` as it stands, then the system's reason in parentheses
+// when the library gave one: "Erro: 10-Não foi possível abrir o arquivo de saída. (não há espaço
+// livre no disco)".
+std::string WithSystemReason(std::string message, const std::optional<std::string>& reason);
+
 // What the detection box says about a printer that answered: its model, serial numbers,
 // firmware, port and speed, lines ended by CR LF (CR LF LF between groups). The port is the one
 // the library names (`portName`, "/dev/ttyUSB0"), else "COM" and its number.

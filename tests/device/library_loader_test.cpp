@@ -67,7 +67,7 @@ TEST(LibraryLoader, BareNameIsNotTakenFromTheCurrentFolder) {
   EXPECT_NE(message.find("Biblioteca do ECF não encontrada"), std::string::npos) << message;
 }
 
-// The two questions of our own library are asked only of a loaded library that has them; a
+// The three questions of our own library are asked only of a loaded library that has them; a
 // library without them (or none at all) answers nothing and never fails.
 TEST(LibraryLoader, OptionalQuestionsAnswerNothingWhenTheLibraryCannotTell) {
   auto ours = OpenDeviceLibraryAt(KVMFD_LIBRARY_PATH);
@@ -77,15 +77,18 @@ TEST(LibraryLoader, OptionalQuestionsAnswerNothingWhenTheLibraryCannotTell) {
   ASSERT_EQ(ours->DetectarECF(0, &port, &speed), 0);  // loads it; no printer on this machine
   EXPECT_EQ(ours->DetectedPort(), std::nullopt);
   EXPECT_EQ(ours->CaptureProgressNow().has_value(), false);
+  EXPECT_EQ(ours->LastFailureReason(), std::nullopt);  // the detection failed for no file
 
   auto makers = OpenDeviceLibraryAt(PARTIAL_LIBRARY_PATH);
   ASSERT_EQ(makers->DetectarECF(0, &port, &speed), 1);
   EXPECT_EQ(makers->DetectedPort(), std::nullopt);
   EXPECT_EQ(makers->CaptureProgressNow().has_value(), false);
+  EXPECT_EQ(makers->LastFailureReason(), std::nullopt);
 
   auto missing = OpenDeviceLibraryAt("/no/such/folder/libkvmfd.so");
   EXPECT_EQ(missing->DetectedPort(), std::nullopt);
   EXPECT_EQ(missing->CaptureProgressNow().has_value(), false);
+  EXPECT_EQ(missing->LastFailureReason(), std::nullopt);
 }
 
 TEST(LibraryLoader, MissingOperationIsReportedByName) {

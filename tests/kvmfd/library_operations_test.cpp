@@ -1,8 +1,19 @@
-// The two dump operations as the built libkvmfd.so answers them through the loader.
+// The two dump operations as the built libkvmfd.so answers them through the loader, and the
+// reason it gives for a failed write.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include "device/device_info.h"
 #include "device/library_loader.h"
@@ -167,12 +178,76 @@ TEST_F(LibraryOperationsTest, OutputThatCannotBeReplacedIsLeftAlone) {
 #endif
   const auto folder = dir_.path() / "long";
   std::filesystem::create_directory(folder);
-  const std::string out = (folder / (std::string(240, 'T') + ".TXT")).string();
+  // 254 bytes, within the limit of 255, while the temporary name beside it is over it whatever
+  // the process id's length.
+  const std::string out = (folder / (std::string(250, 'T') + ".TXT")).string();
   std::ofstream(out, std::ios::binary) << "old";
   EXPECT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 10);
   EXPECT_EQ(test::ReadFile(out), "old");
   EXPECT_EQ(FilesIn(folder), 1u);
 }
+
+// The system's reason for a failed write, asked right after the failure on the thread that
+// called: the next operation answers for itself alone, and another thread never sees it.
+TEST_F(LibraryOperationsTest, FailedWriteTellsTheSystemsReason) {
+  const std::string nov1 = Date(2026, 11, 1), nov30 = Date(2026, 11, 30);
+  const std::string missingFolder = dir_.Path("none/TDM.TXT");
+  struct Case {
+    const char* name;
+    std::string out, start;
+    int16_t code;
+    std::optional<std::string> reason;
+  };
+  const std::vector<Case> cases = {
+      {"output folder missing", missingFolder, nov1, 10, "arquivo ou pasta inexistente"},
+      {"written", dir_.Path("TDM.TXT"), nov1, 0, std::nullopt},
+      {"output folder missing again", missingFolder, nov1, 10, "arquivo ou pasta inexistente"},
+      {"a failure that is no write", missingFolder, Date(2026, 12, 1), 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cotepe(small_.mf, small_.mfd, c.out, c.start, nov30), c.code) << c.name;
+    EXPECT_EQ(library_->LastFailureReason(), c.reason) << c.name;
+  }
+
+  ASSERT_EQ(Cotepe(small_.mf, small_.mfd, missingFolder, nov1, nov30), 10);
+  std::optional<std::string> elsewhere = "not asked";
+  std::thread([&] { elsewhere = library_->LastFailureReason(); }).join();
+  EXPECT_EQ(elsewhere, std::nullopt);
+  EXPECT_EQ(library_->LastFailureReason(), "arquivo ou pasta inexistente");
+}
+
+#if !defined(_WIN32)
+// A disk that takes no more bytes, as a process whose file size limit is a few bytes sees it (in
+// a child of its own): the write fails with its reason and leaves nothing behind.
+TEST_F(LibraryOperationsTest, WriteCutShortByTheSystemTellsWhy) {
+  const std::size_t before = FilesIn(dir_.path());
+  int answerPipe[2];
+  ASSERT_EQ(pipe(answerPipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int16_t code =
+        Cotepe(small_.mf, small_.mfd, dir_.Path("TDM.TXT"), Date(2026, 11, 1), Date(2026, 11, 30));
+    const std::string answer =
+        std::to_string(code) + "|" + library_->LastFailureReason().value_or("none");
+    const ssize_t written = write(answerPipe[1], answer.data(), answer.size());
+    _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+  }
+  close(answerPipe[1]);
+  std::string answer;
+  char chunk[256];
+  for (ssize_t n; (n = read(answerPipe[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, n);
+  close(answerPipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(answer, "10|arquivo grande demais");
+  EXPECT_EQ(FilesIn(dir_.path()), before);
+}
+#endif
 
 // Once the settings file beside the library names keys, that copy trusts those keys alone:
 // the demonstration key, whose private half anyone holding the sources has, is no longer

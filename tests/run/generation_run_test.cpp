@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,42 @@ TEST(GenerationRun, CotepeFailureIsReportedAndItsFileDeleted) {
     EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV 0123"),
                           "plain: " + message}));
     EXPECT_TRUE(s.FolderContents().empty());
+  }
+}
+
+// When the library names the system's reason for a failed write, it follows the library's own
+// text, before any hint; a library that cannot tell (the printer maker's) leaves the text as it is.
+TEST(GenerationRun, FailedWritesNameTheSystemsReasonWhenTheLibraryGivesIt) {
+  const std::string full = "não há espaço livre no disco";
+  struct Row {
+    const char* name;
+    std::optional<std::string> reason;
+    std::function<void(Scenario&)> arrange;
+    std::string shown;
+  };
+  const auto cotepeFails = [](Scenario& s) { s.library.cotepeResult = 10; };
+  const auto mfCaptureFails = [](Scenario& s) {
+    s.inputs.automatic = true, s.library.captureMfResult = 15;
+  };
+  const std::string captureHint =
+      "\r\nVerifique se há espaço livre e permissão de gravação na pasta do programa.";
+  const std::vector<Row> rows = {
+      {"COTEPE file", full, cotepeFails,
+       "plain: Erro: 10-Não foi possível abrir o arquivo de saída. (" + full + ")"},
+      {"COTEPE file, no reason known", std::nullopt, cotepeFails,
+       "plain: Erro: 10-Não foi possível abrir o arquivo de saída."},
+      {"captured dump", "sem permissão", mfCaptureFails,
+       "error: Falha na captura do arquivo binário da MF! COD (15) (sem permissão)" + captureHint},
+      {"captured dump, no reason known", std::nullopt, mfCaptureFails,
+       "error: Falha na captura do arquivo binário da MF! COD (15)" + captureHint},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scenario s;
+    s.library.failureReason = row.reason;
+    row.arrange(s);
+    s.Run();
+    EXPECT_EQ(s.log.back(), row.shown);
   }
 }
 

@@ -46,7 +46,12 @@ class FakeDeviceLibrary : public DeviceLibrary {
   // steps, each one held until somebody has asked for it. Unset: a library that cannot tell.
   std::optional<std::vector<CaptureProgress>> progressSteps;
 
+  // The system's reason our own library gives for a failed call; nothing for a library without
+  // that question.
+  std::optional<std::string> failureReason;
+
   std::optional<std::string> DetectedPort() override { return portName; }
+  std::optional<std::string> LastFailureReason() override { return failureReason; }
   std::optional<CaptureProgress> CaptureProgressNow() override {
     if (!progressSteps) return std::nullopt;
     std::lock_guard lock(progressMutex_);

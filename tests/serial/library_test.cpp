@@ -156,4 +156,44 @@ TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
   dlclose(library);
 }
 
+// A captured memory that cannot be written is 15, and the library tells why; the next capture
+// that succeeds answers for itself alone.
+TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
+  TempFolder scratch;
+  const auto [mf, mfd] = serial_test::SignedDumps();
+  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
+  serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
+  Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
+                     (scratch.path() / "a.mfd").string()});
+  const auto install = scratch.path() / "install";
+  const auto captured = scratch.path() / "captured";
+  std::filesystem::create_directories(install);
+  // A folder where the MF's dump would go: no file may replace it.
+  std::filesystem::create_directories(captured /
+                                      (std::string(serial_test::kSignedDumpsSerial) + ".MF"));
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
+  std::ofstream(install / kvmfd::kSettingsFileName)
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
+      << "[Capture]\r\nFolder=" << captured.string() << "\r\n";
+  void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto capture =
+      reinterpret_cast<KAVRO_CapturarDispositivo_t>(dlsym(library, "KAVRO_CapturarDispositivo"));
+  auto reasonOf =
+      reinterpret_cast<KVMFD_MotivoUltimaFalha_t>(dlsym(library, "KVMFD_MotivoUltimaFalha"));
+  ASSERT_TRUE(capture && reasonOf);
+
+  std::vector<char> path(512, 0);
+  ASSERT_EQ(capture(2, 0, path.data(), 512, 0, 0, 0), 15);
+  char reason[64] = "unchanged";
+  ASSERT_EQ(reasonOf(reason, sizeof reason), 1);
+  EXPECT_EQ(std::string(reason), "não é um arquivo comum");
+  EXPECT_EQ(reasonOf(reason, 4), 0);  // no room for the whole reason
+  EXPECT_EQ(std::string(reason), "");
+
+  ASSERT_EQ(capture(1, 0, path.data(), 512, 0, 0, 0), 0);
+  EXPECT_EQ(reasonOf(reason, sizeof reason), 0);
+  dlclose(library);
+}
+
 }  // namespace
