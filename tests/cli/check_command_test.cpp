@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,8 +48,11 @@ std::vector<int> PrintedCodes(const std::string& out) {
   return codes;
 }
 
+// Overwrites in place (the line keeps its length); std::string::replace here makes GCC 12 warn of
+// an overlap that cannot happen.
 void Set(std::string& line, std::size_t position, const std::string& text) {
-  line.replace(position - 1, text.size(), text);
+  ASSERT_LE(position - 1 + text.size(), line.size());
+  std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(position - 1));
 }
 
 TEST(CheckCommandTest, AcceptsAValidBatch) {
