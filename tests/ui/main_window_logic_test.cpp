@@ -170,29 +170,40 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   EXPECT_TRUE(logic.RequestClose());
 }
 
+// A manual run on the sample dumps in a window whose settings lie in `programFolder`; the
+// printer's COTEPE step fails, so each run stops right after the output folder was chosen.
+struct RunStoppingAfterTheFolder {
+  explicit RunStoppingAfterTheFolder(const test::TempFolder& programFolder)
+      : logic(programFolder.path().string() + "/", view) {
+    view.start = view.end = view.today;
+    view.mfPath = "/dumps/SAMPLE.MF";
+    view.mfdPath = "/dumps/SAMPLE.MFD";
+    ArrangePrinter(library);
+    library.cotepeResult = -1;
+  }
+  void Generate() { logic.Generate(library, ui); }
+
+  FakeView view;
+  testing::Log log;
+  testing::FakeDeviceLibrary library{log};
+  testing::RecordingUi ui{log};
+  MainWindowLogic logic;
+};
+
 TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
   test::TempFolder folder, output;
-  FakeView view;
-  view.start = view.end = view.today;
-  view.mfPath = "/dumps/SAMPLE.MF";
-  view.mfdPath = "/dumps/SAMPLE.MFD";
-  testing::Log log;
-  testing::FakeDeviceLibrary library(log);
-  ArrangePrinter(library);
-  library.cotepeResult = -1;  // stops after the folder was chosen
-  testing::RecordingUi ui(log);
-  MainWindowLogic logic(folder.path().string() + "/", view);
+  RunStoppingAfterTheFolder run(folder);
 
-  ui.folder = "";  // cancelled: nothing to remember
-  logic.Generate(library, ui);
-  ui.folder = output.path().string();
-  logic.Generate(library, ui);
-  logic.Generate(library, ui);
+  run.ui.folder = "";  // cancelled: nothing to remember
+  run.Generate();
+  run.ui.folder = output.path().string();
+  run.Generate();
+  run.Generate();
   std::vector<std::string> openedIn;
-  for (const std::string& entry : log)
+  for (const std::string& entry : run.log)
     if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
   const std::string root = std::string(kRootFolder) + "|new";
-  EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, ui.folder + "|new"}));
+  EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, run.ui.folder + "|new"}));
 }
 
 TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage) {
@@ -206,21 +217,12 @@ TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage)
 #endif
   // The run goes on only into a folder that exists.
   std::filesystem::create_directory(std::filesystem::path(chosen));
-  FakeView view;
-  view.start = view.end = view.today;
-  view.mfPath = "/dumps/SAMPLE.MF";
-  view.mfdPath = "/dumps/SAMPLE.MFD";
-  testing::Log log;
-  testing::FakeDeviceLibrary library(log);
-  ArrangePrinter(library);
-  library.cotepeResult = -1;  // stops after the folder was chosen
-  testing::RecordingUi ui(log);
-  MainWindowLogic logic(folder.path().string() + "/", view);
+  RunStoppingAfterTheFolder run(folder);
 
-  ui.folder = chosen;
-  logic.Generate(library, ui);
+  run.ui.folder = chosen;
+  run.Generate();
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nSaida=" + stored + "\r\n");
-  EXPECT_EQ(logic.GatherRunInputs().outputFolder, chosen);
+  EXPECT_EQ(run.logic.GatherRunInputs().outputFolder, chosen);
 }
 
 }  // namespace
