@@ -20,6 +20,19 @@ using serial_test::Emulator;
 using serial_test::ReadBytes;
 using serial_test::TempFolder;
 
+// Installs the built library in a folder of its own beside a settings file that leads it to the
+// emulator's port and captures into `captureFolder`, and loads it (nullptr when it cannot).
+void* InstallAndLoadLibrary(const TempFolder& scratch, const Emulator& emulator,
+                            const std::filesystem::path& captureFolder) {
+  const auto install = scratch.path() / "install";
+  std::filesystem::create_directories(install);
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
+  std::ofstream(install / kvmfd::kSettingsFileName)
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
+      << "[Capture]\r\nFolder=" << captureFolder.string() << "\r\n";
+  return dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 // The built library, installed in a folder of its own beside its settings file, found and
 // driven through its exported operations only.
 TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
@@ -30,14 +43,7 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
                      (scratch.path() / "a.mfd").string()});
 
-  const auto install = scratch.path() / "install";
-  std::filesystem::create_directory(install);
-  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
-  std::ofstream(install / kvmfd::kSettingsFileName)
-      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";
-
-  void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = InstallAndLoadLibrary(scratch, emulator, scratch.path() / "captured");
   ASSERT_NE(library, nullptr) << dlerror();
   auto detect = reinterpret_cast<KAVRO_DetectarECF_t>(dlsym(library, "KAVRO_DetectarECF"));
   auto connect = reinterpret_cast<KAVRO_ConectarECF_t>(dlsym(library, "KAVRO_ConectarECF"));
@@ -97,13 +103,7 @@ TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
   serial_test::WriteBytes(scratch.path() / "a.mfd", serial_test::Pattern(100, 8));
   Emulator emulator({"--baud", "115200", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
                      (scratch.path() / "a.mfd").string()});
-  const auto install = scratch.path() / "install";
-  std::filesystem::create_directory(install);
-  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
-  std::ofstream(install / kvmfd::kSettingsFileName)
-      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << (scratch.path() / "captured").string() << "\r\n";
-  void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = InstallAndLoadLibrary(scratch, emulator, scratch.path() / "captured");
   ASSERT_NE(library, nullptr) << dlerror();
   auto detect = reinterpret_cast<KAVRO_DetectarECF_t>(dlsym(library, "KAVRO_DetectarECF"));
   auto capture =
@@ -165,17 +165,11 @@ TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
   serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
   Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
                      (scratch.path() / "a.mfd").string()});
-  const auto install = scratch.path() / "install";
   const auto captured = scratch.path() / "captured";
-  std::filesystem::create_directories(install);
   // A folder where the MF's dump would go: no file may replace it.
   std::filesystem::create_directories(captured /
                                       (std::string(serial_test::kSignedDumpsSerial) + ".MF"));
-  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
-  std::ofstream(install / kvmfd::kSettingsFileName)
-      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << captured.string() << "\r\n";
-  void* library = dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = InstallAndLoadLibrary(scratch, emulator, captured);
   ASSERT_NE(library, nullptr) << dlerror();
   auto capture =
       reinterpret_cast<KAVRO_CapturarDispositivo_t>(dlsym(library, "KAVRO_CapturarDispositivo"));
