@@ -153,13 +153,10 @@ void AboutBox::Paint() {
 }
 
 LRESULT CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    static_cast<AboutBox*>(create->lpCreateParams)->window_ = window;
-  }
-  auto* box = reinterpret_cast<AboutBox*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* box = static_cast<AboutBox*>(OwnerOfMessage(window, message, lParam));
   if (!box) return DefWindowProcA(window, message, wParam, lParam);
+  // Known before CreateWindowExA returns: the messages of the creation need it.
+  box->window_ = window;
   return box->Handle(message, wParam, lParam);
 }
 

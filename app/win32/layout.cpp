@@ -67,14 +67,23 @@ void FontSet::Release() {
 void FontSet::Make(UINT dpi) {
   Release();
   for (std::size_t i = 0; i < fonts_.size(); ++i) {
-    const FontSpec& spec = kFontSpecs[i];
+    const FontSpec& wanted = kFontSpecs[i];
     // A negative height is the character height; where the face is missing, the font mapper
     // picks the nearest sans-serif face.
     fonts_[i] =
-        CreateFontA(-Scale(spec.pixels, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE,
+        CreateFontA(-Scale(wanted.pixels, dpi), 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL, FALSE,
                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                    DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, spec.face);
+                    DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, wanted.face);
   }
+}
+
+void* OwnerOfMessage(HWND window, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    void* owner = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams;
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+    return owner;
+  }
+  return reinterpret_cast<void*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 void LayOut(const std::vector<Placed>& controls, const FontSet& fonts, UINT dpi) {

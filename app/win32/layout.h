@@ -55,6 +55,11 @@ void SizeClientArea(HWND window, int width, int height, UINT dpi);
 // Centres a window on the work area of the desktop it is on.
 void CentreOnDesktop(HWND window);
 
+// For a window class whose windows are made with their object as the creation parameter: keeps
+// the object in the window's user data when the window is made, and gives the object a message
+// is for (nullptr for the messages that come before that).
+void* OwnerOfMessage(HWND window, UINT message, LPARAM lParam);
+
 // A window's text in the system's code page.
 std::string WindowText(HWND window);
 

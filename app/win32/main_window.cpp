@@ -276,13 +276,10 @@ HWND MainWindow::Control(int id) const {
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    static_cast<MainWindow*>(create->lpCreateParams)->window_ = window;
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* self = static_cast<MainWindow*>(OwnerOfMessage(window, message, lParam));
   if (!self) return DefWindowProcA(window, message, wParam, lParam);
+  // Known before CreateWindowExA returns: the messages of the creation need it.
+  self->window_ = window;
   return self->Handle(message, wParam, lParam);
 }
 
