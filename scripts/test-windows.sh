@@ -14,8 +14,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 linux=${1:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 stage_start=$(date +%s)
 samples=$root/samples/printer
 period=(--from 2026-11-01 --to 2026-11-30)
@@ -32,32 +30,19 @@ ctest --test-dir build-win32 -R windows_binaries --output-on-failure
 echo "cross builds in $(elapsed "$build_start") s"
 
 work=$(mktemp -d /tmp/vizod-windows-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. scripts/wine-desktop.sh
 emulator_pid=
-xvfb_pid=
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null || true
-  "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_wine_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "-- Wine prefix"
 boot_start=$(date +%s)
-# A desktop for the shell's folder browser.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-# One server for the whole stage, and its background services started here: programs that ctest
-# starts then leave nothing behind that holds ctest's output open.
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1
+# A desktop for the shell's folder browser and the window; one Wine server for the whole stage.
+start_wine_desktop
 # No serial port but the one this stage leads to the emulator: the machine's own (COM1 is
 # usually its console) must not be probed.
 rm -f "$WINEPREFIX"/dosdevices/com*

@@ -9,30 +9,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${1:-build-win64}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 shots=$root/docs/screenshots
 desktop=VIZODU
 
 work=$(mktemp -d /tmp/vizod-screenshots-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=pt_BR.UTF-8
-xvfb_pid=
+export LANG=pt_BR.UTF-8
+. "$root/scripts/wine-desktop.sh"
 cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_wine_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-"$wine" wineboot --init </dev/null >"$work/wineboot.log" 2>&1
+start_wine_desktop
 
 mkdir -p "$work/install"
 cp "$build/bin/vizod-u.exe" "$build/bin/KVMFD.DLL" "$work/install/"

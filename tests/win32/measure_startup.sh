@@ -8,27 +8,15 @@
 set -euo pipefail
 build=$(realpath "$1")
 runs=${2:-7}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d /tmp/vizod-startup-XXXXXX)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=pt_BR.UTF-8
-xvfb_pid=
+export LANG=pt_BR.UTF-8
+. "$(dirname "$0")/../../scripts/wine-desktop.sh"
 cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_wine_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=:$(cat "$work/display")
-"$wineserver" -p </dev/null >/dev/null 2>&1 || true
-"$wine" wineboot --init </dev/null >/dev/null 2>&1
+start_wine_desktop
 mkdir -p "$work/install"
 cp "$build/bin/vizod-u.exe" "$build/bin/KVMFD.DLL" "$work/install/"
 
