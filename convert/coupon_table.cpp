@@ -50,45 +50,49 @@ std::uint64_t CouponTable::Hash(std::uint64_t key) {
 }
 
 std::size_t CouponTable::SlotOf(std::uint64_t key) const {
-  const std::size_t mask = chains_.size() - 1;
+  const std::size_t mask = chainSlots_ - 1;
+  const Chain* chains = Chains();
   for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
-    const std::uint32_t first = chains_[i].first;
-    if (first == kNoRow || Key(Row(first).coo.view()) == key) return i;
+    const std::uint32_t firstPlusOne = chains[i].firstPlusOne;
+    if (firstPlusOne == 0 || Key(Row(firstPlusOne - 1).coo.view()) == key) return i;
   }
 }
 
 void CouponTable::GrowChains() {
-  std::vector<Chain> old = std::move(chains_);
-  chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain{});
-  for (const Chain& chain : old) {
-    if (chain.first != kNoRow) chains_[SlotOf(Key(Row(chain.first).coo.view()))] = chain;
+  PageBlock old = std::move(chains_);
+  const std::size_t oldSlots = chainSlots_;
+  chainSlots_ = oldSlots == 0 ? 1024 : oldSlots * 2;
+  chains_ = PageBlock(chainSlots_ * sizeof(Chain));
+  const auto* oldChains = static_cast<const Chain*>(old.data());
+  for (std::size_t i = 0; i < oldSlots; ++i) {
+    const Chain& chain = oldChains[i];
+    if (chain.firstPlusOne != 0) {
+      Chains()[SlotOf(Key(Row(chain.firstPlusOne - 1).coo.view()))] = chain;
+    }
   }
 }
 
 void CouponTable::Add(const Coupon& coupon) {
-  if (size_ >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
-  const auto row = static_cast<std::uint32_t>(size_);
-  if (row % kBlockRows == 0) blocks_.push_back(std::make_unique<Block>());
-  Block& block = *blocks_.back();
-  block.coupons[row % kBlockRows] = coupon;
-  block.nextSameCoo[row % kBlockRows] = kNoRow;
-  ++size_;
+  if (coupons_.size() >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
+  const auto row = static_cast<std::uint32_t>(coupons_.size());
+  coupons_.push_back(coupon);
+  nextSameCoo_.push_back(kNoRow);
 
-  if ((chainCount_ + 1) * 10 > chains_.size() * 7) GrowChains();
+  if ((chainCount_ + 1) * 10 > chainSlots_ * 7) GrowChains();
   const std::uint64_t key = Key(coupon.coo.view());
-  Chain& chain = chains_[SlotOf(key)];
-  if (chain.first == kNoRow) {
-    chain = Chain{row, row};
+  Chain& chain = Chains()[SlotOf(key)];
+  if (chain.firstPlusOne == 0) {
+    chain = Chain{row + 1, row + 1};
     ++chainCount_;
   } else {
-    blocks_[chain.last / kBlockRows]->nextSameCoo[chain.last % kBlockRows] = row;
-    chain.last = row;
+    nextSameCoo_[chain.lastPlusOne - 1] = row;
+    chain.lastPlusOne = row + 1;
   }
 }
 
 std::uint32_t CouponTable::FirstWithCoo(std::string_view coo) const {
-  if (coo.size() > 6 || chains_.empty()) return kNoRow;
-  return chains_[SlotOf(Key(coo))].first;
+  if (coo.size() > 6 || chainSlots_ == 0) return kNoRow;
+  return Chains()[SlotOf(Key(coo))].firstPlusOne - 1;
 }
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {

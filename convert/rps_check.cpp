@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/growing_array.h"
+#include "base/page_memory.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/field_helpers.h"
@@ -279,14 +281,14 @@ class RpsKeySet {
   std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
     Slot key = MakeKey(series, number);
     key.line = line;
-    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.Back())) MoveToHashTable();
+    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.back())) MoveToHashTable();
     if (hashed_) return Place(key);
     std::size_t sameNumber = 0;
     for (std::size_t i = history_.size(); i > 0 && NumberOf(history_[i - 1]) == number; --i) {
       if (SameKey(history_[i - 1], key)) return history_[i - 1].line;
       ++sameNumber;
     }
-    history_.PushBack(key);
+    history_.push_back(key);
     // Many series under one number would make every search long.
     if (sameNumber >= kMaxSameNumber) MoveToHashTable();
     return 0;
@@ -324,13 +326,13 @@ class RpsKeySet {
   std::size_t Index(const Slot& key) const {
     std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 1ULL) * 0xC2B2AE3D27D4EB4FULL;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    return static_cast<std::size_t>(h) & (slotCount_ - 1);
   }
 
   std::uint32_t Place(const Slot& key) {
-    if ((count_ + 1) * 10 > slots_.size() * 7) Grow(slots_.empty() ? 1024 : slots_.size() * 2);
-    for (std::size_t i = Index(key);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
+    if ((count_ + 1) * 10 > slotCount_ * 7) Grow(slotCount_ == 0 ? 1024 : slotCount_ * 2);
+    for (std::size_t i = Index(key);; i = (i + 1) & (slotCount_ - 1)) {
+      Slot& slot = static_cast<Slot*>(slots_.data())[i];
       if (slot.line == 0) {
         slot = key;
         ++count_;
@@ -341,10 +343,11 @@ class RpsKeySet {
   }
 
   void Grow(std::size_t size) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size, Slot{});
+    const PageBlock old = std::exchange(slots_, PageBlock(size * sizeof(Slot)));
+    const std::size_t oldSize = std::exchange(slotCount_, size);
     count_ = 0;
-    for (const Slot& slot : old) {
+    for (std::size_t i = 0; i < oldSize; ++i) {
+      const Slot& slot = static_cast<const Slot*>(old.data())[i];
       if (slot.line != 0) Place(slot);
     }
   }
@@ -355,33 +358,13 @@ class RpsKeySet {
     while (history_.size() * 10 >= size * 7) size *= 2;
     Grow(size);
     for (std::size_t i = 0; i < history_.size(); ++i) Place(history_[i]);
-    history_.Clear();
+    history_.clear();
   }
 
-  // Keys in blocks of fixed size: growing never copies them, nor needs room for them twice.
-  class History {
-   public:
-    std::size_t size() const { return size_; }
-    const Slot& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-    const Slot& Back() const { return (*this)[size_ - 1]; }
-    void PushBack(const Slot& key) {
-      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Slot[]>(kBlock));
-      blocks_[size_ / kBlock][size_ % kBlock] = key;
-      ++size_;
-    }
-    void Clear() {
-      blocks_.clear();
-      size_ = 0;
-    }
-
-   private:
-    static constexpr std::size_t kBlock = 4096;
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
-    std::size_t size_ = 0;
-  };
-
-  History history_;          // while the numbers ascend, in file order
-  std::vector<Slot> slots_;  // afterwards: open addressing, linear probing
+  GrowingArray<Slot> history_;  // while the numbers ascend, in file order
+  // Afterwards: open addressing, linear probing, slotCount_ (a power of two) slots.
+  PageBlock slots_;
+  std::size_t slotCount_ = 0;
   std::size_t count_ = 0;
   bool hashed_ = false;
 };
