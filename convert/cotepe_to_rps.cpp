@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -50,24 +51,58 @@ bool IsServiceItem(std::string_view totaliser) {
   return kind == "IS" || kind == "FS" || kind == "NS";
 }
 
-void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
-  char digits[24];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  const auto count = static_cast<int>(digits + sizeof digits - first);
-  if (count < width) text.append(static_cast<std::size_t>(width - count), '0');
-  text.append(first, static_cast<std::size_t>(count));
-}
+// One RPS line being made, in a buffer that the longest line fits: no allocation per line.
+class LineBuffer {
+ public:
+  void Clear() { size_ = 0; }
+  std::string_view View() const { return {chars_, size_}; }
 
-// What ZeroPadLeft gives, appended without a text of its own.
-void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_t width) {
-  const std::string_view trimmed = TrimmedView(field);
-  if (trimmed.size() < width) text.append(width - trimmed.size(), '0');
-  text += trimmed;
-}
+  void Add(char c) {
+    MakeRoom(1);
+    chars_[size_++] = c;
+  }
+
+  void Add(std::string_view text) {
+    MakeRoom(text.size());
+    std::memcpy(chars_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+  void AddRepeated(char c, std::size_t count) {
+    MakeRoom(count);
+    std::memset(chars_ + size_, c, count);
+    size_ += count;
+  }
+
+  // The value's digits with zeros in front up to `width`; never cut.
+  void AddZeroPadded(std::int64_t value, std::size_t width) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    do {
+      *--first = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+    if (count < width) AddRepeated('0', width - count);
+    Add(std::string_view(first, count));
+  }
+
+  // What ZeroPadLeft gives, without a text of its own.
+  void AddZeroPaddedField(std::string_view field, std::size_t width) {
+    const std::string_view trimmed = TrimmedView(field);
+    if (trimmed.size() < width) AddRepeated('0', width - trimmed.size());
+    Add(trimmed);
+  }
+
+ private:
+  // Every field has a bounded width, so a line that would not fit is a fault of this program.
+  void MakeRoom(std::size_t count) const {
+    if (count > sizeof chars_ - size_) throw std::logic_error("RPS line longer than its buffer");
+  }
+
+  char chars_[512];
+  std::size_t size_ = 0;
+};
 
 bool EightSpaces(const char* bytes) {
   std::uint64_t word;
@@ -116,11 +151,11 @@ class RpsBatch {
       throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
                       ") não cabe no campo de 7 dígitos do arquivo RPS");
     }
-    text_.clear();
-    text_ += '9';
-    AppendZeroPadded(text_, lineCount_, 7);
-    AppendZeroPadded(text_, servicesTotal_, 15);
-    text_ += kZeroAmount;  // the deductions total: no line carries any
+    line_.Clear();
+    line_.Add('9');
+    line_.AddZeroPadded(lineCount_, 7);
+    line_.AddZeroPadded(servicesTotal_, 15);
+    line_.Add(kZeroAmount);  // the deductions total: no line carries any
     EmitLine();
   }
 
@@ -132,20 +167,20 @@ class RpsBatch {
       outcome_.periodEnd = end;
       headerWritten_ = true;
     }
-    text_.clear();
-    text_ += "1001";
-    text_ += imField_;
-    text_ += start;
-    text_ += end;
+    line_.Clear();
+    line_.Add("1001");
+    line_.Add(imField_);
+    line_.Add(start);
+    line_.Add(end);
     EmitLine();
   }
 
   // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
   // lines of the file without reading it again.
   void EmitLine() {
-    checker_.TakeLine(text_);
-    text_ += "\r\n";
-    out_.Write(text_);
+    checker_.TakeLine(line_.View());
+    line_.Add("\r\n");
+    out_.Write(line_.View());
   }
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
@@ -183,19 +218,19 @@ class RpsBatch {
     product.copy(serviceCodeChars + kProductWidth - product.size(), product.size());
     const std::string_view serviceCode(serviceCodeChars + 9, 5);
 
-    text_.clear();
-    text_ += "3RPS-C";
+    line_.Clear();
+    line_.Add("3RPS-C");
     AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
-    AppendZeroPaddedField(text_, Field(e15, kCcfPos, kCcfWidth), 12);
-    text_ += issueDate_;
-    text_ += cancelled ? 'C' : 'T';
-    AppendZeroPadded(text_, servicesValue, 15);
+    line_.AddZeroPaddedField(Field(e15, kCcfPos, kCcfWidth), 12);
+    line_.Add(issueDate_);
+    line_.Add(cancelled ? 'C' : 'T');
+    line_.AddZeroPadded(servicesValue, 15);
     // A coupon's discount is already off the services value and is no legal deduction of the
     // tax base, and São Paulo refuses any deduction on a coupon line.
-    text_ += kZeroAmount;
-    text_ += serviceCode;
-    AppendZeroPaddedField(text_, Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
-    text_ += '2';
+    line_.Add(kZeroAmount);
+    line_.Add(serviceCode);
+    line_.AddZeroPaddedField(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
+    line_.Add('2');
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
     EmitLine();
@@ -205,8 +240,8 @@ class RpsBatch {
   // The item number is unique within its coupon and the RPS number is the coupon's CCF, so
   // series and number together name one RPS even when a coupon has several service items.
   void AppendSeries(std::string_view itemNumber) {
-    text_ += itemNumber;
-    text_.append(kSeriesWidth - itemNumber.size(), ' ');
+    line_.Add(itemNumber);
+    line_.AddRepeated(' ', kSeriesWidth - itemNumber.size());
   }
 
   // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
@@ -219,12 +254,12 @@ class RpsBatch {
     }
     const int indicator = buyerIndicator_;
     if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
-      text_ += kNoBuyer;
+      line_.Add(kNoBuyer);
       return;
     }
-    text_ += static_cast<char>('0' + indicator);
+    line_.Add(static_cast<char>('0' + indicator));
     // A number shorter than its field would move the description; zeros keep it in place.
-    AppendZeroPaddedField(text_, buyer_, 14);
+    line_.AddZeroPaddedField(buyer_, 14);
   }
 
   // The description is mandatory: an item without one is named by its service code.
@@ -234,11 +269,11 @@ class RpsBatch {
     while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
     while (end > 0 && IsBlank(description[end - 1])) --end;
     if (end > 0) {
-      text_ += description.substr(0, end);
+      line_.Add(description.substr(0, end));
       return;
     }
-    text_ += kDescriptionForBlank;
-    text_ += serviceCode;
+    line_.Add(kDescriptionForBlank);
+    line_.Add(serviceCode);
   }
 
   void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
@@ -298,7 +333,7 @@ class RpsBatch {
   std::string_view cancelFlag_;
   std::int64_t servicesTotal_ = 0;
   std::int64_t lineCount_ = 0;
-  std::string text_;
+  LineBuffer line_;
   RpsChecker checker_;
   ConversionOutcome outcome_;
   bool headerWritten_ = false;
