@@ -8,6 +8,7 @@
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -120,6 +121,10 @@ GeneratedFile Generate(std::size_t serviceItems) {
   }
   out.close();
   if (!out) std::abort();
+  // Written to the disk before any measurement, which would otherwise share the disk with it.
+  const int fd = ::open(file.path.c_str(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
   file.bytes = std::filesystem::file_size(file.path);
   file.coupons = coupons;
   return file;

@@ -1,10 +1,12 @@
 #include "convert/number_text.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -72,6 +74,25 @@ std::optional<long double> ParseUnsignedDecimal(std::string_view digits) {
 
 }  // namespace
 
+bool ReadEightDigits(const char* chars, std::uint32_t& value) {
+  static_assert(std::endian::native == std::endian::little, "the first character is the low byte");
+  std::uint64_t word;
+  std::memcpy(&word, chars, sizeof word);
+  // A digit is 0x30 to 0x39: its high half is 3, and adding 6 leaves it 3.
+  constexpr std::uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0ULL;
+  if ((word & kHighHalves) != 0x3030303030303030ULL ||
+      ((word + 0x0606060606060606ULL) & kHighHalves) != 0x3030303030303030ULL) {
+    return false;
+  }
+  word -= 0x3030303030303030ULL;
+  // Pairs, then quadruples, then the eight digits, each step in one multiplication.
+  word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFULL;
+  word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFULL;
+  word = (word * 10000 + (word >> 32)) & 0x00000000FFFFFFFFULL;
+  value = static_cast<std::uint32_t>(word);
+  return true;
+}
+
 std::int32_t StrToInt(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -94,6 +115,12 @@ std::int32_t StrToInt(std::string_view text) {
   const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
   std::int64_t magnitude = 0;
   if (base == 10) {
+    // The magnitude only grows, digit by digit, so a check after eight of them is as good.
+    for (std::uint32_t eight = 0;
+         pos + 8 <= text.size() && ReadEightDigits(text.data() + pos, eight); pos += 8) {
+      magnitude = magnitude * 100'000'000 + eight;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
     for (; pos < text.size(); ++pos) {
       const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
       if (digit > 9) ThrowNotInteger(text);
@@ -128,6 +155,10 @@ long double StrToFloat(std::string_view text) {
   const std::size_t mantissaBegin = pos;
   // The integer digits' value, which counts only when they are all there is and at most 18.
   std::uint64_t whole = 0;
+  for (std::uint32_t eight = 0; pos + 8 <= body.size() && ReadEightDigits(body.data() + pos, eight);
+       pos += 8) {
+    whole = whole * 100'000'000 + eight;
+  }
   for (; pos < body.size() && IsDigit(body[pos]); ++pos) whole = whole * 10 + (body[pos] - '0');
   std::size_t digitCount = pos - mantissaBegin;
   std::size_t afterDigits = pos;

@@ -6,6 +6,10 @@
 
 namespace vizod {
 
+// The value of the eight characters at `chars` when all are decimal digits; false otherwise.
+// Amounts and numbers in the files are long runs of digits, read eight at a time.
+bool ReadEightDigits(const char* chars, std::uint32_t& value);
+
 // Whole number: leading blanks, an optional sign, then decimal digits or hexadecimal digits after
 // "$" or "0x"; the value must fit a signed 32-bit integer. Anything else throws ConversionError
 // "'<text>' is not a valid integer value".

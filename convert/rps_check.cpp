@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/field_helpers.h"
+#include "convert/number_text.h"
 
 namespace vizod {
 
@@ -220,8 +221,13 @@ constexpr std::int64_t kNotANumber = -1;
 std::int64_t NumberValue(std::string_view field, std::size_t width) {
   if (field.size() != width) return kNotANumber;
   std::int64_t value = 0;
-  for (char c : field) {
-    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+  std::size_t pos = 0;
+  for (std::uint32_t eight = 0; pos + 8 <= field.size(); pos += 8) {
+    if (!ReadEightDigits(field.data() + pos, eight)) return kNotANumber;
+    value = value * 100'000'000 + eight;
+  }
+  for (; pos < field.size(); ++pos) {
+    const unsigned digit = static_cast<unsigned char>(field[pos]) - unsigned{'0'};
     if (digit > 9) return kNotANumber;
     value = value * 10 + digit;
   }
@@ -283,14 +289,17 @@ class RpsKeySet {
     key.line = line;
     if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.back())) MoveToHashTable();
     if (hashed_) return Place(key);
-    std::size_t sameNumber = 0;
-    for (std::size_t i = history_.size(); i > 0 && NumberOf(history_[i - 1]) == number; --i) {
-      if (SameKey(history_[i - 1], key)) return history_[i - 1].line;
-      ++sameNumber;
+    if (runSize_ == 0 || NumberOf(run_[0]) != number) runSize_ = 0;
+    for (std::size_t i = 0; i < runSize_; ++i) {
+      if (SameKey(run_[i], key)) return run_[i].line;
     }
     history_.push_back(key);
     // Many series under one number would make every search long.
-    if (sameNumber >= kMaxSameNumber) MoveToHashTable();
+    if (runSize_ == kMaxSameNumber) {
+      MoveToHashTable();
+    } else {
+      run_[runSize_++] = key;
+    }
     return 0;
   }
 
@@ -362,6 +371,9 @@ class RpsKeySet {
   }
 
   GrowingArray<Slot> history_;  // while the numbers ascend, in file order
+  // The keys of the history's last number, where a repeated key can only be.
+  std::array<Slot, kMaxSameNumber> run_;
+  std::size_t runSize_ = 0;
   // Afterwards: open addressing, linear probing, slotCount_ (a power of two) slots.
   PageBlock slots_;
   std::size_t slotCount_ = 0;

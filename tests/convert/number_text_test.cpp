@@ -28,14 +28,30 @@ TEST(StrToIntTest, AcceptedForms) {
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"$7FFFFFFF", 2147483647},
+      {"00000002147483647", 2147483647},
+      {"-0000000002147483648", -2147483647 - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.expected) << c.text;
 }
 
 TEST(StrToIntTest, RejectedFormsNameTheText) {
-  const std::string cases[] = {"",          " ",   "12 ", "1.5",         "1e3",
-                               "$",         "0x",  "12a", "2147483648",  "-2147483649",
-                               "$80000000", "\t5", "- 5", "00000000000A"};
+  const std::string cases[] = {"",
+                               " ",
+                               "12 ",
+                               "1.5",
+                               "1e3",
+                               "$",
+                               "0x",
+                               "12a",
+                               "2147483648",
+                               "-2147483649",
+                               "$80000000",
+                               "\t5",
+                               "- 5",
+                               "00000000000A",
+                               "99999999999999",
+                               "0000000002147483648",
+                               "1234567/"};
   for (const std::string& text : cases) {
     try {
       StrToInt(text);
@@ -44,6 +60,27 @@ TEST(StrToIntTest, RejectedFormsNameTheText) {
       EXPECT_EQ(error.what(), "'" + text + "' is not a valid integer value");
     }
   }
+}
+
+// Every byte in every place of a run of eight digits: only '0' to '9' keep it a number.
+TEST(ReadEightDigitsTest, TakesDigitsOnly) {
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = "12345678";
+      text[place] = static_cast<char>(byte);
+      std::uint32_t value = 0;
+      const bool digit = byte >= '0' && byte <= '9';
+      ASSERT_EQ(ReadEightDigits(text.data(), value), digit) << place << " " << byte;
+      if (digit) {
+        ASSERT_EQ(value, static_cast<std::uint32_t>(std::stoul(text))) << text;
+      }
+    }
+  }
+  std::uint32_t value = 0;
+  ASSERT_TRUE(ReadEightDigits("99999999", value));
+  EXPECT_EQ(value, 99999999u);
+  ASSERT_TRUE(ReadEightDigits("00000000", value));
+  EXPECT_EQ(value, 0u);
 }
 
 TEST(StrToFloatTest, AcceptedForms) {
