@@ -114,6 +114,28 @@ std::string LineText(std::int64_t lineNumber) {
   return std::to_string(lineNumber);
 }
 
+// An item's net total, read as a decimal for its discount share and as a whole number for its
+// value. Nearly every field is plain digits, which both readings give alike: it is read once.
+class NetTotal {
+ public:
+  explicit NetTotal(std::string_view field)
+      : field_(field),
+        plain_(field.size() == kNetTotalWidth &&
+               ReadFixedDigits<kNetTotalWidth>(field.data(), value_)) {}
+
+  long double AsDecimal() const {
+    return plain_ ? static_cast<long double>(value_) : StrToFloat(field_);
+  }
+  long double AsInteger() const {
+    return plain_ && value_ <= INT32_MAX ? static_cast<long double>(value_) : StrToInt(field_);
+  }
+
+ private:
+  std::string_view field_;
+  std::int64_t value_ = 0;
+  bool plain_;
+};
+
 // Writes the RPS batch file from the COTEPE records, one line at a time.
 class RpsBatch {
  public:
@@ -189,26 +211,29 @@ class RpsBatch {
     if (!IsServiceItem(totaliser)) return;
 
     const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    if (coo != previousCoo_) {
+    // The items of a coupon follow one another: their COO is looked up once.
+    if (!cooSeen_ || coo != previousCoo_) {
       runningDiscount_ = 0;
       previousCoo_ = coo;
+      firstRowOfCoo_ = coupons_.FirstWithCoo(coo);
+      cooSeen_ = true;
     }
 
-    std::uint32_t row = coupons_.FirstWithCoo(coo);
+    const NetTotal netTotal(Field(e15, kNetTotalPos, kNetTotalWidth));
+    std::uint32_t row = firstRowOfCoo_;
     if (row == CouponTable::kNoRow) {
       throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + " na linha " +
                       LineText(lineNumber));
     }
     // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
     for (; row != CouponTable::kNoRow; row = coupons_.NextWithSameCoo(row)) {
-      TakeCoupon(coupons_.Row(row), e15, share);
+      TakeCoupon(coupons_.Row(row), netTotal, share);
     }
 
     const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
-      const long double netTotal = StrToInt(Field(e15, kNetTotalPos, kNetTotalWidth));
-      servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
+      servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
     }
     // The product code's digits 10 to 14 once padded to 14.
@@ -276,12 +301,12 @@ class RpsBatch {
     line_.Add(serviceCode);
   }
 
-  void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
+  void TakeCoupon(const Coupon& coupon, const NetTotal& itemNetTotal, double& share) {
     buyer_ = TrimmedView(coupon.buyerNumber.view());
     issueDate_ = coupon.issueDate.view();
     cancelFlag_ = coupon.cancelFlag.view();
     if (coupon.discountRate > 0) {
-      const long double netTotal = StrToFloat(Field(e15, kNetTotalPos, kNetTotalWidth));
+      const long double netTotal = itemNetTotal.AsDecimal();
       share = ItemShare(netTotal, coupon.discountRate);
       const long double rest =
           coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
@@ -323,7 +348,9 @@ class RpsBatch {
   WholeFileWriter& out_;
   CouponTable coupons_;
 
-  std::string previousCoo_ = "000000";
+  std::string previousCoo_;
+  bool cooSeen_ = false;
+  std::uint32_t firstRowOfCoo_ = CouponTable::kNoRow;
   double runningDiscount_ = 0;
   // Views into the coupon table, whose rows stay where they are.
   std::string_view buyer_;

@@ -216,27 +216,17 @@ char CharAt(std::string_view line, std::size_t position) {
 
 constexpr std::int64_t kNotANumber = -1;
 
-// The value of a numeric field, which is whole only when every one of its `width` characters
-// is a digit; kNotANumber otherwise. At most 18 digits.
-std::int64_t NumberValue(std::string_view field, std::size_t width) {
-  if (field.size() != width) return kNotANumber;
+// The value of a numeric field, which is whole only when every one of its `Width` characters
+// is a digit; kNotANumber otherwise.
+template <std::size_t Width>
+std::int64_t NumberValue(std::string_view field) {
   std::int64_t value = 0;
-  std::size_t pos = 0;
-  for (std::uint32_t eight = 0; pos + 8 <= field.size(); pos += 8) {
-    if (!ReadEightDigits(field.data() + pos, eight)) return kNotANumber;
-    value = value * 100'000'000 + eight;
-  }
-  for (; pos < field.size(); ++pos) {
-    const unsigned digit = static_cast<unsigned char>(field[pos]) - unsigned{'0'};
-    if (digit > 9) return kNotANumber;
-    value = value * 10 + digit;
-  }
-  return value;
+  return field.size() == Width && ReadFixedDigits<Width>(field.data(), value) ? value : kNotANumber;
 }
 
 // An AAAAMMDD field as the number AAAAMMDD, or 0 when it is no calendar date.
 int DateValue(std::string_view field) {
-  const auto value = static_cast<int>(NumberValue(field, 8));
+  const auto value = static_cast<int>(NumberValue<8>(field));
   if (value <= 0) return 0;
   const std::chrono::year_month_day date{
       std::chrono::year{value / 10000},
@@ -452,7 +442,7 @@ class RpsChecker::Rules {
  private:
   void CheckHeader(std::string_view line) {
     if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
-    if (NumberValue(At(line, 5, 8), 8) == kNotANumber) Report(Rule::kHeaderIm);
+    if (NumberValue<8>(At(line, 5, 8)) == kNotANumber) Report(Rule::kHeaderIm);
     const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
                                       Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
     const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
@@ -493,7 +483,7 @@ class RpsChecker::Rules {
     }
     CheckAmounts(At(line, 33, 15), At(line, 48, 15));
     CheckServiceCode(At(line, 63, 5));
-    if (NumberValue(At(line, 68, 4), 4) == kNotANumber) {
+    if (NumberValue<4>(At(line, 68, 4)) == kNotANumber) {
       Report(Rule::kRate, Quoted(At(line, 68, 4)));
     }
     CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
@@ -503,7 +493,7 @@ class RpsChecker::Rules {
   }
 
   void CheckRpsKey(std::string_view series, std::string_view numberField) {
-    const std::int64_t number = NumberValue(numberField, 12);
+    const std::int64_t number = NumberValue<12>(numberField);
     if (number == kNotANumber) {
       Report(Rule::kRpsNumber, Quoted(numberField));
       return;
@@ -541,8 +531,8 @@ class RpsChecker::Rules {
   }
 
   void CheckAmounts(std::string_view servicesField, std::string_view deductionsField) {
-    const std::int64_t services = NumberValue(servicesField, 15);
-    const std::int64_t deductions = NumberValue(deductionsField, 15);
+    const std::int64_t services = NumberValue<15>(servicesField);
+    const std::int64_t deductions = NumberValue<15>(deductionsField);
     AddToTotals(services, deductions);
     if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
     if (deductions == kNotANumber) Report(Rule::kDeductionsValue, Quoted(deductionsField));
@@ -554,7 +544,7 @@ class RpsChecker::Rules {
   // Types 2 and 3 share the positions of the amounts that the trailer sums.
   void CountOtherDetailLine(std::string_view line) {
     ++detailLines_;
-    AddToTotals(NumberValue(At(line, 33, 15), 15), NumberValue(At(line, 48, 15), 15));
+    AddToTotals(NumberValue<15>(At(line, 33, 15)), NumberValue<15>(At(line, 48, 15)));
   }
 
   void AddToTotals(std::int64_t services, std::int64_t deductions) {
@@ -571,7 +561,7 @@ class RpsChecker::Rules {
   }
 
   void CheckServiceCode(std::string_view field) {
-    const std::int64_t code = NumberValue(field, 5);
+    const std::int64_t code = NumberValue<5>(field);
     if (code == kNotANumber) {
       Report(Rule::kServiceCode, Quoted(field));
     } else if (code == 0) {
@@ -607,7 +597,7 @@ class RpsChecker::Rules {
     lastIndicator_ = indicator;
     lastBuyer_.assign(number);
     lastVerdict_ = {};
-    const std::int64_t value = NumberValue(number, 14);
+    const std::int64_t value = NumberValue<14>(number);
     if (value == kNotANumber) {
       lastVerdict_ = {Rule::kBuyerNumber, true};
     } else if (indicator == '3') {
@@ -626,7 +616,7 @@ class RpsChecker::Rules {
   void CheckTrailer(std::string_view line) {
     afterTrailer_ = true;
     const std::string_view countField = At(line, 2, 7);
-    const std::int64_t count = NumberValue(countField, 7);
+    const std::int64_t count = NumberValue<7>(countField);
     if (count == kNotANumber) {
       Report(Rule::kTrailerCountInvalid, Quoted(countField));
     } else if (count != detailLines_) {
@@ -644,7 +634,7 @@ class RpsChecker::Rules {
   }
 
   void CheckTrailerSum(std::string_view field, Rule invalid, Rule differs, const AmountSum& sum) {
-    const std::int64_t stated = NumberValue(field, 15);
+    const std::int64_t stated = NumberValue<15>(field);
     if (stated == kNotANumber) {
       Report(invalid, Quoted(field));
       return;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -109,6 +113,35 @@ TEST(StrToFloatTest, ReadsRateInExtendedPrecision) {
   // double; the digits beyond a double's must be there.
   EXPECT_EQ(StrToFloat("333.333333333333"), 333.333333333333L);
   EXPECT_NE(StrToFloat("0.1"), static_cast<long double>(0.1));
+}
+
+// Every decimal form is read to the same extended-precision value as the C library reads it:
+// rates as this program writes them, and decimals of many lengths and exponents.
+TEST(StrToFloatTest, ReadsEveryDecimalAsTheCLibraryDoes) {
+  std::mt19937_64 random(20261215);
+  std::vector<std::string> texts = {"0.0",
+                                    "000.000e5",
+                                    "1e27",
+                                    "1e28",
+                                    "1e-27",
+                                    "1e-28",
+                                    "9999999999999999999.5",
+                                    "18446744073709551615",
+                                    "0.00000000000000000000000000001",
+                                    "123456789012345678901"};
+  for (int i = 0; i < 20000; ++i) {
+    const double rate =
+        std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
+    texts.push_back(FloatToStr(rate));
+    std::string digits = std::to_string(random() % 100000000000000000ULL);
+    digits.insert(random() % (digits.size() + 1), ".");
+    if (digits == ".") digits = "0";
+    texts.push_back(digits + "e" + std::to_string(static_cast<int>(random() % 70) - 35));
+  }
+  for (const std::string& text : texts) {
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    ASSERT_EQ(StrToFloat(text), expected) << text;
+  }
 }
 
 TEST(StrToFloatTest, RejectedFormsNameTheText) {
