@@ -111,13 +111,4 @@ bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
   return true;
 }
 
-std::string_view RecordType(std::string_view line) {
-  return line.substr(0, 3);
-}
-
-std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
-  if (position > line.size()) return {};
-  return line.substr(position - 1, width);
-}
-
 }  // namespace vizod

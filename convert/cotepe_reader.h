@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -46,10 +47,16 @@ class CotepeReader {
 };
 
 // The record type: the line's first three characters (fewer when the line is shorter).
-std::string_view RecordType(std::string_view line);
+inline std::string_view RecordType(std::string_view line) {
+  return line.substr(0, 3);
+}
 
 // The text at a 1-based position and width, cut by the line's end; empty when the field begins
 // after it.
-std::string_view Field(std::string_view line, std::size_t position, std::size_t width);
+inline std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
+  if (position > line.size()) return {};
+  const std::size_t start = position - 1;
+  return {line.data() + start, std::min(width, line.size() - start)};
+}
 
 }  // namespace vizod

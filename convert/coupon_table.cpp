@@ -1,5 +1,7 @@
 #include "convert/coupon_table.h"
 
+#include <cstring>
+
 #include "base/errors.h"
 #include "convert/cotepe_reader.h"
 #include "convert/discount.h"
@@ -22,6 +24,11 @@ constexpr std::size_t kBuyerPos = 178, kBuyerWidth = 14;
 
 std::uint64_t CouponTable::Key(std::string_view coo) {
   std::uint64_t key = coo.size();
+  if (coo.size() == 6) {  // nearly every COO: its bytes moved in one piece (little-endian)
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, coo.data(), 6);
+    return key | bytes << 8;
+  }
   for (std::size_t i = 0; i < coo.size() && i < 6; ++i) {
     key |= std::uint64_t{static_cast<unsigned char>(coo[i])} << (8 * (i + 1));
   }
@@ -34,14 +41,12 @@ CouponTable::~CouponTable() = default;
 // COOs are nearly always six digits counting up: their number as the hash puts neighbouring
 // coupons in neighbouring slots, with no collision among them. Other COOs are mixed.
 std::uint64_t CouponTable::Hash(std::uint64_t key) {
-  std::uint64_t number = 0;
-  bool digits = (key & 0xFF) == 6;
-  for (int i = 1; i <= 6 && digits; ++i) {
-    const auto digit = static_cast<unsigned>(key >> (8 * i) & 0xFF) - unsigned{'0'};
-    digits = digit <= 9;
-    number = number * 10 + digit;
-  }
-  if (digits) return number;
+  // "00" and the six characters make eight digits to read at once.
+  const std::uint64_t eight = (key >> 8) << 16 | 0x3030;
+  char chars[8];
+  std::memcpy(chars, &eight, sizeof chars);
+  std::uint32_t number = 0;
+  if ((key & 0xFF) == 6 && ReadEightDigits(chars, number)) return number;
   std::uint64_t h = key ^ key >> 33;
   h *= 0xFF51AFD7ED558CCDULL;
   h ^= h >> 33;

@@ -1,5 +1,6 @@
 #include "convert/rps_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -207,7 +208,8 @@ constexpr std::size_t kDescriptionPos = 88;
 // The text at a 1-based position, cut by the line's end.
 std::string_view At(std::string_view line, std::size_t position, std::size_t width) {
   if (position > line.size()) return {};
-  return line.substr(position - 1, width);
+  const std::size_t start = position - 1;
+  return {line.data() + start, std::min(width, line.size() - start)};
 }
 
 char CharAt(std::string_view line, std::size_t position) {
