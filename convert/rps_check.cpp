@@ -277,13 +277,12 @@ class RpsKeySet {
  public:
   // Adds the key; gives 0 when it is new, else the line that used it first.
   std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
-    Slot key = MakeKey(series, number);
-    key.line = line;
+    const Slot key = MakeKey(series, number, line);
     if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.back())) MoveToHashTable();
     if (hashed_) return Place(key);
     if (runSize_ == 0 || NumberOf(run_[0]) != number) runSize_ = 0;
     for (std::size_t i = 0; i < runSize_; ++i) {
-      if (SameKey(run_[i], key)) return run_[i].line;
+      if (SameKey(run_[i], key)) return LineOf(run_[i]);
     }
     history_.push_back(key);
     // Many series under one number would make every search long.
@@ -299,33 +298,44 @@ class RpsKeySet {
   static constexpr std::uint64_t kNumberMask = (std::uint64_t{1} << 40) - 1;
   static constexpr std::size_t kMaxSameNumber = 64;
 
+  // Two whole words, each written at once: a key is made and copied on every line.
   struct Slot {
     std::uint64_t low = 0;   // the number (40 bits) and the series' first three bytes
-    std::uint32_t line = 0;  // 0: free slot
-    std::uint16_t high = 0;  // the series' last two bytes
+    std::uint64_t rest = 0;  // the series' last two bytes, and the line in the upper half (0: free)
   };
 
-  static Slot MakeKey(std::string_view series, std::int64_t number) {
+  static Slot MakeKey(std::string_view series, std::int64_t number, std::uint32_t line) {
     // A series cut by the line's end keeps zero bytes where it has none, unlike blanks.
-    std::array<unsigned char, 5> bytes{};
-    for (std::size_t i = 0; i < series.size() && i < bytes.size(); ++i) {
-      bytes[i] = static_cast<unsigned char>(series[i]);
+    std::uint64_t bytes = 0;
+    if (series.size() >= 5) {
+      std::uint32_t firstFour = 0;
+      std::memcpy(&firstFour, series.data(), sizeof firstFour);
+      bytes = firstFour | std::uint64_t{static_cast<unsigned char>(series[4])} << 32;
+    } else {
+      for (std::size_t i = 0; i < series.size(); ++i) {
+        bytes |= std::uint64_t{static_cast<unsigned char>(series[i])} << (8 * i);
+      }
     }
-    Slot key;
-    key.low = static_cast<std::uint64_t>(number) | std::uint64_t{bytes[0]} << 40 |
-              std::uint64_t{bytes[1]} << 48 | std::uint64_t{bytes[2]} << 56;
-    key.high = static_cast<std::uint16_t>(bytes[3] | bytes[4] << 8);
-    return key;
+    return {static_cast<std::uint64_t>(number) | (bytes & 0xFFFFFF) << 40,
+            bytes >> 24 | std::uint64_t{line} << 32};
+  }
+
+  static std::uint32_t LineOf(const Slot& slot) {
+    return static_cast<std::uint32_t>(slot.rest >> 32);
   }
 
   static std::int64_t NumberOf(const Slot& slot) {
     return static_cast<std::int64_t>(slot.low & kNumberMask);
   }
 
-  static bool SameKey(const Slot& a, const Slot& b) { return a.low == b.low && a.high == b.high; }
+  static bool SameKey(const Slot& a, const Slot& b) {
+    return a.low == b.low &&
+           static_cast<std::uint16_t>(a.rest) == static_cast<std::uint16_t>(b.rest);
+  }
 
   std::size_t Index(const Slot& key) const {
-    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 1ULL) * 0xC2B2AE3D27D4EB4FULL;
+    const std::uint64_t high = key.rest & 0xFFFF;
+    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (high + 1) * 0xC2B2AE3D27D4EB4FULL;
     h ^= h >> 29;
     return static_cast<std::size_t>(h) & (slotCount_ - 1);
   }
@@ -334,12 +344,12 @@ class RpsKeySet {
     if ((count_ + 1) * 10 > slotCount_ * 7) Grow(slotCount_ == 0 ? 1024 : slotCount_ * 2);
     for (std::size_t i = Index(key);; i = (i + 1) & (slotCount_ - 1)) {
       Slot& slot = static_cast<Slot*>(slots_.data())[i];
-      if (slot.line == 0) {
+      if (LineOf(slot) == 0) {
         slot = key;
         ++count_;
         return 0;
       }
-      if (SameKey(slot, key)) return slot.line;
+      if (SameKey(slot, key)) return LineOf(slot);
     }
   }
 
@@ -349,7 +359,7 @@ class RpsKeySet {
     count_ = 0;
     for (std::size_t i = 0; i < oldSize; ++i) {
       const Slot& slot = static_cast<const Slot*>(old.data())[i];
-      if (slot.line != 0) Place(slot);
+      if (LineOf(slot) != 0) Place(slot);
     }
   }
 
