@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "base/errors.h"
 #include "base/folders.h"
@@ -18,6 +19,9 @@ namespace vizod {
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+// The first sync of a file costs the most: the file system commits the room it has given to the
+// data so far. Done in the background every so many bytes, it is no longer waited for at the end.
+constexpr std::uint64_t kEarlySyncStep = std::uint64_t{32} << 20;
 constexpr int kNameAttempts = 100;
 
 constexpr const char* kNotRegular = "não é um arquivo comum";
@@ -125,6 +129,26 @@ void WholeFileWriter::Write(std::string_view bytes) {
   // The disk writes while the rest is made, and the final sync waits for little more than the
   // last block: a large file is no longer written to the disk only at the end.
   raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
+  if (written_ - earlySyncedSize_ >= kEarlySyncStep && !earlySyncRunning_) SyncEarlyInBackground();
+}
+
+void WholeFileWriter::SyncEarlyInBackground() {
+  WaitForEarlySync();  // the last one has ended: only its thread is left
+  earlySyncedSize_ = written_;
+  earlySyncRunning_ = true;
+  try {
+    earlySync_ = std::thread([this, fd = fd_] {
+      if (!raw_file::SyncToDisk(fd)) earlySyncError_ = errno;
+      earlySyncRunning_ = false;
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: Commit's sync does it all, as it would for a small file.
+    earlySyncRunning_ = false;
+  }
+}
+
+void WholeFileWriter::WaitForEarlySync() noexcept {
+  if (earlySync_.joinable()) earlySync_.join();
 }
 
 void WholeFileWriter::Flush() {
@@ -145,6 +169,12 @@ void WholeFileWriter::WriteAll(std::string_view bytes) {
 
 void WholeFileWriter::Commit() {
   Flush();
+  WaitForEarlySync();
+  // A failed sync may not be reported twice: the early one's failure is this file's failure.
+  if (const int error = earlySyncError_; error != 0) {
+    errno = error;
+    Fail("gravar");
+  }
   if (!raw_file::SyncToDisk(fd_)) Fail("gravar");
   const int fd = fd_;
   fd_ = -1;
@@ -162,6 +192,7 @@ void WholeFileWriter::Fail(const std::string& what) {
 }
 
 void WholeFileWriter::Discard() noexcept {
+  WaitForEarlySync();  // it still uses the file
   if (fd_ >= 0) raw_file::Close(fd_);
   fd_ = -1;
   if (!tempPath_.empty()) {
