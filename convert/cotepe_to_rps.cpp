@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -97,7 +96,8 @@ class LineBuffer {
  private:
   // Every field has a bounded width, so a line that would not fit is a fault of this program.
   void MakeRoom(std::size_t count) const {
-    if (count > sizeof chars_ - size_) throw std::logic_error("RPS line longer than its buffer");
+    if (count > sizeof chars_ - size_)
+      throw UserError("Erro interno: linha do arquivo RPS longa demais");
   }
 
   char chars_[512];

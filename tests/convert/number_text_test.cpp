@@ -133,10 +133,15 @@ TEST(StrToFloatTest, ReadsEveryDecimalAsTheCLibraryDoes) {
     const double rate =
         std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
     texts.push_back(FloatToStr(rate));
-    std::string digits = std::to_string(random() % 100000000000000000ULL);
-    digits.insert(random() % (digits.size() + 1), ".");
-    if (digits == ".") digits = "0";
-    texts.push_back(digits + "e" + std::to_string(static_cast<int>(random() % 70) - 35));
+    // Appended piece by piece: g++ 12 misreports an insert into the text (-Wrestrict).
+    const std::string digits = std::to_string(random() % 100000000000000000ULL);
+    const std::size_t point = random() % (digits.size() + 1);
+    std::string decimal(digits, 0, point);
+    decimal += '.';
+    decimal.append(digits, point);
+    decimal += 'e';
+    decimal += std::to_string(static_cast<int>(random() % 70) - 35);
+    texts.push_back(decimal);
   }
   for (const std::string& text : texts) {
     const long double expected = std::strtold(text.c_str(), nullptr);
