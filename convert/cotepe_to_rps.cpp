@@ -62,6 +62,7 @@ class LineBuffer {
   }
 
   void Add(std::string_view text) {
+    if (text.empty()) return;  // a field past the line's end has no bytes to copy, nor an address
     MakeRoom(text.size());
     std::memcpy(chars_ + size_, text.data(), text.size());
     size_ += text.size();
