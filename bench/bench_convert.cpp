@@ -296,10 +296,13 @@ void BM_CheckRps(benchmark::State& state) {
       static_cast<double>(state.iterations() * cotepe.bytes), benchmark::Counter::kIsRate);
 }
 
+// The size of the month the first measurements were made on (61 MB), and two larger ones.
+constexpr std::int64_t kMonth = 190'000;
 constexpr std::int64_t kHalf = 500'000;
 constexpr std::int64_t kFull = 1'000'000;
 
 BENCHMARK(BM_WcLines)
+    ->Arg(kMonth)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
@@ -320,6 +323,7 @@ BENCHMARK(BM_CotepeReader)
     ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
+    ->Arg(kMonth)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
