@@ -8,9 +8,9 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
-#include "base/growing_array.h"
 #include "base/page_memory.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -278,13 +278,13 @@ class RpsKeySet {
   // Adds the key; gives 0 when it is new, else the line that used it first.
   std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
     const Slot key = MakeKey(series, number, line);
-    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.back())) MoveToHashTable();
+    if (!hashed_ && history_.size() > 0 && number < history_.LastNumber()) MoveToHashTable();
     if (hashed_) return Place(key);
     if (runSize_ == 0 || NumberOf(run_[0]) != number) runSize_ = 0;
     for (std::size_t i = 0; i < runSize_; ++i) {
       if (SameKey(run_[i], key)) return LineOf(run_[i]);
     }
-    history_.push_back(key);
+    history_.Append(key, number, line);
     // Many series under one number would make every search long.
     if (runSize_ == kMaxSameNumber) {
       MoveToHashTable();
@@ -368,11 +368,98 @@ class RpsKeySet {
     std::size_t size = 1024;
     while (history_.size() * 10 >= size * 7) size *= 2;
     Grow(size);
-    for (std::size_t i = 0; i < history_.size(); ++i) Place(history_[i]);
-    history_.clear();
+    history_.ForEach([this](const Slot& key) { Place(key); });
+    history_.Clear();
   }
 
-  GrowingArray<Slot> history_;  // while the numbers ascend, in file order
+  // The keys while the numbers ascend, in file order, packed: each key's number and line as the
+  // difference from the key before (LEB128), then its series' five bytes; some 7 bytes a key
+  // rather than 16. They are only appended, and read once, in order, if the numbers turn back.
+  class PackedKeys {
+   public:
+    std::size_t size() const { return count_; }
+    std::int64_t LastNumber() const { return lastNumber_; }
+
+    void Append(const Slot& key, std::int64_t number, std::uint32_t line) {
+      unsigned char record[kLongestRecord];
+      unsigned char* end = PutVarint(record, static_cast<std::uint64_t>(number - lastNumber_));
+      end = PutVarint(end, line - lastLine_);  // lines ascend; a count past 2^32 wraps alike
+      const std::uint64_t series = key.low >> 40 | (key.rest & 0xFFFF) << 24;
+      for (int i = 0; i < 5; ++i) *end++ = static_cast<unsigned char>(series >> (8 * i));
+      const auto size = static_cast<std::size_t>(end - record);
+      if (blocks_.empty() || blocks_.back().used + size > blocks_.back().bytes.size()) NewBlock();
+      Block& block = blocks_.back();
+      std::memcpy(static_cast<unsigned char*>(block.bytes.data()) + block.used, record, size);
+      block.used += size;
+      lastNumber_ = number;
+      lastLine_ = line;
+      ++count_;
+    }
+
+    template <class Visit>
+    void ForEach(Visit visit) const {
+      std::uint64_t number = 0;
+      std::uint32_t line = 0;
+      for (const Block& block : blocks_) {
+        const auto* next = static_cast<const unsigned char*>(block.bytes.data());
+        const unsigned char* end = next + block.used;
+        while (next < end) {
+          std::uint64_t delta = 0;
+          next = GetVarint(next, delta);
+          number += delta;
+          next = GetVarint(next, delta);
+          line += static_cast<std::uint32_t>(delta);
+          std::uint64_t series = 0;
+          for (int i = 0; i < 5; ++i) series |= std::uint64_t{*next++} << (8 * i);
+          visit(Slot{number | (series & 0xFFFFFF) << 40, series >> 24 | std::uint64_t{line} << 32});
+        }
+      }
+    }
+
+    void Clear() { *this = PackedKeys(); }
+
+   private:
+    // A number of 40 bits and a line of 32 take at most 6 and 5 bytes, and the series 5.
+    static constexpr std::size_t kLongestRecord = 16;
+    static constexpr std::size_t kFirstBlockBytes = 4096;
+
+    struct Block {
+      PageBlock bytes;
+      std::size_t used = 0;
+    };
+
+    static unsigned char* PutVarint(unsigned char* out, std::uint64_t value) {
+      while (value >= 0x80) {
+        *out++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+      }
+      *out++ = static_cast<unsigned char>(value);
+      return out;
+    }
+
+    static const unsigned char* GetVarint(const unsigned char* in, std::uint64_t& value) {
+      value = 0;
+      for (int shift = 0;; shift += 7) {
+        const unsigned char byte = *in++;
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return in;
+      }
+    }
+
+    // Blocks double in size, so that a small batch stays small; a record never spans two.
+    void NewBlock() {
+      const std::size_t bytes =
+          blocks_.empty() ? kFirstBlockBytes : blocks_.back().bytes.size() * 2;
+      blocks_.push_back(Block{PageBlock(bytes), 0});
+    }
+
+    std::vector<Block> blocks_;
+    std::size_t count_ = 0;
+    std::int64_t lastNumber_ = 0;
+    std::uint32_t lastLine_ = 0;
+  };
+
+  PackedKeys history_;
   // The keys of the history's last number, where a repeated key can only be.
   std::array<Slot, kMaxSameNumber> run_;
   std::size_t runSize_ = 0;
