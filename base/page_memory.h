@@ -1,7 +1,8 @@
 #pragma once
 
-// Memory for the tables that grow with the input, taken from the system in whole pages, already
-// zero-filled. Touching a fresh page is costly (on a virtual machine most of all), so a block of
+// Memory for buffers and for the tables that grow with the input, taken from the system in whole
+// pages, already zero-filled. Touching a fresh page is costly (on a virtual machine most of all):
+// a small block is given with all its pages in place at once, as it is filled soon; a block of
 // kLargePageBytes or more lies on large-page boundaries and the system is asked to back it with
 // large pages, one touch for 512 small pages. One implementation per platform:
 // page_memory_posix.cpp, page_memory_win32.cpp.

@@ -13,8 +13,9 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
 
-char* MapZeroPages(std::size_t bytes) {
-  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+char* MapZeroPages(std::size_t bytes, int flags = 0) {
+  void* pages =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
   return static_cast<char*>(pages);
 }
@@ -38,7 +39,11 @@ PageBlock::PageBlock(std::size_t bytes) {
   if (bytes == 0) return;
   if (bytes < kLargePageBytes) {
     size_ = RoundUp(bytes, 4096);
+#ifdef MAP_POPULATE
+    data_ = MapZeroPages(size_, MAP_POPULATE);
+#else
     data_ = MapZeroPages(size_);
+#endif
     return;
   }
   size_ = RoundUp(bytes, kLargePageBytes);

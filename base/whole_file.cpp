@@ -109,7 +109,6 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
   }
   AnnounceTemporaryFile(tempPath_);
   if (keptMode) raw_file::KeepMode(fd_, *keptMode);
-  pending_.reserve(kFlushSize);
 }
 
 WholeFileWriter::~WholeFileWriter() {
@@ -118,14 +117,16 @@ WholeFileWriter::~WholeFileWriter() {
 
 void WholeFileWriter::Write(std::string_view bytes) {
   const std::uint64_t offset = written_;
-  // A large block goes to the file as it is, rather than through the buffer.
-  if (pending_.empty() && bytes.size() >= kFlushSize) {
-    WriteAll(bytes);
-  } else {
-    pending_.append(bytes);
-    if (pending_.size() < kFlushSize) return;
-    Flush();
+  if (bytes.size() > kFlushSize - pendingSize_) Flush();
+  if (bytes.size() >= kFlushSize) {
+    WriteAll(bytes);  // a large block goes to the file as it is, rather than through the buffer
+  } else if (!bytes.empty()) {
+    if (pending_.data() == nullptr) pending_ = PageBlock(kFlushSize);
+    std::memcpy(static_cast<char*>(pending_.data()) + pendingSize_, bytes.data(), bytes.size());
+    pendingSize_ += bytes.size();
+    if (pendingSize_ == kFlushSize) Flush();
   }
+  if (written_ == offset) return;
   // The disk writes while the rest is made, and the final sync waits for little more than the
   // last block: a large file is no longer written to the disk only at the end.
   raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
@@ -152,8 +153,8 @@ void WholeFileWriter::WaitForEarlySync() noexcept {
 }
 
 void WholeFileWriter::Flush() {
-  WriteAll(pending_);
-  pending_.clear();
+  WriteAll(std::string_view(static_cast<const char*>(pending_.data()), pendingSize_));
+  pendingSize_ = 0;
 }
 
 void WholeFileWriter::WriteAll(std::string_view bytes) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/page_memory.h"
+
 namespace vizod {
 
 // Writes a file whole or not at all: the bytes go to a new temporary file in the target's folder,
@@ -36,7 +38,8 @@ class WholeFileWriter {
   std::string targetPath_;
   std::string tempPath_;
   int fd_ = -1;
-  std::string pending_;
+  PageBlock pending_;  // kFlushSize bytes, the first pendingSize_ of them waiting
+  std::size_t pendingSize_ = 0;
   std::uint64_t written_ = 0;  // bytes that have gone to the file
   // A large file is synced to the disk now and then while it is written, on a thread of its own;
   // Commit's own sync then has little left to do.

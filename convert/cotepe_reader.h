@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/page_memory.h"
 
 namespace vizod {
 
@@ -31,13 +32,13 @@ class CotepeReader {
 
  private:
   bool FillBuffer();
+  char* Buffer() const { return static_cast<char*>(buffer_.data()); }
   // A line that crosses the buffer's end or holds a Ctrl-Z, gathered into carried_.
   bool NextLineAcrossBuffers(std::string_view& line);
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  // Left uninitialised: only the bytes fread delivers are ever read.
-  std::unique_ptr<char[]> buffer_;
+  PageBlock buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::size_t firstCtrlZ_ = 0;  // in the buffer; length_ when it holds none
