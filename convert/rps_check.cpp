@@ -381,16 +381,16 @@ class RpsKeySet {
     std::int64_t LastNumber() const { return lastNumber_; }
 
     void Append(const Slot& key, std::int64_t number, std::uint32_t line) {
-      unsigned char record[kLongestRecord];
-      unsigned char* end = PutVarint(record, static_cast<std::uint64_t>(number - lastNumber_));
+      if (blocks_.empty() || blocks_.back().used + kLongestRecord > blocks_.back().bytes.size()) {
+        NewBlock();
+      }
+      Block& block = blocks_.back();
+      unsigned char* const start = static_cast<unsigned char*>(block.bytes.data()) + block.used;
+      unsigned char* end = PutVarint(start, static_cast<std::uint64_t>(number - lastNumber_));
       end = PutVarint(end, line - lastLine_);  // lines ascend; a count past 2^32 wraps alike
       const std::uint64_t series = key.low >> 40 | (key.rest & 0xFFFF) << 24;
       for (int i = 0; i < 5; ++i) *end++ = static_cast<unsigned char>(series >> (8 * i));
-      const auto size = static_cast<std::size_t>(end - record);
-      if (blocks_.empty() || blocks_.back().used + size > blocks_.back().bytes.size()) NewBlock();
-      Block& block = blocks_.back();
-      std::memcpy(static_cast<unsigned char*>(block.bytes.data()) + block.used, record, size);
-      block.used += size;
+      block.used += static_cast<std::size_t>(end - start);
       lastNumber_ = number;
       lastLine_ = line;
       ++count_;
@@ -468,6 +468,25 @@ class RpsKeySet {
   std::size_t slotCount_ = 0;
   std::size_t count_ = 0;
   bool hashed_ = false;
+};
+
+// A field of the last line, kept to tell whether the next line repeats it: the lines of a coupon
+// share some. `Width` is the field's width; a field cut by the line's end is shorter.
+template <std::size_t Width>
+class RememberedField {
+ public:
+  bool Holds(std::string_view field) const {
+    if (field.size() != size_) return false;
+    // The full width, the usual case, compares in a few whole words.
+    if (size_ == Width) return std::memcmp(chars_.data(), field.data(), Width) == 0;
+    return field == std::string_view(chars_.data(), size_);
+  }
+
+  void Keep(std::string_view field) { size_ = field.copy(chars_.data(), Width); }
+
+ private:
+  std::array<char, Width> chars_{};
+  std::size_t size_ = 0;
 };
 
 // A running sum of 15-digit amounts that stays exact up to the trailer's limit and then only
@@ -612,8 +631,8 @@ class RpsChecker::Rules {
 
   void CheckIssueDate(std::string_view field) {
     // The lines of one coupon share their date: it is read once.
-    if (field != lastDateField_) {
-      lastDateField_.assign(field);
+    if (!lastDateField_.Holds(field)) {
+      lastDateField_.Keep(field);
       lastDate_ = DateValue(field);
     }
     const int date = lastDate_;
@@ -692,9 +711,9 @@ class RpsChecker::Rules {
 
   // The lines of one coupon share their buyer: it is judged once.
   BuyerVerdict JudgeBuyer(char indicator, std::string_view number) {
-    if (indicator == lastIndicator_ && number == lastBuyer_) return lastVerdict_;
+    if (indicator == lastIndicator_ && lastBuyer_.Holds(number)) return lastVerdict_;
     lastIndicator_ = indicator;
-    lastBuyer_.assign(number);
+    lastBuyer_.Keep(number);
     lastVerdict_ = {};
     const std::int64_t value = NumberValue<14>(number);
     if (value == kNotANumber) {
@@ -780,10 +799,10 @@ class RpsChecker::Rules {
   AmountSum servicesTotal_;
   AmountSum deductionsTotal_;
   RpsKeySet keys_;
-  std::string lastDateField_;
+  RememberedField<8> lastDateField_;
   int lastDate_ = 0;
   char lastIndicator_ = 0;
-  std::string lastBuyer_;
+  RememberedField<14> lastBuyer_;
   BuyerVerdict lastVerdict_;
   bool afterTrailer_ = false;
   bool reportedAfterTrailer_ = false;
