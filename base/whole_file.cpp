@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
 // The first sync of a file costs the most: the file system commits the room it has given to the
 // data so far. Done in the background every so many bytes, it is no longer waited for at the end.
-constexpr std::uint64_t kEarlySyncStep = std::uint64_t{32} << 20;
+constexpr std::uint64_t kEarlySyncStep = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
 constexpr const char* kNotRegular = "não é um arquivo comum";
