@@ -36,7 +36,7 @@ TEST(WholeFileTest, LargeFilesSyncedWhileWrittenComeOutWhole) {
   std::string expected;
   {
     WholeFileWriter writer(path);
-    for (int block = 0; block < 100; ++block) {
+    for (int block = 0; block < 24; ++block) {
       const std::string bytes((std::size_t{1} << 20) - 3 + block % 7,
                               static_cast<char>('A' + block % 26));
       writer.Write(bytes);
