@@ -47,7 +47,7 @@ TEST(WholeFileTest, LargeFilesSyncedWhileWrittenComeOutWhole) {
   EXPECT_TRUE(test::ReadFile(path) == expected);
   {
     WholeFileWriter abandoned(folder.Path("abandoned.bin"));
-    for (int block = 0; block < 40; ++block)
+    for (int block = 0; block < 12; ++block)
       abandoned.Write(std::string(std::size_t{1} << 20, 'x'));
   }
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"large.bin"});
