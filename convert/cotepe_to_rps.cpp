@@ -323,16 +323,7 @@ class RpsBatch {
       throw UserError(std::string(what) + " não cabe no campo de 15 dígitos do arquivo RPS (" +
                       FloatToStr(amount) + ") na linha " + LineText(lineNumber));
     }
-    return TruncateAmount(amount);
-  }
-
-  // static_cast from extended precision switches the x87 rounding mode on every call. Within
-  // the field's range a double holds every whole number, so the double's truncation is at most
-  // one above the exact one, and only when rounding carried it to the next whole number.
-  static std::int64_t TruncateAmount(long double amount) {
-    auto whole = static_cast<std::int64_t>(static_cast<double>(amount));
-    if (static_cast<long double>(whole) > amount) --whole;
-    return whole;
+    return WholePartBelow2To52(amount);  // the field's 15 digits stay below 2^50
   }
 
   static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {

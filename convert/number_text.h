@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -76,6 +77,25 @@ bool ReadFixedDigits(const char* chars, std::int64_t& value) {
     value = static_cast<std::int64_t>(high * kRest + low % kRest);
   }
   return true;
+}
+
+// The whole part of a value of magnitude below 2^52, toward zero. A conversion from extended
+// precision switches the x87 rounding mode twice a call; the double nearest the value lies at
+// most one whole number past it, never short of it, so the double's truncation corrected by one
+// gives the same number.
+inline std::int64_t WholePartBelow2To52(long double value) {
+  auto whole = static_cast<std::int64_t>(static_cast<double>(value));
+  if (value >= 0 && static_cast<long double>(whole) > value) --whole;
+  if (value < 0 && static_cast<long double>(whole) < value) ++whole;
+  return whole;
+}
+
+// std::trunc of an extended-precision value, without its change of rounding mode where it can.
+inline long double TruncateTowardZero(long double value) {
+  if (!(value > -0x1p52L && value < 0x1p52L)) return std::trunc(value);  // NaN and infinities too
+  const std::int64_t whole = WholePartBelow2To52(value);
+  // Between -1 and 0 the result is -0, as std::trunc gives it.
+  return whole == 0 ? std::copysign(0.0L, value) : static_cast<long double>(whole);
 }
 
 // Whole number: leading blanks, an optional sign, then decimal digits or hexadecimal digits after

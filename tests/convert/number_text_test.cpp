@@ -149,6 +149,43 @@ TEST(StrToFloatTest, ReadsEveryDecimalAsTheCLibraryDoes) {
   }
 }
 
+// The same whole number as std::trunc, sign of zero included, for values just off whole numbers,
+// values a double cannot hold, and the edges of the fast way.
+TEST(TruncateTowardZeroTest, AgreesWithTrunc) {
+  std::mt19937_64 random(15122026);
+  std::vector<long double> values = {0.0L,
+                                     -0.0L,
+                                     0.5L,
+                                     -0.5L,
+                                     0x1p52L,
+                                     -0x1p52L,
+                                     0x1p52L - 0.5L,
+                                     -(0x1p52L - 0.5L),
+                                     0x1p63L,
+                                     1e300L,
+                                     -1e300L,
+                                     3.0L - 0x1p-62L,
+                                     -3.0L + 0x1p-62L,
+                                     0x1p-70L,
+                                     -0x1p-70L};
+  for (int i = 0; i < 100000; ++i) {
+    const auto whole =
+        static_cast<long double>(static_cast<std::int64_t>(random() >> (12 + i % 50)));
+    const long double off =
+        std::ldexp(static_cast<long double>(random() % 1000), -static_cast<int>(random() % 70));
+    for (const long double sign : {1.0L, -1.0L}) {
+      values.push_back(sign * (whole + off));
+      values.push_back(sign * (whole - off));
+    }
+  }
+  for (const long double value : values) {
+    const long double expected = std::trunc(value);
+    const long double got = TruncateTowardZero(value);
+    ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+        << static_cast<double>(value) << " gave " << static_cast<double>(got);
+  }
+}
+
 TEST(StrToFloatTest, RejectedFormsNameTheText) {
   const std::string cases[] = {"",    "   ",   ".",   "1,5", "1e",     "e5",  "inf",
                                "nan", "0x1p3", "1 2", "--1", "1e5000", "ABC", "12.5\t"};
