@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "base/errors.h"
 #include "base/folders.h"
@@ -18,6 +19,9 @@ namespace vizod {
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+// The first sync of a file costs the most: the file system commits the room it has given to the
+// data so far. Done in the background every so many bytes, it is no longer waited for at the end.
+constexpr std::uint64_t kEarlySyncStep = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
 constexpr const char* kNotRegular = "não é um arquivo comum";
@@ -105,7 +109,6 @@ WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move
   }
   AnnounceTemporaryFile(tempPath_);
   if (keptMode) raw_file::KeepMode(fd_, *keptMode);
-  pending_.reserve(kFlushSize);
 }
 
 WholeFileWriter::~WholeFileWriter() {
@@ -114,22 +117,44 @@ WholeFileWriter::~WholeFileWriter() {
 
 void WholeFileWriter::Write(std::string_view bytes) {
   const std::uint64_t offset = written_;
-  // A large block goes to the file as it is, rather than through the buffer.
-  if (pending_.empty() && bytes.size() >= kFlushSize) {
-    WriteAll(bytes);
-  } else {
-    pending_.append(bytes);
-    if (pending_.size() < kFlushSize) return;
-    Flush();
+  if (bytes.size() > kFlushSize - pendingSize_) Flush();
+  if (bytes.size() >= kFlushSize) {
+    WriteAll(bytes);  // a large block goes to the file as it is, rather than through the buffer
+  } else if (!bytes.empty()) {
+    if (pending_.data() == nullptr) pending_ = PageBlock(kFlushSize);
+    std::memcpy(static_cast<char*>(pending_.data()) + pendingSize_, bytes.data(), bytes.size());
+    pendingSize_ += bytes.size();
+    if (pendingSize_ == kFlushSize) Flush();
   }
+  if (written_ == offset) return;
   // The disk writes while the rest is made, and the final sync waits for little more than the
   // last block: a large file is no longer written to the disk only at the end.
   raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
+  if (written_ - earlySyncedSize_ >= kEarlySyncStep && !earlySyncRunning_) SyncEarlyInBackground();
+}
+
+void WholeFileWriter::SyncEarlyInBackground() {
+  WaitForEarlySync();  // the last one has ended: only its thread is left
+  earlySyncedSize_ = written_;
+  earlySyncRunning_ = true;
+  try {
+    earlySync_ = std::thread([this, fd = fd_] {
+      if (!raw_file::SyncToDisk(fd)) earlySyncError_ = errno;
+      earlySyncRunning_ = false;
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: Commit's sync does it all, as it would for a small file.
+    earlySyncRunning_ = false;
+  }
+}
+
+void WholeFileWriter::WaitForEarlySync() noexcept {
+  if (earlySync_.joinable()) earlySync_.join();
 }
 
 void WholeFileWriter::Flush() {
-  WriteAll(pending_);
-  pending_.clear();
+  WriteAll(std::string_view(static_cast<const char*>(pending_.data()), pendingSize_));
+  pendingSize_ = 0;
 }
 
 void WholeFileWriter::WriteAll(std::string_view bytes) {
@@ -145,6 +170,12 @@ void WholeFileWriter::WriteAll(std::string_view bytes) {
 
 void WholeFileWriter::Commit() {
   Flush();
+  WaitForEarlySync();
+  // A failed sync may not be reported twice: the early one's failure is this file's failure.
+  if (const int error = earlySyncError_; error != 0) {
+    errno = error;
+    Fail("gravar");
+  }
   if (!raw_file::SyncToDisk(fd_)) Fail("gravar");
   const int fd = fd_;
   fd_ = -1;
@@ -162,6 +193,7 @@ void WholeFileWriter::Fail(const std::string& what) {
 }
 
 void WholeFileWriter::Discard() noexcept {
+  WaitForEarlySync();  // it still uses the file
   if (fd_ >= 0) raw_file::Close(fd_);
   fd_ = -1;
   if (!tempPath_.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "base/page_memory.h"
 
 namespace vizod {
 
@@ -28,12 +32,21 @@ class WholeFileWriter {
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   [[noreturn]] void Fail(const std::string& what);
+  void SyncEarlyInBackground();
+  void WaitForEarlySync() noexcept;
 
   std::string targetPath_;
   std::string tempPath_;
   int fd_ = -1;
-  std::string pending_;
+  PageBlock pending_;  // kFlushSize bytes, the first pendingSize_ of them waiting
+  std::size_t pendingSize_ = 0;
   std::uint64_t written_ = 0;  // bytes that have gone to the file
+  // A large file is synced to the disk now and then while it is written, on a thread of its own;
+  // Commit's own sync then has little left to do.
+  std::thread earlySync_;
+  std::atomic<bool> earlySyncRunning_{false};
+  std::atomic<int> earlySyncError_{0};  // errno of a failed early sync
+  std::uint64_t earlySyncedSize_ = 0;
 };
 
 // From now on SIGINT and SIGTERM remove the temporary file of the writer in progress, if any,

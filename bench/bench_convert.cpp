@@ -8,6 +8,7 @@
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -120,6 +121,10 @@ GeneratedFile Generate(std::size_t serviceItems) {
   }
   out.close();
   if (!out) std::abort();
+  // Written to the disk before any measurement, which would otherwise share the disk with it.
+  const int fd = ::open(file.path.c_str(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
   file.bytes = std::filesystem::file_size(file.path);
   file.coupons = coupons;
   return file;
@@ -291,10 +296,13 @@ void BM_CheckRps(benchmark::State& state) {
       static_cast<double>(state.iterations() * cotepe.bytes), benchmark::Counter::kIsRate);
 }
 
+// The size of the month the first measurements were made on (61 MB), and two larger ones.
+constexpr std::int64_t kMonth = 190'000;
 constexpr std::int64_t kHalf = 500'000;
 constexpr std::int64_t kFull = 1'000'000;
 
 BENCHMARK(BM_WcLines)
+    ->Arg(kMonth)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)
@@ -315,6 +323,7 @@ BENCHMARK(BM_CotepeReader)
     ->MeasureProcessCPUTime()
     ->Iterations(3);
 BENCHMARK(BM_Convert)
+    ->Arg(kMonth)
     ->Arg(kHalf)
     ->Arg(kFull)
     ->Unit(benchmark::kMillisecond)

@@ -20,7 +20,7 @@ std::string ReadFailure(const std::string& path) {
 
 }  // namespace
 
-CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(new char[kBufferSize]) {
+CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(kBufferSize) {
   std::string reason;
   file_ = OpenRegularFileForReading(path, reason);
   if (file_ == nullptr) {
@@ -34,11 +34,11 @@ CotepeReader::~CotepeReader() {
 
 bool CotepeReader::FillBuffer() {
   position_ = 0;
-  length_ = std::fread(buffer_.get(), 1, kBufferSize, file_);
+  length_ = std::fread(Buffer(), 1, kBufferSize, file_);
   if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
-  const void* ctrlZ = std::memchr(buffer_.get(), kCtrlZ, length_);
+  const void* ctrlZ = std::memchr(Buffer(), kCtrlZ, length_);
   firstCtrlZ_ =
-      ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.get()) : length_;
+      ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - Buffer()) : length_;
   return length_ > 0;
 }
 
@@ -46,7 +46,7 @@ bool CotepeReader::FillBuffer() {
 // without a copy.
 bool CotepeReader::NextLine(std::string_view& line) {
   if (!atEnd_ && position_ < firstCtrlZ_) {
-    const char* start = buffer_.get() + position_;
+    const char* start = Buffer() + position_;
     const void* newline = std::memchr(start, '\n', firstCtrlZ_ - position_);
     if (newline != nullptr) {
       auto size = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
@@ -69,7 +69,7 @@ bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
     atEnd_ = true;
     return false;
   }
-  if (buffer_[position_] == kCtrlZ) {
+  if (Buffer()[position_] == kCtrlZ) {
     atEnd_ = true;
     return false;
   }
@@ -78,7 +78,7 @@ bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
   std::size_t total = 0;
   char last = '\0';
   for (;;) {
-    const char* start = buffer_.get() + position_;
+    const char* start = Buffer() + position_;
     std::size_t available = length_ - position_;
     const void* newline = std::memchr(start, '\n', available);
     std::size_t chunk = newline ? static_cast<const char*>(newline) - start : available;
@@ -109,15 +109,6 @@ bool CotepeReader::NextLineAcrossBuffers(std::string_view& result) {
   ++lineNumber_;
   result = line;
   return true;
-}
-
-std::string_view RecordType(std::string_view line) {
-  return line.substr(0, 3);
-}
-
-std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
-  if (position > line.size()) return {};
-  return line.substr(position - 1, width);
 }
 
 }  // namespace vizod

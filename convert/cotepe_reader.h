@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "base/page_memory.h"
 
 namespace vizod {
 
@@ -30,13 +32,13 @@ class CotepeReader {
 
  private:
   bool FillBuffer();
+  char* Buffer() const { return static_cast<char*>(buffer_.data()); }
   // A line that crosses the buffer's end or holds a Ctrl-Z, gathered into carried_.
   bool NextLineAcrossBuffers(std::string_view& line);
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  // Left uninitialised: only the bytes fread delivers are ever read.
-  std::unique_ptr<char[]> buffer_;
+  PageBlock buffer_;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::size_t firstCtrlZ_ = 0;  // in the buffer; length_ when it holds none
@@ -46,10 +48,16 @@ class CotepeReader {
 };
 
 // The record type: the line's first three characters (fewer when the line is shorter).
-std::string_view RecordType(std::string_view line);
+inline std::string_view RecordType(std::string_view line) {
+  return line.substr(0, 3);
+}
 
 // The text at a 1-based position and width, cut by the line's end; empty when the field begins
 // after it.
-std::string_view Field(std::string_view line, std::size_t position, std::size_t width);
+inline std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
+  if (position > line.size()) return {};
+  const std::size_t start = position - 1;
+  return {line.data() + start, std::min(width, line.size() - start)};
+}
 
 }  // namespace vizod

@@ -50,24 +50,60 @@ bool IsServiceItem(std::string_view totaliser) {
   return kind == "IS" || kind == "FS" || kind == "NS";
 }
 
-void AppendZeroPadded(std::string& text, std::int64_t value, int width) {
-  char digits[24];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  const auto count = static_cast<int>(digits + sizeof digits - first);
-  if (count < width) text.append(static_cast<std::size_t>(width - count), '0');
-  text.append(first, static_cast<std::size_t>(count));
-}
+// One RPS line being made, in a buffer that the longest line fits: no allocation per line.
+class LineBuffer {
+ public:
+  void Clear() { size_ = 0; }
+  std::string_view View() const { return {chars_, size_}; }
 
-// What ZeroPadLeft gives, appended without a text of its own.
-void AppendZeroPaddedField(std::string& text, std::string_view field, std::size_t width) {
-  const std::string_view trimmed = TrimmedView(field);
-  if (trimmed.size() < width) text.append(width - trimmed.size(), '0');
-  text += trimmed;
-}
+  void Add(char c) {
+    MakeRoom(1);
+    chars_[size_++] = c;
+  }
+
+  void Add(std::string_view text) {
+    if (text.empty()) return;  // a field past the line's end has no bytes to copy, nor an address
+    MakeRoom(text.size());
+    std::memcpy(chars_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+
+  void AddRepeated(char c, std::size_t count) {
+    MakeRoom(count);
+    std::memset(chars_ + size_, c, count);
+    size_ += count;
+  }
+
+  // The value's digits with zeros in front up to `width`; never cut.
+  void AddZeroPadded(std::int64_t value, std::size_t width) {
+    char digits[24];
+    char* first = digits + sizeof digits;
+    do {
+      *--first = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+    if (count < width) AddRepeated('0', width - count);
+    Add(std::string_view(first, count));
+  }
+
+  // What ZeroPadLeft gives, without a text of its own.
+  void AddZeroPaddedField(std::string_view field, std::size_t width) {
+    const std::string_view trimmed = TrimmedView(field);
+    if (trimmed.size() < width) AddRepeated('0', width - trimmed.size());
+    Add(trimmed);
+  }
+
+ private:
+  // Every field has a bounded width, so a line that would not fit is a fault of this program.
+  void MakeRoom(std::size_t count) const {
+    if (count > sizeof chars_ - size_)
+      throw UserError("Erro interno: linha do arquivo RPS longa demais");
+  }
+
+  char chars_[512];
+  std::size_t size_ = 0;
+};
 
 bool EightSpaces(const char* bytes) {
   std::uint64_t word;
@@ -78,6 +114,28 @@ bool EightSpaces(const char* bytes) {
 std::string LineText(std::int64_t lineNumber) {
   return std::to_string(lineNumber);
 }
+
+// An item's net total, read as a decimal for its discount share and as a whole number for its
+// value. Nearly every field is plain digits, which both readings give alike: it is read once.
+class NetTotal {
+ public:
+  explicit NetTotal(std::string_view field)
+      : field_(field),
+        plain_(field.size() == kNetTotalWidth &&
+               ReadFixedDigits<kNetTotalWidth>(field.data(), value_)) {}
+
+  long double AsDecimal() const {
+    return plain_ ? static_cast<long double>(value_) : StrToFloat(field_);
+  }
+  long double AsInteger() const {
+    return plain_ && value_ <= INT32_MAX ? static_cast<long double>(value_) : StrToInt(field_);
+  }
+
+ private:
+  std::string_view field_;
+  std::int64_t value_ = 0;
+  bool plain_;
+};
 
 // Writes the RPS batch file from the COTEPE records, one line at a time.
 class RpsBatch {
@@ -116,11 +174,11 @@ class RpsBatch {
       throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
                       ") não cabe no campo de 7 dígitos do arquivo RPS");
     }
-    text_.clear();
-    text_ += '9';
-    AppendZeroPadded(text_, lineCount_, 7);
-    AppendZeroPadded(text_, servicesTotal_, 15);
-    text_ += kZeroAmount;  // the deductions total: no line carries any
+    line_.Clear();
+    line_.Add('9');
+    line_.AddZeroPadded(lineCount_, 7);
+    line_.AddZeroPadded(servicesTotal_, 15);
+    line_.Add(kZeroAmount);  // the deductions total: no line carries any
     EmitLine();
   }
 
@@ -132,20 +190,20 @@ class RpsBatch {
       outcome_.periodEnd = end;
       headerWritten_ = true;
     }
-    text_.clear();
-    text_ += "1001";
-    text_ += imField_;
-    text_ += start;
-    text_ += end;
+    line_.Clear();
+    line_.Add("1001");
+    line_.Add(imField_);
+    line_.Add(start);
+    line_.Add(end);
     EmitLine();
   }
 
   // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
   // lines of the file without reading it again.
   void EmitLine() {
-    checker_.TakeLine(text_);
-    text_ += "\r\n";
-    out_.Write(text_);
+    checker_.TakeLine(line_.View());
+    line_.Add("\r\n");
+    out_.Write(line_.View());
   }
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
@@ -154,26 +212,29 @@ class RpsBatch {
     if (!IsServiceItem(totaliser)) return;
 
     const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    if (coo != previousCoo_) {
+    // The items of a coupon follow one another: their COO is looked up once.
+    if (!cooSeen_ || coo != previousCoo_) {
       runningDiscount_ = 0;
       previousCoo_ = coo;
+      firstRowOfCoo_ = coupons_.FirstWithCoo(coo);
+      cooSeen_ = true;
     }
 
-    std::uint32_t row = coupons_.FirstWithCoo(coo);
+    const NetTotal netTotal(Field(e15, kNetTotalPos, kNetTotalWidth));
+    std::uint32_t row = firstRowOfCoo_;
     if (row == CouponTable::kNoRow) {
       throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + " na linha " +
                       LineText(lineNumber));
     }
     // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
     for (; row != CouponTable::kNoRow; row = coupons_.NextWithSameCoo(row)) {
-      TakeCoupon(coupons_.Row(row), e15, share);
+      TakeCoupon(coupons_.Row(row), netTotal, share);
     }
 
     const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
-      const long double netTotal = StrToInt(Field(e15, kNetTotalPos, kNetTotalWidth));
-      servicesValue = FitAmount(netTotal - share, "Valor dos serviços", lineNumber);
+      servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
       servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
     }
     // The product code's digits 10 to 14 once padded to 14.
@@ -183,19 +244,19 @@ class RpsBatch {
     product.copy(serviceCodeChars + kProductWidth - product.size(), product.size());
     const std::string_view serviceCode(serviceCodeChars + 9, 5);
 
-    text_.clear();
-    text_ += "3RPS-C";
+    line_.Clear();
+    line_.Add("3RPS-C");
     AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
-    AppendZeroPaddedField(text_, Field(e15, kCcfPos, kCcfWidth), 12);
-    text_ += issueDate_;
-    text_ += cancelled ? 'C' : 'T';
-    AppendZeroPadded(text_, servicesValue, 15);
+    line_.AddZeroPaddedField(Field(e15, kCcfPos, kCcfWidth), 12);
+    line_.Add(issueDate_);
+    line_.Add(cancelled ? 'C' : 'T');
+    line_.AddZeroPadded(servicesValue, 15);
     // A coupon's discount is already off the services value and is no legal deduction of the
     // tax base, and São Paulo refuses any deduction on a coupon line.
-    text_ += kZeroAmount;
-    text_ += serviceCode;
-    AppendZeroPaddedField(text_, Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
-    text_ += '2';
+    line_.Add(kZeroAmount);
+    line_.Add(serviceCode);
+    line_.AddZeroPaddedField(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
+    line_.Add('2');
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
     EmitLine();
@@ -205,8 +266,8 @@ class RpsBatch {
   // The item number is unique within its coupon and the RPS number is the coupon's CCF, so
   // series and number together name one RPS even when a coupon has several service items.
   void AppendSeries(std::string_view itemNumber) {
-    text_ += itemNumber;
-    text_.append(kSeriesWidth - itemNumber.size(), ' ');
+    line_.Add(itemNumber);
+    line_.AddRepeated(' ', kSeriesWidth - itemNumber.size());
   }
 
   // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
@@ -219,12 +280,12 @@ class RpsBatch {
     }
     const int indicator = buyerIndicator_;
     if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
-      text_ += kNoBuyer;
+      line_.Add(kNoBuyer);
       return;
     }
-    text_ += static_cast<char>('0' + indicator);
+    line_.Add(static_cast<char>('0' + indicator));
     // A number shorter than its field would move the description; zeros keep it in place.
-    AppendZeroPaddedField(text_, buyer_, 14);
+    line_.AddZeroPaddedField(buyer_, 14);
   }
 
   // The description is mandatory: an item without one is named by its service code.
@@ -234,19 +295,19 @@ class RpsBatch {
     while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
     while (end > 0 && IsBlank(description[end - 1])) --end;
     if (end > 0) {
-      text_ += description.substr(0, end);
+      line_.Add(description.substr(0, end));
       return;
     }
-    text_ += kDescriptionForBlank;
-    text_ += serviceCode;
+    line_.Add(kDescriptionForBlank);
+    line_.Add(serviceCode);
   }
 
-  void TakeCoupon(const Coupon& coupon, std::string_view e15, double& share) {
+  void TakeCoupon(const Coupon& coupon, const NetTotal& itemNetTotal, double& share) {
     buyer_ = TrimmedView(coupon.buyerNumber.view());
     issueDate_ = coupon.issueDate.view();
     cancelFlag_ = coupon.cancelFlag.view();
     if (coupon.discountRate > 0) {
-      const long double netTotal = StrToFloat(Field(e15, kNetTotalPos, kNetTotalWidth));
+      const long double netTotal = itemNetTotal.AsDecimal();
       share = ItemShare(netTotal, coupon.discountRate);
       const long double rest =
           coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
@@ -262,16 +323,7 @@ class RpsBatch {
       throw UserError(std::string(what) + " não cabe no campo de 15 dígitos do arquivo RPS (" +
                       FloatToStr(amount) + ") na linha " + LineText(lineNumber));
     }
-    return TruncateAmount(amount);
-  }
-
-  // static_cast from extended precision switches the x87 rounding mode on every call. Within
-  // the field's range a double holds every whole number, so the double's truncation is at most
-  // one above the exact one, and only when rounding carried it to the next whole number.
-  static std::int64_t TruncateAmount(long double amount) {
-    auto whole = static_cast<std::int64_t>(static_cast<double>(amount));
-    if (static_cast<long double>(whole) > amount) --whole;
-    return whole;
+    return WholePartBelow2To52(amount);  // the field's 15 digits stay below 2^50
   }
 
   static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {
@@ -288,7 +340,9 @@ class RpsBatch {
   WholeFileWriter& out_;
   CouponTable coupons_;
 
-  std::string previousCoo_ = "000000";
+  std::string previousCoo_;
+  bool cooSeen_ = false;
+  std::uint32_t firstRowOfCoo_ = CouponTable::kNoRow;
   double runningDiscount_ = 0;
   // Views into the coupon table, whose rows stay where they are.
   std::string_view buyer_;
@@ -298,7 +352,7 @@ class RpsBatch {
   std::string_view cancelFlag_;
   std::int64_t servicesTotal_ = 0;
   std::int64_t lineCount_ = 0;
-  std::string text_;
+  LineBuffer line_;
   RpsChecker checker_;
   ConversionOutcome outcome_;
   bool headerWritten_ = false;

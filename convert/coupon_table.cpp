@@ -1,5 +1,7 @@
 #include "convert/coupon_table.h"
 
+#include <cstring>
+
 #include "base/errors.h"
 #include "convert/cotepe_reader.h"
 #include "convert/discount.h"
@@ -22,6 +24,11 @@ constexpr std::size_t kBuyerPos = 178, kBuyerWidth = 14;
 
 std::uint64_t CouponTable::Key(std::string_view coo) {
   std::uint64_t key = coo.size();
+  if (coo.size() == 6) {  // nearly every COO: its bytes moved in one piece (little-endian)
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, coo.data(), 6);
+    return key | bytes << 8;
+  }
   for (std::size_t i = 0; i < coo.size() && i < 6; ++i) {
     key |= std::uint64_t{static_cast<unsigned char>(coo[i])} << (8 * (i + 1));
   }
@@ -34,14 +41,12 @@ CouponTable::~CouponTable() = default;
 // COOs are nearly always six digits counting up: their number as the hash puts neighbouring
 // coupons in neighbouring slots, with no collision among them. Other COOs are mixed.
 std::uint64_t CouponTable::Hash(std::uint64_t key) {
-  std::uint64_t number = 0;
-  bool digits = (key & 0xFF) == 6;
-  for (int i = 1; i <= 6 && digits; ++i) {
-    const auto digit = static_cast<unsigned>(key >> (8 * i) & 0xFF) - unsigned{'0'};
-    digits = digit <= 9;
-    number = number * 10 + digit;
-  }
-  if (digits) return number;
+  // "00" and the six characters make eight digits to read at once.
+  const std::uint64_t eight = (key >> 8) << 16 | 0x3030;
+  char chars[8];
+  std::memcpy(chars, &eight, sizeof chars);
+  std::uint32_t number = 0;
+  if ((key & 0xFF) == 6 && ReadEightDigits(chars, number)) return number;
   std::uint64_t h = key ^ key >> 33;
   h *= 0xFF51AFD7ED558CCDULL;
   h ^= h >> 33;
@@ -50,45 +55,49 @@ std::uint64_t CouponTable::Hash(std::uint64_t key) {
 }
 
 std::size_t CouponTable::SlotOf(std::uint64_t key) const {
-  const std::size_t mask = chains_.size() - 1;
+  const std::size_t mask = chainSlots_ - 1;
+  const Chain* chains = Chains();
   for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
-    const std::uint32_t first = chains_[i].first;
-    if (first == kNoRow || Key(Row(first).coo.view()) == key) return i;
+    const std::uint32_t firstPlusOne = chains[i].firstPlusOne;
+    if (firstPlusOne == 0 || Key(Row(firstPlusOne - 1).coo.view()) == key) return i;
   }
 }
 
 void CouponTable::GrowChains() {
-  std::vector<Chain> old = std::move(chains_);
-  chains_.assign(old.empty() ? 1024 : old.size() * 2, Chain{});
-  for (const Chain& chain : old) {
-    if (chain.first != kNoRow) chains_[SlotOf(Key(Row(chain.first).coo.view()))] = chain;
+  PageBlock old = std::move(chains_);
+  const std::size_t oldSlots = chainSlots_;
+  chainSlots_ = oldSlots == 0 ? 1024 : oldSlots * 2;
+  chains_ = PageBlock(chainSlots_ * sizeof(Chain));
+  const auto* oldChains = static_cast<const Chain*>(old.data());
+  for (std::size_t i = 0; i < oldSlots; ++i) {
+    const Chain& chain = oldChains[i];
+    if (chain.firstPlusOne != 0) {
+      Chains()[SlotOf(Key(Row(chain.firstPlusOne - 1).coo.view()))] = chain;
+    }
   }
 }
 
 void CouponTable::Add(const Coupon& coupon) {
-  if (size_ >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
-  const auto row = static_cast<std::uint32_t>(size_);
-  if (row % kBlockRows == 0) blocks_.push_back(std::make_unique<Block>());
-  Block& block = *blocks_.back();
-  block.coupons[row % kBlockRows] = coupon;
-  block.nextSameCoo[row % kBlockRows] = kNoRow;
-  ++size_;
+  if (coupons_.size() >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
+  const auto row = static_cast<std::uint32_t>(coupons_.size());
+  coupons_.push_back(coupon);
+  nextSameCoo_.push_back(kNoRow);
 
-  if ((chainCount_ + 1) * 10 > chains_.size() * 7) GrowChains();
+  if ((chainCount_ + 1) * 10 > chainSlots_ * 7) GrowChains();
   const std::uint64_t key = Key(coupon.coo.view());
-  Chain& chain = chains_[SlotOf(key)];
-  if (chain.first == kNoRow) {
-    chain = Chain{row, row};
+  Chain& chain = Chains()[SlotOf(key)];
+  if (chain.firstPlusOne == 0) {
+    chain = Chain{row + 1, row + 1};
     ++chainCount_;
   } else {
-    blocks_[chain.last / kBlockRows]->nextSameCoo[chain.last % kBlockRows] = row;
-    chain.last = row;
+    nextSameCoo_[chain.lastPlusOne - 1] = row;
+    chain.lastPlusOne = row + 1;
   }
 }
 
 std::uint32_t CouponTable::FirstWithCoo(std::string_view coo) const {
-  if (coo.size() > 6 || chains_.empty()) return kNoRow;
-  return chains_[SlotOf(Key(coo))].first;
+  if (coo.size() > 6 || chainSlots_ == 0) return kNoRow;
+  return Chains()[SlotOf(Key(coo))].firstPlusOne - 1;
 }
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {

@@ -3,9 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
-#include <vector>
+
+#include "base/growing_array.h"
+#include "base/page_memory.h"
 
 namespace vizod {
 
@@ -53,28 +54,18 @@ class CouponTable {
   // The first row whose COO equals `coo` exactly (case and blanks count), or kNoRow.
   std::uint32_t FirstWithCoo(std::string_view coo) const;
   // The next row after `row` with the same COO, or kNoRow.
-  std::uint32_t NextWithSameCoo(std::uint32_t row) const {
-    return blocks_[row / kBlockRows]->nextSameCoo[row % kBlockRows];
-  }
+  std::uint32_t NextWithSameCoo(std::uint32_t row) const { return nextSameCoo_[row]; }
 
-  const Coupon& Row(std::uint32_t row) const {
-    return blocks_[row / kBlockRows]->coupons[row % kBlockRows];
-  }
-  std::size_t Size() const { return size_; }
+  const Coupon& Row(std::uint32_t row) const { return coupons_[row]; }
+  std::size_t Size() const { return coupons_.size(); }
 
  private:
-  // Rows in blocks of fixed size: growing never copies them, nor needs room for them twice.
-  static constexpr std::size_t kBlockRows = 4096;
-  struct Block {
-    Coupon coupons[kBlockRows];
-    std::uint32_t nextSameCoo[kBlockRows];
-  };
-
-  // The rows of one COO, found by open addressing with linear probing; `first` is kNoRow in a
-  // free slot. The COO itself is read from the first row.
+  // The rows of one COO, found by open addressing with linear probing. Rows are kept one above
+  // their number, so that the zero-filled slots of a new table are free. The COO itself is read
+  // from the first row.
   struct Chain {
-    std::uint32_t first = kNoRow;
-    std::uint32_t last = kNoRow;
+    std::uint32_t firstPlusOne;
+    std::uint32_t lastPlusOne;
   };
 
   // A COO of up to six characters packed with its length into one number: no text per key.
@@ -82,10 +73,12 @@ class CouponTable {
   static std::uint64_t Hash(std::uint64_t key);
   std::size_t SlotOf(std::uint64_t key) const;
   void GrowChains();
+  Chain* Chains() const { return static_cast<Chain*>(chains_.data()); }
 
-  std::vector<std::unique_ptr<Block>> blocks_;
-  std::size_t size_ = 0;
-  std::vector<Chain> chains_;
+  GrowingArray<Coupon> coupons_;
+  GrowingArray<std::uint32_t> nextSameCoo_;
+  PageBlock chains_;
+  std::size_t chainSlots_ = 0;  // a power of two
   std::size_t chainCount_ = 0;
 };
 

@@ -46,7 +46,7 @@ CouponDiscount PercentDiscount(std::string_view subtotalField, std::string_view 
 }
 
 double ItemShare(long double netTotal, double rate) {
-  return HeldAsDouble(std::trunc(netTotal * rate / 10000.0L));
+  return HeldAsDouble(TruncateTowardZero(netTotal * rate / 10000.0L));
 }
 
 }  // namespace vizod

@@ -1,5 +1,6 @@
 #include "convert/field_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -27,24 +28,26 @@ int Mod11CheckDigit(const int* digits, const std::array<int, N>& weights) {
 }
 
 // Positions are counted from 1, as in the published rules.
-int DigitAt(const std::string& working, std::size_t position) {
-  return StrToInt(std::string_view(working).substr(position - 1, 1));
+int DigitAt(std::string_view working, std::size_t position) {
+  const char c = working[position - 1];
+  if (c >= '0' && c <= '9') return c - '0';
+  return StrToInt(working.substr(position - 1, 1));  // refuses it, by name
 }
 
 // Every character that a test reads is read, in order, before any comparison: a number whose
 // last character is no digit fails the same way whether or not the digits before it match.
 template <std::size_t N>
-std::array<int, N> DigitsFrom(const std::string& working, std::size_t firstPosition) {
+std::array<int, N> DigitsFrom(std::string_view working, std::size_t firstPosition) {
   std::array<int, N> digits{};
   for (std::size_t i = 0; i < N; ++i) digits[i] = DigitAt(working, firstPosition + i);
   return digits;
 }
 
-bool PassesCpfTest(const std::string& working) {
+bool PassesCpfTest(std::string_view working) {
   return CpfCheckDigitsMatch(DigitsFrom<11>(working, 6));
 }
 
-bool PassesCnpjTest(const std::string& working) {
+bool PassesCnpjTest(std::string_view working) {
   return CnpjCheckDigitsMatch(DigitsFrom<14>(working, 3));
 }
 
@@ -76,9 +79,18 @@ std::string DigitsOnly(std::string_view text) {
 }
 
 int ClassifyTaxpayerNumber(std::string_view number) {
-  std::string working(number);
-  if (working.size() < kWorkingWidth) working.insert(0, kWorkingWidth - working.size(), '0');
-  if (working == std::string(kWorkingWidth, '0')) return kTaxpayerNone;
+  // Padded in place: a buyer's number is classified for every coupon.
+  std::array<char, kWorkingWidth> padded;
+  std::string_view working = number;
+  if (number.size() < kWorkingWidth) {
+    const std::size_t zeros = kWorkingWidth - number.size();
+    std::fill_n(padded.begin(), zeros, '0');
+    number.copy(padded.data() + zeros, number.size());
+    working = std::string_view(padded.data(), padded.size());
+  }
+  if (working.size() == kWorkingWidth && working.find_first_not_of('0') == std::string_view::npos) {
+    return kTaxpayerNone;
+  }
   if (working.compare(2, 3, "000") == 0) {
     if (PassesCpfTest(working)) return kTaxpayerCpf;
     return PassesCnpjTest(working) ? kTaxpayerCnpj : kTaxpayerInvalid;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -53,7 +54,53 @@ constexpr int kSignificantDigits = 15;
 // std::from_chars is not used: some C++ libraries (MinGW's) read a long double through a double
 // and lose the digits that extended precision holds. strtold keeps them but reads the C
 // library's current decimal point, which is put in place of ours.
+// Powers of ten up to the largest that extended precision holds exactly (5^27 < 2^64).
+constexpr long double kExactPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                             1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                             1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                             1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kLargestExactPower = 27;
+
+// The value of checked digits when their significant digits fit 64 bits and the power of ten is
+// exact: one multiplication or division of two exact numbers, rounded once to the nearest, gives
+// the correctly rounded value that strtold gives. A rate as this program writes it (15
+// significant digits) is always such a number.
+std::optional<long double> ExactSmallDecimal(std::string_view digits) {
+  std::uint64_t significand = 0;
+  int significantDigits = 0;
+  int exponent = 0;
+  std::size_t pos = 0;
+  bool afterPoint = false;
+  for (; pos < digits.size() && digits[pos] != 'e' && digits[pos] != 'E'; ++pos) {
+    if (digits[pos] == '.') {
+      afterPoint = true;
+      continue;
+    }
+    const int digit = digits[pos] - '0';
+    if (significantDigits > 0 || digit != 0) {
+      if (++significantDigits > 19) return std::nullopt;
+      significand = significand * 10 + static_cast<unsigned>(digit);
+    }
+    if (afterPoint) --exponent;
+  }
+  if (pos < digits.size()) {
+    bool negative = false;
+    if (digits[++pos] == '+' || digits[pos] == '-') negative = digits[pos++] == '-';
+    int stated = 0;
+    for (; pos < digits.size(); ++pos) {
+      if (stated > 1000) return std::nullopt;
+      stated = stated * 10 + (digits[pos] - '0');
+    }
+    exponent += negative ? -stated : stated;
+  }
+  if (significand == 0) return 0.0L;
+  if (exponent < -kLargestExactPower || exponent > kLargestExactPower) return std::nullopt;
+  const auto value = static_cast<long double>(significand);
+  return exponent >= 0 ? value * kExactPowersOfTen[exponent] : value / kExactPowersOfTen[-exponent];
+}
+
 std::optional<long double> ParseUnsignedDecimal(std::string_view digits) {
+  if (const auto exact = ExactSmallDecimal(digits)) return exact;
   const std::string_view point = std::localeconv()->decimal_point;
   std::string local;
   for (char c : digits) {
@@ -94,6 +141,12 @@ std::int32_t StrToInt(std::string_view text) {
   const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
   std::int64_t magnitude = 0;
   if (base == 10) {
+    // The magnitude only grows, digit by digit, so a check after eight of them is as good.
+    for (std::uint32_t eight = 0;
+         pos + 8 <= text.size() && ReadEightDigits(text.data() + pos, eight); pos += 8) {
+      magnitude = magnitude * 100'000'000 + eight;
+      if (magnitude > limit) ThrowNotInteger(text);
+    }
     for (; pos < text.size(); ++pos) {
       const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
       if (digit > 9) ThrowNotInteger(text);
@@ -112,6 +165,8 @@ std::int32_t StrToInt(std::string_view text) {
 }
 
 long double StrToFloat(std::string_view text) {
+  // Plain digits, the usual amount, read as the general path below would read them.
+  if (std::int64_t plain = 0; ReadDigits(text, plain)) return static_cast<long double>(plain);
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && text[begin] == ' ') ++begin;
@@ -128,6 +183,10 @@ long double StrToFloat(std::string_view text) {
   const std::size_t mantissaBegin = pos;
   // The integer digits' value, which counts only when they are all there is and at most 18.
   std::uint64_t whole = 0;
+  for (std::uint32_t eight = 0; pos + 8 <= body.size() && ReadEightDigits(body.data() + pos, eight);
+       pos += 8) {
+    whole = whole * 100'000'000 + eight;
+  }
   for (; pos < body.size() && IsDigit(body[pos]); ++pos) whole = whole * 10 + (body[pos] - '0');
   std::size_t digitCount = pos - mantissaBegin;
   std::size_t afterDigits = pos;

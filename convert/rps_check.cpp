@@ -1,5 +1,6 @@
 #include "convert/rps_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -7,11 +8,14 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
+#include "base/page_memory.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/field_helpers.h"
+#include "convert/number_text.h"
 
 namespace vizod {
 
@@ -204,7 +208,8 @@ constexpr std::size_t kDescriptionPos = 88;
 // The text at a 1-based position, cut by the line's end.
 std::string_view At(std::string_view line, std::size_t position, std::size_t width) {
   if (position > line.size()) return {};
-  return line.substr(position - 1, width);
+  const std::size_t start = position - 1;
+  return {line.data() + start, std::min(width, line.size() - start)};
 }
 
 char CharAt(std::string_view line, std::size_t position) {
@@ -213,22 +218,17 @@ char CharAt(std::string_view line, std::size_t position) {
 
 constexpr std::int64_t kNotANumber = -1;
 
-// The value of a numeric field, which is whole only when every one of its `width` characters
-// is a digit; kNotANumber otherwise. At most 18 digits.
-std::int64_t NumberValue(std::string_view field, std::size_t width) {
-  if (field.size() != width) return kNotANumber;
+// The value of a numeric field, which is whole only when every one of its `Width` characters
+// is a digit; kNotANumber otherwise.
+template <std::size_t Width>
+std::int64_t NumberValue(std::string_view field) {
   std::int64_t value = 0;
-  for (char c : field) {
-    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-    if (digit > 9) return kNotANumber;
-    value = value * 10 + digit;
-  }
-  return value;
+  return field.size() == Width && ReadFixedDigits<Width>(field.data(), value) ? value : kNotANumber;
 }
 
 // An AAAAMMDD field as the number AAAAMMDD, or 0 when it is no calendar date.
 int DateValue(std::string_view field) {
-  const auto value = static_cast<int>(NumberValue(field, 8));
+  const auto value = static_cast<int>(NumberValue<8>(field));
   if (value <= 0) return 0;
   const std::chrono::year_month_day date{
       std::chrono::year{value / 10000},
@@ -277,18 +277,20 @@ class RpsKeySet {
  public:
   // Adds the key; gives 0 when it is new, else the line that used it first.
   std::uint32_t Insert(std::string_view series, std::int64_t number, std::uint32_t line) {
-    Slot key = MakeKey(series, number);
-    key.line = line;
-    if (!hashed_ && history_.size() > 0 && number < NumberOf(history_.Back())) MoveToHashTable();
+    const Slot key = MakeKey(series, number, line);
+    if (!hashed_ && history_.size() > 0 && number < history_.LastNumber()) MoveToHashTable();
     if (hashed_) return Place(key);
-    std::size_t sameNumber = 0;
-    for (std::size_t i = history_.size(); i > 0 && NumberOf(history_[i - 1]) == number; --i) {
-      if (SameKey(history_[i - 1], key)) return history_[i - 1].line;
-      ++sameNumber;
+    if (runSize_ == 0 || NumberOf(run_[0]) != number) runSize_ = 0;
+    for (std::size_t i = 0; i < runSize_; ++i) {
+      if (SameKey(run_[i], key)) return LineOf(run_[i]);
     }
-    history_.PushBack(key);
+    history_.Append(key, number, line);
     // Many series under one number would make every search long.
-    if (sameNumber >= kMaxSameNumber) MoveToHashTable();
+    if (runSize_ == kMaxSameNumber) {
+      MoveToHashTable();
+    } else {
+      run_[runSize_++] = key;
+    }
     return 0;
   }
 
@@ -296,56 +298,68 @@ class RpsKeySet {
   static constexpr std::uint64_t kNumberMask = (std::uint64_t{1} << 40) - 1;
   static constexpr std::size_t kMaxSameNumber = 64;
 
+  // Two whole words, each written at once: a key is made and copied on every line.
   struct Slot {
     std::uint64_t low = 0;   // the number (40 bits) and the series' first three bytes
-    std::uint32_t line = 0;  // 0: free slot
-    std::uint16_t high = 0;  // the series' last two bytes
+    std::uint64_t rest = 0;  // the series' last two bytes, and the line in the upper half (0: free)
   };
 
-  static Slot MakeKey(std::string_view series, std::int64_t number) {
+  static Slot MakeKey(std::string_view series, std::int64_t number, std::uint32_t line) {
     // A series cut by the line's end keeps zero bytes where it has none, unlike blanks.
-    std::array<unsigned char, 5> bytes{};
-    for (std::size_t i = 0; i < series.size() && i < bytes.size(); ++i) {
-      bytes[i] = static_cast<unsigned char>(series[i]);
+    std::uint64_t bytes = 0;
+    if (series.size() >= 5) {
+      std::uint32_t firstFour = 0;
+      std::memcpy(&firstFour, series.data(), sizeof firstFour);
+      bytes = firstFour | std::uint64_t{static_cast<unsigned char>(series[4])} << 32;
+    } else {
+      for (std::size_t i = 0; i < series.size(); ++i) {
+        bytes |= std::uint64_t{static_cast<unsigned char>(series[i])} << (8 * i);
+      }
     }
-    Slot key;
-    key.low = static_cast<std::uint64_t>(number) | std::uint64_t{bytes[0]} << 40 |
-              std::uint64_t{bytes[1]} << 48 | std::uint64_t{bytes[2]} << 56;
-    key.high = static_cast<std::uint16_t>(bytes[3] | bytes[4] << 8);
-    return key;
+    return {static_cast<std::uint64_t>(number) | (bytes & 0xFFFFFF) << 40,
+            bytes >> 24 | std::uint64_t{line} << 32};
+  }
+
+  static std::uint32_t LineOf(const Slot& slot) {
+    return static_cast<std::uint32_t>(slot.rest >> 32);
   }
 
   static std::int64_t NumberOf(const Slot& slot) {
     return static_cast<std::int64_t>(slot.low & kNumberMask);
   }
 
-  static bool SameKey(const Slot& a, const Slot& b) { return a.low == b.low && a.high == b.high; }
+  static bool SameKey(const Slot& a, const Slot& b) {
+    return a.low == b.low &&
+           static_cast<std::uint16_t>(a.rest) == static_cast<std::uint16_t>(b.rest);
+  }
 
   std::size_t Index(const Slot& key) const {
-    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (key.high + 1ULL) * 0xC2B2AE3D27D4EB4FULL;
+    const std::uint64_t high = key.rest & 0xFFFF;
+    std::uint64_t h = key.low * 0x9E3779B97F4A7C15ULL ^ (high + 1) * 0xC2B2AE3D27D4EB4FULL;
     h ^= h >> 29;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+    return static_cast<std::size_t>(h) & (slotCount_ - 1);
   }
 
   std::uint32_t Place(const Slot& key) {
-    if ((count_ + 1) * 10 > slots_.size() * 7) Grow(slots_.empty() ? 1024 : slots_.size() * 2);
-    for (std::size_t i = Index(key);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.line == 0) {
+    if ((count_ + 1) * 10 > slotCount_ * 7) Grow(slotCount_ == 0 ? 1024 : slotCount_ * 2);
+    for (std::size_t i = Index(key);; i = (i + 1) & (slotCount_ - 1)) {
+      Slot& slot = static_cast<Slot*>(slots_.data())[i];
+      if (LineOf(slot) == 0) {
         slot = key;
         ++count_;
         return 0;
       }
-      if (SameKey(slot, key)) return slot.line;
+      if (SameKey(slot, key)) return LineOf(slot);
     }
   }
 
   void Grow(std::size_t size) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(size, Slot{});
+    const PageBlock old = std::exchange(slots_, PageBlock(size * sizeof(Slot)));
+    const std::size_t oldSize = std::exchange(slotCount_, size);
     count_ = 0;
-    for (const Slot& slot : old) {
-      if (slot.line != 0) Place(slot);
+    for (std::size_t i = 0; i < oldSize; ++i) {
+      const Slot& slot = static_cast<const Slot*>(old.data())[i];
+      if (LineOf(slot) != 0) Place(slot);
     }
   }
 
@@ -354,36 +368,125 @@ class RpsKeySet {
     std::size_t size = 1024;
     while (history_.size() * 10 >= size * 7) size *= 2;
     Grow(size);
-    for (std::size_t i = 0; i < history_.size(); ++i) Place(history_[i]);
+    history_.ForEach([this](const Slot& key) { Place(key); });
     history_.Clear();
   }
 
-  // Keys in blocks of fixed size: growing never copies them, nor needs room for them twice.
-  class History {
+  // The keys while the numbers ascend, in file order, packed: each key's number and line as the
+  // difference from the key before (LEB128), then its series' five bytes; some 7 bytes a key
+  // rather than 16. They are only appended, and read once, in order, if the numbers turn back.
+  class PackedKeys {
    public:
-    std::size_t size() const { return size_; }
-    const Slot& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-    const Slot& Back() const { return (*this)[size_ - 1]; }
-    void PushBack(const Slot& key) {
-      if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Slot[]>(kBlock));
-      blocks_[size_ / kBlock][size_ % kBlock] = key;
-      ++size_;
+    std::size_t size() const { return count_; }
+    std::int64_t LastNumber() const { return lastNumber_; }
+
+    void Append(const Slot& key, std::int64_t number, std::uint32_t line) {
+      if (blocks_.empty() || blocks_.back().used + kLongestRecord > blocks_.back().bytes.size()) {
+        NewBlock();
+      }
+      Block& block = blocks_.back();
+      unsigned char* const start = static_cast<unsigned char*>(block.bytes.data()) + block.used;
+      unsigned char* end = PutVarint(start, static_cast<std::uint64_t>(number - lastNumber_));
+      end = PutVarint(end, line - lastLine_);  // lines ascend; a count past 2^32 wraps alike
+      const std::uint64_t series = key.low >> 40 | (key.rest & 0xFFFF) << 24;
+      for (int i = 0; i < 5; ++i) *end++ = static_cast<unsigned char>(series >> (8 * i));
+      block.used += static_cast<std::size_t>(end - start);
+      lastNumber_ = number;
+      lastLine_ = line;
+      ++count_;
     }
-    void Clear() {
-      blocks_.clear();
-      size_ = 0;
+
+    template <class Visit>
+    void ForEach(Visit visit) const {
+      std::uint64_t number = 0;
+      std::uint32_t line = 0;
+      for (const Block& block : blocks_) {
+        const auto* next = static_cast<const unsigned char*>(block.bytes.data());
+        const unsigned char* end = next + block.used;
+        while (next < end) {
+          std::uint64_t delta = 0;
+          next = GetVarint(next, delta);
+          number += delta;
+          next = GetVarint(next, delta);
+          line += static_cast<std::uint32_t>(delta);
+          std::uint64_t series = 0;
+          for (int i = 0; i < 5; ++i) series |= std::uint64_t{*next++} << (8 * i);
+          visit(Slot{number | (series & 0xFFFFFF) << 40, series >> 24 | std::uint64_t{line} << 32});
+        }
+      }
     }
+
+    void Clear() { *this = PackedKeys(); }
 
    private:
-    static constexpr std::size_t kBlock = 4096;
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
-    std::size_t size_ = 0;
+    // A number of 40 bits and a line of 32 take at most 6 and 5 bytes, and the series 5.
+    static constexpr std::size_t kLongestRecord = 16;
+    static constexpr std::size_t kFirstBlockBytes = 4096;
+
+    struct Block {
+      PageBlock bytes;
+      std::size_t used = 0;
+    };
+
+    static unsigned char* PutVarint(unsigned char* out, std::uint64_t value) {
+      while (value >= 0x80) {
+        *out++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+      }
+      *out++ = static_cast<unsigned char>(value);
+      return out;
+    }
+
+    static const unsigned char* GetVarint(const unsigned char* in, std::uint64_t& value) {
+      value = 0;
+      for (int shift = 0;; shift += 7) {
+        const unsigned char byte = *in++;
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return in;
+      }
+    }
+
+    // Blocks double in size, so that a small batch stays small; a record never spans two.
+    void NewBlock() {
+      const std::size_t bytes =
+          blocks_.empty() ? kFirstBlockBytes : blocks_.back().bytes.size() * 2;
+      blocks_.push_back(Block{PageBlock(bytes), 0});
+    }
+
+    std::vector<Block> blocks_;
+    std::size_t count_ = 0;
+    std::int64_t lastNumber_ = 0;
+    std::uint32_t lastLine_ = 0;
   };
 
-  History history_;          // while the numbers ascend, in file order
-  std::vector<Slot> slots_;  // afterwards: open addressing, linear probing
+  PackedKeys history_;
+  // The keys of the history's last number, where a repeated key can only be.
+  std::array<Slot, kMaxSameNumber> run_;
+  std::size_t runSize_ = 0;
+  // Afterwards: open addressing, linear probing, slotCount_ (a power of two) slots.
+  PageBlock slots_;
+  std::size_t slotCount_ = 0;
   std::size_t count_ = 0;
   bool hashed_ = false;
+};
+
+// A field of the last line, kept to tell whether the next line repeats it: the lines of a coupon
+// share some. `Width` is the field's width; a field cut by the line's end is shorter.
+template <std::size_t Width>
+class RememberedField {
+ public:
+  bool Holds(std::string_view field) const {
+    if (field.size() != size_) return false;
+    // The full width, the usual case, compares in a few whole words.
+    if (size_ == Width) return std::memcmp(chars_.data(), field.data(), Width) == 0;
+    return field == std::string_view(chars_.data(), size_);
+  }
+
+  void Keep(std::string_view field) { size_ = field.copy(chars_.data(), Width); }
+
+ private:
+  std::array<char, Width> chars_{};
+  std::size_t size_ = 0;
 };
 
 // A running sum of 15-digit amounts that stays exact up to the trailer's limit and then only
@@ -457,7 +560,7 @@ class RpsChecker::Rules {
  private:
   void CheckHeader(std::string_view line) {
     if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
-    if (NumberValue(At(line, 5, 8), 8) == kNotANumber) Report(Rule::kHeaderIm);
+    if (NumberValue<8>(At(line, 5, 8)) == kNotANumber) Report(Rule::kHeaderIm);
     const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
                                       Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
     const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
@@ -498,7 +601,7 @@ class RpsChecker::Rules {
     }
     CheckAmounts(At(line, 33, 15), At(line, 48, 15));
     CheckServiceCode(At(line, 63, 5));
-    if (NumberValue(At(line, 68, 4), 4) == kNotANumber) {
+    if (NumberValue<4>(At(line, 68, 4)) == kNotANumber) {
       Report(Rule::kRate, Quoted(At(line, 68, 4)));
     }
     CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
@@ -508,7 +611,7 @@ class RpsChecker::Rules {
   }
 
   void CheckRpsKey(std::string_view series, std::string_view numberField) {
-    const std::int64_t number = NumberValue(numberField, 12);
+    const std::int64_t number = NumberValue<12>(numberField);
     if (number == kNotANumber) {
       Report(Rule::kRpsNumber, Quoted(numberField));
       return;
@@ -528,8 +631,8 @@ class RpsChecker::Rules {
 
   void CheckIssueDate(std::string_view field) {
     // The lines of one coupon share their date: it is read once.
-    if (field != lastDateField_) {
-      lastDateField_.assign(field);
+    if (!lastDateField_.Holds(field)) {
+      lastDateField_.Keep(field);
       lastDate_ = DateValue(field);
     }
     const int date = lastDate_;
@@ -546,8 +649,8 @@ class RpsChecker::Rules {
   }
 
   void CheckAmounts(std::string_view servicesField, std::string_view deductionsField) {
-    const std::int64_t services = NumberValue(servicesField, 15);
-    const std::int64_t deductions = NumberValue(deductionsField, 15);
+    const std::int64_t services = NumberValue<15>(servicesField);
+    const std::int64_t deductions = NumberValue<15>(deductionsField);
     AddToTotals(services, deductions);
     if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
     if (deductions == kNotANumber) Report(Rule::kDeductionsValue, Quoted(deductionsField));
@@ -559,7 +662,7 @@ class RpsChecker::Rules {
   // Types 2 and 3 share the positions of the amounts that the trailer sums.
   void CountOtherDetailLine(std::string_view line) {
     ++detailLines_;
-    AddToTotals(NumberValue(At(line, 33, 15), 15), NumberValue(At(line, 48, 15), 15));
+    AddToTotals(NumberValue<15>(At(line, 33, 15)), NumberValue<15>(At(line, 48, 15)));
   }
 
   void AddToTotals(std::int64_t services, std::int64_t deductions) {
@@ -576,7 +679,7 @@ class RpsChecker::Rules {
   }
 
   void CheckServiceCode(std::string_view field) {
-    const std::int64_t code = NumberValue(field, 5);
+    const std::int64_t code = NumberValue<5>(field);
     if (code == kNotANumber) {
       Report(Rule::kServiceCode, Quoted(field));
     } else if (code == 0) {
@@ -608,11 +711,11 @@ class RpsChecker::Rules {
 
   // The lines of one coupon share their buyer: it is judged once.
   BuyerVerdict JudgeBuyer(char indicator, std::string_view number) {
-    if (indicator == lastIndicator_ && number == lastBuyer_) return lastVerdict_;
+    if (indicator == lastIndicator_ && lastBuyer_.Holds(number)) return lastVerdict_;
     lastIndicator_ = indicator;
-    lastBuyer_.assign(number);
+    lastBuyer_.Keep(number);
     lastVerdict_ = {};
-    const std::int64_t value = NumberValue(number, 14);
+    const std::int64_t value = NumberValue<14>(number);
     if (value == kNotANumber) {
       lastVerdict_ = {Rule::kBuyerNumber, true};
     } else if (indicator == '3') {
@@ -631,7 +734,7 @@ class RpsChecker::Rules {
   void CheckTrailer(std::string_view line) {
     afterTrailer_ = true;
     const std::string_view countField = At(line, 2, 7);
-    const std::int64_t count = NumberValue(countField, 7);
+    const std::int64_t count = NumberValue<7>(countField);
     if (count == kNotANumber) {
       Report(Rule::kTrailerCountInvalid, Quoted(countField));
     } else if (count != detailLines_) {
@@ -649,7 +752,7 @@ class RpsChecker::Rules {
   }
 
   void CheckTrailerSum(std::string_view field, Rule invalid, Rule differs, const AmountSum& sum) {
-    const std::int64_t stated = NumberValue(field, 15);
+    const std::int64_t stated = NumberValue<15>(field);
     if (stated == kNotANumber) {
       Report(invalid, Quoted(field));
       return;
@@ -696,10 +799,10 @@ class RpsChecker::Rules {
   AmountSum servicesTotal_;
   AmountSum deductionsTotal_;
   RpsKeySet keys_;
-  std::string lastDateField_;
+  RememberedField<8> lastDateField_;
   int lastDate_ = 0;
   char lastIndicator_ = 0;
-  std::string lastBuyer_;
+  RememberedField<14> lastBuyer_;
   BuyerVerdict lastVerdict_;
   bool afterTrailer_ = false;
   bool reportedAfterTrailer_ = false;

@@ -28,6 +28,31 @@ TEST(WholeFileTest, WritesReplaceTheFileAndLeaveNothingBehindOnFailure) {
   EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"a.bin"});
 }
 
+// A file large enough to be synced in the background while it is written comes out whole, in
+// order; abandoned in the middle of such a sync, it leaves nothing behind.
+TEST(WholeFileTest, LargeFilesSyncedWhileWrittenComeOutWhole) {
+  test::TempFolder folder;
+  const std::string path = folder.Path("large.bin");
+  std::string expected;
+  {
+    WholeFileWriter writer(path);
+    for (int block = 0; block < 24; ++block) {
+      const std::string bytes((std::size_t{1} << 20) - 3 + block % 7,
+                              static_cast<char>('A' + block % 26));
+      writer.Write(bytes);
+      expected += bytes;
+    }
+    writer.Commit();
+  }
+  EXPECT_TRUE(test::ReadFile(path) == expected);
+  {
+    WholeFileWriter abandoned(folder.Path("abandoned.bin"));
+    for (int block = 0; block < 12; ++block)
+      abandoned.Write(std::string(std::size_t{1} << 20, 'x'));
+  }
+  EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"large.bin"});
+}
+
 TEST(WholeFileTest, ReadsTellWhyTheyFailed) {
   test::TempFolder folder;
   test::WriteFile(folder.Path("four"), "1234");

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -28,14 +32,30 @@ TEST(StrToIntTest, AcceptedForms) {
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
       {"$7FFFFFFF", 2147483647},
+      {"00000002147483647", 2147483647},
+      {"-0000000002147483648", -2147483647 - 1},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToInt(c.text), c.expected) << c.text;
 }
 
 TEST(StrToIntTest, RejectedFormsNameTheText) {
-  const std::string cases[] = {"",          " ",   "12 ", "1.5",         "1e3",
-                               "$",         "0x",  "12a", "2147483648",  "-2147483649",
-                               "$80000000", "\t5", "- 5", "00000000000A"};
+  const std::string cases[] = {"",
+                               " ",
+                               "12 ",
+                               "1.5",
+                               "1e3",
+                               "$",
+                               "0x",
+                               "12a",
+                               "2147483648",
+                               "-2147483649",
+                               "$80000000",
+                               "\t5",
+                               "- 5",
+                               "00000000000A",
+                               "99999999999999",
+                               "0000000002147483648",
+                               "1234567/"};
   for (const std::string& text : cases) {
     try {
       StrToInt(text);
@@ -44,6 +64,27 @@ TEST(StrToIntTest, RejectedFormsNameTheText) {
       EXPECT_EQ(error.what(), "'" + text + "' is not a valid integer value");
     }
   }
+}
+
+// Every byte in every place of a run of eight digits: only '0' to '9' keep it a number.
+TEST(ReadEightDigitsTest, TakesDigitsOnly) {
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = "12345678";
+      text[place] = static_cast<char>(byte);
+      std::uint32_t value = 0;
+      const bool digit = byte >= '0' && byte <= '9';
+      ASSERT_EQ(ReadEightDigits(text.data(), value), digit) << place << " " << byte;
+      if (digit) {
+        ASSERT_EQ(value, static_cast<std::uint32_t>(std::stoul(text))) << text;
+      }
+    }
+  }
+  std::uint32_t value = 0;
+  ASSERT_TRUE(ReadEightDigits("99999999", value));
+  EXPECT_EQ(value, 99999999u);
+  ASSERT_TRUE(ReadEightDigits("00000000", value));
+  EXPECT_EQ(value, 0u);
 }
 
 TEST(StrToFloatTest, AcceptedForms) {
@@ -72,6 +113,77 @@ TEST(StrToFloatTest, ReadsRateInExtendedPrecision) {
   // double; the digits beyond a double's must be there.
   EXPECT_EQ(StrToFloat("333.333333333333"), 333.333333333333L);
   EXPECT_NE(StrToFloat("0.1"), static_cast<long double>(0.1));
+}
+
+// Every decimal form is read to the same extended-precision value as the C library reads it:
+// rates as this program writes them, and decimals of many lengths and exponents.
+TEST(StrToFloatTest, ReadsEveryDecimalAsTheCLibraryDoes) {
+  std::mt19937_64 random(20261215);
+  std::vector<std::string> texts = {"0.0",
+                                    "000.000e5",
+                                    "1e27",
+                                    "1e28",
+                                    "1e-27",
+                                    "1e-28",
+                                    "9999999999999999999.5",
+                                    "18446744073709551615",
+                                    "0.00000000000000000000000000001",
+                                    "123456789012345678901"};
+  for (int i = 0; i < 20000; ++i) {
+    const double rate =
+        std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 80));
+    texts.push_back(FloatToStr(rate));
+    // Appended piece by piece: g++ 12 misreports an insert into the text (-Wrestrict).
+    const std::string digits = std::to_string(random() % 100000000000000000ULL);
+    const std::size_t point = random() % (digits.size() + 1);
+    std::string decimal(digits, 0, point);
+    decimal += '.';
+    decimal.append(digits, point);
+    decimal += 'e';
+    decimal += std::to_string(static_cast<int>(random() % 70) - 35);
+    texts.push_back(decimal);
+  }
+  for (const std::string& text : texts) {
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    ASSERT_EQ(StrToFloat(text), expected) << text;
+  }
+}
+
+// The same whole number as std::trunc, sign of zero included, for values just off whole numbers,
+// values a double cannot hold, and the edges of the fast way.
+TEST(TruncateTowardZeroTest, AgreesWithTrunc) {
+  std::mt19937_64 random(15122026);
+  std::vector<long double> values = {0.0L,
+                                     -0.0L,
+                                     0.5L,
+                                     -0.5L,
+                                     0x1p52L,
+                                     -0x1p52L,
+                                     0x1p52L - 0.5L,
+                                     -(0x1p52L - 0.5L),
+                                     0x1p63L,
+                                     1e300L,
+                                     -1e300L,
+                                     3.0L - 0x1p-62L,
+                                     -3.0L + 0x1p-62L,
+                                     0x1p-70L,
+                                     -0x1p-70L};
+  for (int i = 0; i < 100000; ++i) {
+    const auto whole =
+        static_cast<long double>(static_cast<std::int64_t>(random() >> (12 + i % 50)));
+    const long double off =
+        std::ldexp(static_cast<long double>(random() % 1000), -static_cast<int>(random() % 70));
+    for (const long double sign : {1.0L, -1.0L}) {
+      values.push_back(sign * (whole + off));
+      values.push_back(sign * (whole - off));
+    }
+  }
+  for (const long double value : values) {
+    const long double expected = std::trunc(value);
+    const long double got = TruncateTowardZero(value);
+    ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+        << static_cast<double>(value) << " gave " << static_cast<double>(got);
+  }
 }
 
 TEST(StrToFloatTest, RejectedFormsNameTheText) {

@@ -204,8 +204,20 @@ TEST(RpsCheckTest, RepeatsAreFoundInAnyOrder) {
   manySeries.push_back({"100  ", 1});
   manySeries.push_back({"100  ", 2});
   manySeries.push_back({"169  ", 1});
+  // More keys than the first blocks of the remembered keys hold, with gaps between numbers and
+  // bytes above 127 in the series, before the numbers turn back.
+  std::vector<Key> longRun;
+  for (int i = 0; i < 3000; ++i)
+    longRun.push_back({i % 2 ? "\xE7"
+                               "01"
+                             : "1",
+                       i * 300000 + 7});
+  longRun.push_back(longRun[5]);
+  longRun.push_back(longRun[2999]);
+  longRun.push_back({longRun[1500].series, longRun[1500].number + 1});
   const Case cases[] = {
       {"ascending numbers", {{"1", 1}, {"2", 1}, {"1", 2}, {"1", 1}}, {{5, 2}}},
+      {"a long ascending run, then numbers that go back", longRun, {{3002, 7}, {3003, 3001}}},
       {"numbers that go back",
        {{"1", 5}, {"1", 3}, {"1", 5}, {"2", 5}, {"1", 3}},
        {{4, 2}, {6, 3}}},
