@@ -62,10 +62,22 @@ class LineBuffer {
   }
 
   void Add(std::string_view text) {
-    if (text.empty()) return;  // a field past the line's end has no bytes to copy, nor an address
-    MakeRoom(text.size());
-    std::memcpy(chars_ + size_, text.data(), text.size());
-    size_ += text.size();
+    const std::size_t count = text.size();
+    if (count == 0) return;  // a field past the line's end has no bytes to copy, nor an address
+    MakeRoom(count);
+    char* to = chars_ + size_;
+    const char* from = text.data();
+    // Most fields are short: two overlapping copies of fixed size cost less than a call.
+    if (count >= 8 && count <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+      std::memcpy(to, from, count);
+    }
+    size_ += count;
   }
 
   void AddRepeated(char c, std::size_t count) {
