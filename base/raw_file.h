@@ -17,10 +17,6 @@ int CreateExclusive(const std::string& path);
 // Bytes written (some, at least one, when it succeeds); -1 on failure.
 long WriteSome(int fd, const char* data, std::size_t size);
 bool SyncToDisk(int fd);
-// Asks the system to start writing these bytes to the disk now, without waiting for them, so
-// that a later SyncToDisk finds most of the file already there. Only a hint: where the platform
-// has no such call it does nothing.
-void StartWritingToDisk(int fd, std::uint64_t offset, std::uint64_t size);
 bool Close(int fd);
 void Remove(const std::string& path);
 // Puts `from` in the place of `to` in one step, replacing `to` when it exists.

@@ -26,17 +26,6 @@ bool SyncToDisk(int fd) {
   return ::fsync(fd) == 0;
 }
 
-void StartWritingToDisk(int fd, std::uint64_t offset, std::uint64_t size) {
-#if defined(__linux__)
-  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size),
-                    SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd;
-  (void)offset;
-  (void)size;
-#endif
-}
-
 bool Close(int fd) {
   return ::close(fd) == 0;
 }

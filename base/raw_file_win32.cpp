@@ -30,9 +30,6 @@ bool SyncToDisk(int fd) {
   return ::_commit(fd) == 0;
 }
 
-// Windows writes a file's cached bytes out on its own schedule; the final commit waits for them.
-void StartWritingToDisk(int, std::uint64_t, std::uint64_t) {}
-
 bool Close(int fd) {
   return ::_close(fd) == 0;
 }

@@ -19,8 +19,9 @@ namespace vizod {
 namespace {
 
 constexpr std::size_t kFlushSize = std::size_t{1} << 20;
-// The first sync of a file costs the most: the file system commits the room it has given to the
-// data so far. Done in the background every so many bytes, it is no longer waited for at the end.
+// A large file is not written to the disk only at the end: every so many bytes a sync on a thread
+// of its own writes what has come so far and commits the room the file system has given it, the
+// costliest part of a first sync. The final sync then waits for little more than the last bytes.
 constexpr std::uint64_t kEarlySyncStep = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
@@ -116,7 +117,6 @@ WholeFileWriter::~WholeFileWriter() {
 }
 
 void WholeFileWriter::Write(std::string_view bytes) {
-  const std::uint64_t offset = written_;
   if (bytes.size() > kFlushSize - pendingSize_) Flush();
   if (bytes.size() >= kFlushSize) {
     WriteAll(bytes);  // a large block goes to the file as it is, rather than through the buffer
@@ -126,10 +126,6 @@ void WholeFileWriter::Write(std::string_view bytes) {
     pendingSize_ += bytes.size();
     if (pendingSize_ == kFlushSize) Flush();
   }
-  if (written_ == offset) return;
-  // The disk writes while the rest is made, and the final sync waits for little more than the
-  // last block: a large file is no longer written to the disk only at the end.
-  raw_file::StartWritingToDisk(fd_, offset, written_ - offset);
   if (written_ - earlySyncedSize_ >= kEarlySyncStep && !earlySyncRunning_) SyncEarlyInBackground();
 }
 
