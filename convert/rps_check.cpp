@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -381,7 +382,7 @@ class RpsKeySet {
     std::int64_t LastNumber() const { return lastNumber_; }
 
     void Append(const Slot& key, std::int64_t number, std::uint32_t line) {
-      if (blocks_.empty() || blocks_.back().used + kLongestRecord > blocks_.back().bytes.size()) {
+      if (blocks_.empty() || blocks_.back().used + kRoomForARecord > blocks_.back().bytes.size()) {
         NewBlock();
       }
       Block& block = blocks_.back();
@@ -389,7 +390,11 @@ class RpsKeySet {
       unsigned char* end = PutVarint(start, static_cast<std::uint64_t>(number - lastNumber_));
       end = PutVarint(end, line - lastLine_);  // lines ascend; a count past 2^32 wraps alike
       const std::uint64_t series = key.low >> 40 | (key.rest & 0xFFFF) << 24;
-      for (int i = 0; i < 5; ++i) *end++ = static_cast<unsigned char>(series >> (8 * i));
+      // Eight bytes stored at once, the first byte lowest; the three beyond the series are the
+      // next record's room.
+      static_assert(std::endian::native == std::endian::little);
+      std::memcpy(end, &series, sizeof series);
+      end += kSeriesBytes;
       block.used += static_cast<std::size_t>(end - start);
       lastNumber_ = number;
       lastLine_ = line;
@@ -419,8 +424,10 @@ class RpsKeySet {
     void Clear() { *this = PackedKeys(); }
 
    private:
-    // A number of 40 bits and a line of 32 take at most 6 and 5 bytes, and the series 5.
-    static constexpr std::size_t kLongestRecord = 16;
+    // A number of 40 bits and a line of 32 take at most 6 and 5 bytes, and the series 5, which
+    // is stored as eight.
+    static constexpr std::size_t kSeriesBytes = 5;
+    static constexpr std::size_t kRoomForARecord = 6 + 5 + 8;
     static constexpr std::size_t kFirstBlockBytes = 4096;
 
     struct Block {
