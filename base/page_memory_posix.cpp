@@ -1,13 +1,30 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "base/page_memory.h"
 
+// Under AddressSanitizer the blocks come from the allocator it watches, so that it sees a read or
+// a write past a table's end; it cannot see one inside a mapping of ours.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIZOD_WATCHED_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIZOD_WATCHED_BLOCKS 1
+#endif
+#endif
+
 namespace vizod {
 
 namespace {
+
+#ifdef VIZOD_WATCHED_BLOCKS
+std::align_val_t AlignmentOf(std::size_t bytes) {
+  return std::align_val_t{bytes >= PageBlock::kLargePageBytes ? PageBlock::kLargePageBytes : 4096};
+}
+#endif
 
 std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
@@ -37,6 +54,12 @@ char* MapOnLargePageBoundary(std::size_t bytes) {
 
 PageBlock::PageBlock(std::size_t bytes) {
   if (bytes == 0) return;
+#ifdef VIZOD_WATCHED_BLOCKS
+  data_ = ::operator new(bytes, AlignmentOf(bytes));
+  std::memset(data_, 0, bytes);
+  size_ = bytes;
+  return;
+#endif
   if (bytes < kLargePageBytes) {
     size_ = RoundUp(bytes, 4096);
 #ifdef MAP_POPULATE
@@ -55,7 +78,11 @@ PageBlock::PageBlock(std::size_t bytes) {
 }
 
 void PageBlock::Release() noexcept {
+#ifdef VIZOD_WATCHED_BLOCKS
+  if (data_ != nullptr) ::operator delete(data_, AlignmentOf(size_));
+#else
   if (data_ != nullptr) ::munmap(data_, size_);
+#endif
   data_ = nullptr;
   size_ = 0;
 }
