@@ -49,11 +49,7 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   }
 
   std::optional<std::string> DetectedPort() override {
-    const auto query = OptionalOperation<KVMFD_PortaDetectada_t>("KVMFD_PortaDetectada");
-    if (!query) return std::nullopt;
-    char buffer[kPortBufferSize + 1] = {};
-    if (query(buffer, kPortBufferSize) == 0 || buffer[0] == '\0') return std::nullopt;
-    return std::string(buffer);
+    return AskForText<KVMFD_PortaDetectada_t, kPortBufferSize>("KVMFD_PortaDetectada");
   }
 
   std::optional<CaptureProgress> CaptureProgressNow() override {
@@ -65,11 +61,7 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   }
 
   std::optional<std::string> LastFailureReason() override {
-    const auto query = OptionalOperation<KVMFD_MotivoUltimaFalha_t>("KVMFD_MotivoUltimaFalha");
-    if (!query) return std::nullopt;
-    char buffer[kReasonBufferSize + 1] = {};
-    if (query(buffer, kReasonBufferSize) == 0 || buffer[0] == '\0') return std::nullopt;
-    return std::string(buffer);
+    return AskForText<KVMFD_MotivoUltimaFalha_t, kReasonBufferSize>("KVMFD_MotivoUltimaFalha");
   }
 
  private:
@@ -94,6 +86,17 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     std::lock_guard lock(mutex_);
     if (!module_) return nullptr;
     return reinterpret_cast<Function>(shared_library::Find(module_, name));
+  }
+
+  // A question whose answer is a text the library writes into a buffer of `Size` bytes; nothing
+  // when the library lacks the question or has no answer.
+  template <typename Question, int32_t Size>
+  std::optional<std::string> AskForText(const char* name) {
+    const auto query = OptionalOperation<Question>(name);
+    if (!query) return std::nullopt;
+    char buffer[Size + 1] = {};
+    if (query(buffer, Size) == 0 || buffer[0] == '\0') return std::nullopt;
+    return std::string(buffer);
   }
 
   void Load(const char* operation) {

@@ -33,15 +33,24 @@ void* InstallAndLoadLibrary(const TempFolder& scratch, const Emulator& emulator,
   return dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// Writes the printer's memories as a.mf and a.mfd in the scratch folder and gives the emulator's
+// arguments that serve them, after `switches`.
+std::vector<std::string> ServingDumps(const TempFolder& scratch, const std::vector<uint8_t>& mf,
+                                      const std::vector<uint8_t>& mfd,
+                                      std::vector<std::string> switches) {
+  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
+  serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
+  switches.insert(switches.end(), {"--mf", (scratch.path() / "a.mf").string(), "--mfd",
+                                   (scratch.path() / "a.mfd").string()});
+  return switches;
+}
+
 // The built library, installed in a folder of its own beside its settings file, found and
 // driven through its exported operations only.
 TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
   TempFolder scratch;
   const auto [mf, mfd] = serial_test::SignedDumps();
-  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
-  serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
-  Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
-                     (scratch.path() / "a.mfd").string()});
+  Emulator emulator(ServingDumps(scratch, mf, mfd, {"--unpaced"}));
 
   void* library = InstallAndLoadLibrary(scratch, emulator, scratch.path() / "captured");
   ASSERT_NE(library, nullptr) << dlerror();
@@ -99,10 +108,7 @@ TEST(SerialLibrary, ReadsItsSettingsBesideItselfAndCapturesThroughTheExports) {
 TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
   TempFolder scratch;
   const std::vector<uint8_t> mf = serial_test::Pattern(3 * 4096 + 100, 7);
-  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
-  serial_test::WriteBytes(scratch.path() / "a.mfd", serial_test::Pattern(100, 8));
-  Emulator emulator({"--baud", "115200", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
-                     (scratch.path() / "a.mfd").string()});
+  Emulator emulator(ServingDumps(scratch, mf, serial_test::Pattern(100, 8), {"--baud", "115200"}));
   void* library = InstallAndLoadLibrary(scratch, emulator, scratch.path() / "captured");
   ASSERT_NE(library, nullptr) << dlerror();
   auto detect = reinterpret_cast<KAVRO_DetectarECF_t>(dlsym(library, "KAVRO_DetectarECF"));
@@ -161,10 +167,7 @@ TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
 TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
   TempFolder scratch;
   const auto [mf, mfd] = serial_test::SignedDumps();
-  serial_test::WriteBytes(scratch.path() / "a.mf", mf);
-  serial_test::WriteBytes(scratch.path() / "a.mfd", mfd);
-  Emulator emulator({"--unpaced", "--mf", (scratch.path() / "a.mf").string(), "--mfd",
-                     (scratch.path() / "a.mfd").string()});
+  Emulator emulator(ServingDumps(scratch, mf, mfd, {"--unpaced"}));
   const auto captured = scratch.path() / "captured";
   // A folder where the MF's dump would go: no file may replace it.
   std::filesystem::create_directories(captured /
