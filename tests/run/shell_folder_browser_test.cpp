@@ -1,6 +1,8 @@
 // The shell's folder browser, answered as a user answers it: a watcher finds the dialog, reads
 // what it shows and presses OK or Cancel. It needs a desktop (under Wine, an X display).
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,37 @@ HWND FindBrowseDialog() {
   return found;
 }
 
-// Waits for the dialog to show its OK button, notes what it shows, then presses `button`.
+HWND FindFolderTree(HWND dialog) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND window, LPARAM into) -> BOOL {
+        char kind[32] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        if (std::string(kind) != WC_TREEVIEWA) return TRUE;
+        *reinterpret_cast<HWND*>(into) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The dialog opens its tree on the initial folder a level at a time after it shows; a user sees
+// the folder selected before answering. Waits until the selection has stayed put for a while.
+void WaitForTheSelectionToSettle(HWND dialog) {
+  HWND tree = FindFolderTree(dialog);
+  if (tree == nullptr) return;
+  LRESULT last = 0;
+  for (int unchanged = 0, i = 0; unchanged < 3 && i < 50; ++i) {
+    Sleep(100);
+    const LRESULT selected = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    unchanged = selected != 0 && selected == last ? unchanged + 1 : 0;
+    last = selected;
+  }
+}
+
+// Waits for the dialog to show its OK button and settle, notes what it shows, then presses
+// `button`.
 class User {
  public:
   explicit User(int button)
@@ -49,6 +81,7 @@ class User {
             Sleep(100);
             HWND dialog = FindBrowseDialog();
             if (dialog == nullptr || !IsWindowVisible(GetDlgItem(dialog, IDOK))) continue;
+            WaitForTheSelectionToSettle(dialog);
             char title[256] = {};
             GetDlgItemTextA(dialog, kTitleControl, title, sizeof title);
             seen_.title = title;
