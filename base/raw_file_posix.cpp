@@ -38,17 +38,21 @@ bool Replace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (!S_ISREG(info.st_mode)) return false;
-  keptMode = static_cast<unsigned>(info.st_mode & 07777);
-  return true;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  // A link in a folder others can write to may point anywhere the writer may write: only a
+  // regular file itself is replaced.
+  if (S_ISLNK(info.st_mode)) return TargetKind::kLink;
+  if (!S_ISREG(info.st_mode)) return TargetKind::kOther;
+  // The file being replaced may hold personal data under a narrow mode: the new one keeps it,
+  // when it is the user's own. A mode set by someone else, or setuid, setgid and sticky bits,
+  // would hand the new file to others.
+  if (info.st_uid == ::geteuid()) keptMode = static_cast<unsigned>(info.st_mode & 0777);
+  return TargetKind::kRegular;
 }
 
-// The file being replaced may hold personal data under a narrow mode: the new one keeps it.
 void KeepMode(int fd, unsigned mode) {
   ::fchmod(fd, static_cast<mode_t>(mode));
 }

@@ -50,11 +50,11 @@ bool Replace(const std::string& from, const std::string& to) {
   return false;
 }
 
-bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct _stat64 info;
-  if (::_stat64(path.c_str(), &info) != 0) return errno == ENOENT;
-  return (info.st_mode & _S_IFMT) == _S_IFREG;
+  if (::_stat64(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  return (info.st_mode & _S_IFMT) == _S_IFREG ? TargetKind::kRegular : TargetKind::kOther;
 }
 
 // Windows keeps no permission bits of ours to carry over.

@@ -26,6 +26,7 @@ constexpr std::uint64_t kEarlySyncStep = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
 constexpr const char* kNotRegular = "não é um arquivo comum";
+constexpr const char* kLink = "é um link simbólico";
 
 // The temporary file a signal handler removes. A handler may only look at plain memory, so the
 // path lives in a fixed buffer, announced by the flag once it is whole.
@@ -91,9 +92,11 @@ std::string SystemErrorText(int errorNumber) {
 
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
   std::optional<unsigned> keptMode;
-  if (!raw_file::TargetIsWritable(targetPath_, keptMode)) {
-    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + kNotRegular + ")",
-                    kNotRegular);
+  const raw_file::TargetKind target = raw_file::TargetIsWritable(targetPath_, keptMode);
+  if (target == raw_file::TargetKind::kLink || target == raw_file::TargetKind::kOther) {
+    const char* reason = target == raw_file::TargetKind::kLink ? kLink : kNotRegular;
+    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + reason + ")",
+                    reason);
   }
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
