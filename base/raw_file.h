@@ -37,4 +37,11 @@ std::FILE* StreamOf(int fd);
 // Callable from a signal handler.
 void RemoveInSignalHandler(const char* path);
 
+// A new folder, that only the user may enter, inside the user's temporary folder: its path, or
+// empty with errno set when none could be made.
+std::string MakePrivateFolder();
+// Removes the files in a folder made by MakePrivateFolder, then the folder; callable from a
+// signal handler.
+void RemoveFolderInSignalHandler(const char* path);
+
 }  // namespace vizod::raw_file

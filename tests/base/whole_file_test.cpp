@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
@@ -192,6 +194,69 @@ TEST(WholeFileTest, InterruptRemovesTheTemporaryFile) {
         },
         ::testing::KilledBySignal(signalNumber), "");
     EXPECT_TRUE(folder.FileNames().empty());
+  }
+}
+
+// Sets TMPDIR while it lives.
+class TemporaryFolderSetTo {
+ public:
+  explicit TemporaryFolderSetTo(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) previous_ = was;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderSetTo() {
+    if (previous_)
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// The private folder is new, only the user may enter it, and it is gone with all it holds when
+// it ends.
+TEST(WholeFileTest, PrivateTemporaryFolderIsTheUsersAloneAndGoesWhenItEnds) {
+  test::TempFolder parent;
+  const TemporaryFolderSetTo setTo(parent.path().string());
+  std::string path;
+  {
+    const mode_t previous = ::umask(0);
+    const PrivateTemporaryFolder folder;
+    const PrivateTemporaryFolder another;
+    ::umask(previous);
+    path = folder.path();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), parent.path());
+    EXPECT_NE(path, another.path());
+    EXPECT_EQ(ModeOf(path), 0700u);
+    WriteWholeFile(path + "/TDM.TXT", "cotepe");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(parent.FileNames().empty());
+}
+
+// Interrupted, hung up or ended while a private folder holds files, one of them a whole file in
+// the making, the process leaves nothing of them behind: not the files written by another copy
+// of the writer either, as a device library linked on its own has.
+TEST(WholeFileTest, SignalsRemoveThePrivateTemporaryFolder) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    test::TempFolder parent;
+    const TemporaryFolderSetTo setTo(parent.path().string());
+    EXPECT_EXIT(
+        {
+          RemoveTemporaryFileOnInterrupt();
+          const PrivateTemporaryFolder folder;
+          for (int i = 0; i < 20; ++i)
+            test::WriteFile(folder.path() + "/.TDM" + std::to_string(i) + ".TXT.1-0.tmp", "x");
+          WriteWholeFile(folder.path() + "/TDM.TXT", "cotepe");
+          WholeFileWriter out(folder.path() + "/RPS.TXT");
+          out.Write(std::string(3u << 20, 'x'));
+          std::raise(signalNumber);
+        },
+        ::testing::KilledBySignal(signalNumber), "");
+    EXPECT_TRUE(parent.FileNames().empty());
   }
 }
 #endif

@@ -61,12 +61,18 @@ TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
   EXPECT_EQ(run.out, "");
 }
 
+// The RPS file is all the run leaves: its COTEPE file went to a private folder, now gone, and a
+// file of the user's own under the COTEPE file's name stays as it was.
 TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   CliRun run;
+  const fs::path users = run.folder / "TDMKV0820190004711.TXT";
+  vizod::test::WriteFile(users.string(), "the user's own file");
   run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
                 VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-11-01", "--to", "2026-11-30",
                 "--out", run.folder.string()});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(vizod::test::ReadFile(users.string()), "the user's own file");
+  fs::remove(users);
   const std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
   ASSERT_EQ(written.size(), 1u);
   const fs::path rps = written.front();
