@@ -50,6 +50,16 @@ TEST(GenerateCommand, UsageErrorsExitWithTwo) {
   }
 }
 
+// A date, a path or an option as typed comes back in a usage error with its control characters
+// shown, so that it can neither drive the terminal nor forge a line.
+TEST(GenerateCommand, UsageErrorsShowControlCharactersEscaped) {
+  CliRun run;
+  run.Generate({"--automatic", "--from", "\x1B[31m\n\x07", "--to", "2026-11-30", "--out", "."});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "vizod-cli generate: data inválida em --from (use AAAA-MM-DD): \\x1B[31m\\x0A\\x07\n");
+}
+
 // A run that ends on a message, not with the RPS file, fails; the message goes to standard error.
 TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
   CliRun run;

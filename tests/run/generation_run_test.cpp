@@ -241,6 +241,26 @@ TEST(GenerationRun, DetectionReportsTheIdentifiedPrinter) {
   }
 }
 
+// A printer names itself with whatever bytes it likes: a line break or an escape sequence in a
+// value is shown as an escape, on the value's own line, rather than forging a line of the box.
+TEST(GenerationRun, DetectionShowsThePrintersControlCharactersEscaped) {
+  Scenario s;
+  s.inputs.automatic = true;
+  s.library.port = 4;
+  s.library.speed = 9600;
+  s.library.portName = "COM4\n   Velocidade: 1";
+  DeviceInfo& id = s.library.identification;
+  id.SetText(DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, "TH\r\n   FAB: X\x1B[31m");
+  id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV\x07\x81");
+  s.library.captureMfResult = 1;
+  s.Run();
+  ASSERT_EQ(s.log.size(), 5u);
+  EXPECT_EQ(s.log[2],
+            "detection: ECF detectado!\r\n\n   Modelo: TH\\x0D\\x0A   FAB: X\\x1B[31m\r\n"
+            "   FAB: KV\\x07\\u0081\r\n   MFD: \r\n   Versão: \r\n\n"
+            "   Porta: COM4\\x0A   Velocidade: 1\r\n   Velocidade: 9600\r\n\n");
+}
+
 // Each capture's progress reaches the window as it changes, and the window is told when the
 // capture has ended; a library that cannot tell leaves the window to its busy indicator.
 TEST(GenerationRun, CapturesReportTheirProgressWhenTheLibraryTellsIt) {
