@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   libgcrypt20-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils
   # scripts/screenshots.sh and the native window under Wine: a window manager, the keyboard,
   # the pictures, Wine's fonts
