@@ -47,7 +47,8 @@ bool Replace(const std::string& from, const std::string& to) {
 TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  if (::lstat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
   // A link in a folder others can write to may point anywhere the writer may write: only a
   // regular file itself is replaced.
   if (S_ISLNK(info.st_mode)) return TargetKind::kLink;

@@ -54,7 +54,8 @@ bool Replace(const std::string& from, const std::string& to) {
 TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct _stat64 info;
-  if (::_stat64(path.c_str(), &info) != 0) return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  if (::_stat64(path.c_str(), &info) != 0)
+    return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
   return (info.st_mode & _S_IFMT) == _S_IFREG ? TargetKind::kRegular : TargetKind::kOther;
 }
 
@@ -87,9 +88,9 @@ std::string MakePrivateFolder() {
   }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = std::string(parent, length) + "vizod-u-" +
-                             std::to_string(_getpid()) + "-" + std::to_string(::GetTickCount()) +
-                             "-" + std::to_string(counter++);
+    const std::string path = std::string(parent, length) + "vizod-u-" + std::to_string(_getpid()) +
+                             "-" + std::to_string(::GetTickCount()) + "-" +
+                             std::to_string(counter++);
     if (::CreateDirectoryA(path.c_str(), nullptr)) return path;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

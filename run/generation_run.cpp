@@ -62,9 +62,9 @@ std::string CaptureFailureMessage(bool mf, int result,
 // Nothing is captured in manual mode: the dump named by the user could not be read.
 std::string ReadFailureMessage(bool mf, bool captured, int result) {
   if (captured) return CaptureFailureMessage(mf, result);
-  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
-                             std::to_string(result) + ")",
-                         result);
+  return WithFailureHint(
+      std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" + std::to_string(result) + ")",
+      result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {

@@ -43,11 +43,16 @@ std::string ShownDate(const std::string& written) {
 
 const char* StageText(RunStage stage) {
   switch (stage) {
-    case RunStage::kDetecting: return "Detectando o ECF...";
-    case RunStage::kCapturingMf: return "Capturando a MF...";
-    case RunStage::kCapturingMfd: return "Capturando a MFD...";
-    case RunStage::kGeneratingCotepe: return "Gerando o arquivo COTEPE...";
-    case RunStage::kConverting: return "Convertendo...";
+    case RunStage::kDetecting:
+      return "Detectando o ECF...";
+    case RunStage::kCapturingMf:
+      return "Capturando a MF...";
+    case RunStage::kCapturingMfd:
+      return "Capturando a MFD...";
+    case RunStage::kGeneratingCotepe:
+      return "Gerando o arquivo COTEPE...";
+    case RunStage::kConverting:
+      return "Convertendo...";
   }
   return "";
 }

@@ -77,8 +77,8 @@ struct Scenario {
   }
   // Where the run had the library write the COTEPE file: its own private folder.
   std::string CotepePath(const std::string& serial) const {
-    return fs::path(library.cotepeOutput).parent_path().string() + kPathSeparator + "TDM" +
-           serial + ".TXT";
+    return fs::path(library.cotepeOutput).parent_path().string() + kPathSeparator + "TDM" + serial +
+           ".TXT";
   }
   // A file of the user's own named like the run's COTEPE file, in the output folder.
   std::string UsersCotepePath(const std::string& serial) const {
@@ -469,9 +469,9 @@ TEST(GenerationRun, StagesFollowTheRunsSteps) {
     s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
     ASSERT_EQ(s.Run().end, RunOutcome::End::kWritten);
     const std::vector<RunStage> expected =
-        automatic ? std::vector{kDetecting, kCapturingMf, kCapturingMfd, kGeneratingCotepe,
-                                kConverting}
-                  : std::vector{kGeneratingCotepe, kConverting};
+        automatic
+            ? std::vector{kDetecting, kCapturingMf, kCapturingMfd, kGeneratingCotepe, kConverting}
+            : std::vector{kGeneratingCotepe, kConverting};
     EXPECT_EQ(s.ui.stages, expected) << (automatic ? "automatic" : "manual");
   }
 }

@@ -40,8 +40,8 @@ class FakeDeviceLibrary : public DeviceLibrary {
   DeviceInfo mfInfo, mfdInfo;
   std::deque<int16_t> readResults;
   int16_t cotepeResult = 0;
-  std::string cotepeContents;  // written at the output path whatever the result
-  std::string cotepeOutput;    // the output path of the last COTEPE call
+  std::string cotepeContents;                 // written at the output path whatever the result
+  std::string cotepeOutput;                   // the output path of the last COTEPE call
   std::filesystem::perms cotepeFolderMode{};  // its folder's permissions during the call
   // The port our own library names; nothing for a library without that question.
   std::optional<std::string> portName;
@@ -104,7 +104,8 @@ class FakeDeviceLibrary : public DeviceLibrary {
     log_.push_back("ArquivoEletronicoCOTEPE " + std::string(mf) + "|" + mfd + "|" + output + "|" +
                    start + "|" + end + "|" + std::to_string(options));
     cotepeOutput = output;
-    cotepeFolderMode = std::filesystem::status(std::filesystem::path(output).parent_path()).permissions();
+    cotepeFolderMode =
+        std::filesystem::status(std::filesystem::path(output).parent_path()).permissions();
     if (!cotepeContents.empty()) std::ofstream(output, std::ios::binary) << cotepeContents;
     return cotepeResult;
   }
