@@ -60,8 +60,8 @@ TEST(ConvertCommandTest, FileThePrefeituraWouldRejectExitsWithOne) {
   EXPECT_TRUE(outcome.err.starts_with("Gerado o arquivo " + rpsPath +
                                       "\n\nA prefeitura rejeitaria o arquivo: "))
       << outcome.err;
-  EXPECT_TRUE(outcome.err.ends_with("Para ver todas as ocorrências: vizod-cli check " + rpsPath +
-                                    "\n"))
+  EXPECT_TRUE(
+      outcome.err.ends_with("Para ver todas as ocorrências: vizod-cli check " + rpsPath + "\n"))
       << outcome.err;
   EXPECT_TRUE(test::FileExists(rpsPath));
 }
