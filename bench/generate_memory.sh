@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The memory of a generation run on the largest dump the device library takes: builds a scenario
 # of a very busy printer (bench/large_scenario.py), its signed dumps with kvmfd-dumps, and runs
-# vizod-cli generate on them under /usr/bin/time -v. Prints the MFD dump's size, the RPS file's
+# vizod-cli generate on them under /usr/bin/time -v. Prints the MFD dump's size, the RPS files'
 # and the run's peak resident memory.
 #   bench/generate_memory.sh [BUILD_DIR [DAYS COUPONS_PER_DAY ITEMS_PER_COUPON]]
 set -euo pipefail
@@ -22,9 +22,9 @@ mkdir out
   --from 2020-01-01 --to 2020-12-31 --out out >/dev/null
 
 mfd=$(stat -c %s BIG.MFD)
-rps=$(stat -c %s out/RPS_*.TXT)
+rps=$(cat out/RPS_*.TXT | wc -c)
 peak=$(($(sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt) * 1024))
 mib() { echo "$(($1 / 1048576)) MiB"; }
 echo "MFD dump:    $(mib "$mfd")"
-echo "RPS file:    $(mib "$rps")"
+echo "RPS files:   $(mib "$rps")"
 echo "peak memory: $(mib "$peak"), $(python3 -c "print(round($peak / $mfd, 1))") times the MFD dump"
