@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/cotepe_reader.h"
@@ -53,12 +54,6 @@ constexpr std::string_view kZeroAmount = "000000000000000";
 constexpr std::string_view kNoBuyer = "300000000000000";
 // Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
 constexpr std::string_view kDescriptionForBlank = "Servi\xE7o ";
-
-bool IsServiceItem(std::string_view totaliser) {
-  if (totaliser.size() >= 3 && totaliser[2] == 'S') return true;
-  const std::string_view kind = totaliser.substr(0, 2);
-  return kind == "IS" || kind == "FS" || kind == "NS";
-}
 
 // One RPS line being made, in a buffer that the longest line fits: no allocation per line.
 class LineBuffer {
@@ -359,7 +354,7 @@ class RpsBatch {
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
     const std::string_view totaliser = Field(e15, kTotaliserPos, kTotaliserWidth);
-    if (!IsServiceItem(totaliser)) return;
+    if (!IsServiceTotaliser(totaliser)) return;
 
     const Coupon& coupon = CouponOfItem(e15, lineNumber);
     // The items of a coupon follow one another: a new coupon ends the previous one's lines.
