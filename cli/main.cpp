@@ -15,7 +15,7 @@ void PrintUsage() {
       "  vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from YYYY-MM-DD --to YYYY-MM-DD\n"
       "                     --out DIR [--no-discount]\n"
-      "  vizod-cli check RPS_FILE\n",
+      "  vizod-cli check [--all] RPS_FILE...\n",
       stderr);
 }
 

@@ -157,7 +157,7 @@ std::string FindingKind(const RpsFinding& finding) {
   if (finding.severity == RpsSeverity::kNotChecked) return "Não verificada";
   std::string text = finding.severity == RpsSeverity::kError ? "Erro" : "Alerta";
   if (finding.code != 0) return text + " " + std::to_string(finding.code);
-  return text + " (item " + std::string(finding.manualItem) + " do manual)";
+  return text + " (" + std::string(finding.manualItem) + " do manual)";
 }
 
 std::string FormatFinding(const RpsFinding& finding) {

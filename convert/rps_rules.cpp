@@ -132,15 +132,15 @@ constexpr RuleRow kRuleTable[] = {
     {Rule::kFileTooLarge, 0, kError,
      "arquivo maior que 10 MB (10.485.760 bytes): a prefeitura não o recebe; divida o período "
      "em arquivos menores",
-     "2.1"},
+     "item 2.1"},
     {Rule::kControlByte, 0, kError,
      "caractere de controle dentro da linha (CR ou LF soltos, tabulação, outros abaixo de 32 ou "
      "127): o arquivo é texto ISO-8859-1; na discriminação a quebra de linha se escreve \"|\"",
-     "2.1"},
+     "itens 2.1 e 3.5"},
     {Rule::kNoIsoCharacter, 0, kError,
      "byte de 128 a 159, sem caractere em ISO-8859-1 (travessão, aspas curvas ou € do "
      "Windows-1252): troque-o por um caractere do ISO-8859-1",
-     "2.1"},
+     "item 2.1"},
     {Rule::kLineNotChecked, 0, RpsSeverity::kNotChecked,
      "registro tipo 2 ou 5 (RPS e RPS-M) não verificado por este programa: confira-o no sistema "
      "da prefeitura"},
