@@ -1,5 +1,6 @@
 #include "convert/rps_file_rules.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 

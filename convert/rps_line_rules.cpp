@@ -1,6 +1,5 @@
 #include "convert/rps_line_rules.h"
 
-#include <cstdio>
 #include <string>
 
 #include "base/text.h"
@@ -11,9 +10,7 @@ namespace vizod {
 namespace {
 
 std::string ByteAt(std::size_t position, unsigned char byte) {
-  char text[48];
-  std::snprintf(text, sizeof text, "posição %zu, byte %u", position, unsigned{byte});
-  return text;
+  return "posição " + std::to_string(position) + ", byte " + std::to_string(unsigned{byte});
 }
 
 // A CPF or CNPJ of one digit repeated passes its check digits (CPF) or is no number a person or

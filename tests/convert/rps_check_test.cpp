@@ -205,7 +205,7 @@ std::vector<std::string> BatchOfBytes(std::size_t bytes) {
   std::vector<std::string> lines = {kHeader};
   for (std::size_t i = 1; i <= count; ++i) {
     char number[16];
-    std::snprintf(number, sizeof number, "%012zu", i);
+    std::snprintf(number, sizeof number, "%012lld", static_cast<long long>(i));
     lines.push_back(Detail({.number = number, .description = description}));
   }
   lines.back() += std::string(bytes - fixed - count * detailBytes, 'y');
