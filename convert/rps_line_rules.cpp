@@ -1,5 +1,6 @@
 #include "convert/rps_line_rules.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -13,10 +14,19 @@ std::string ByteAt(std::size_t position, unsigned char byte) {
   return "posição " + std::to_string(position) + ", byte " + std::to_string(unsigned{byte});
 }
 
-// A CPF or CNPJ of one digit repeated passes its check digits (CPF) or is no number a person or
-// firm is given all the same.
+// A number of one digit repeated is no CPF or CNPJ the Receita gives, though a CPF's check digits
+// pass.
 bool OneDigitRepeated(std::string_view digits) {
   return digits.find_first_not_of(digits.front()) == std::string_view::npos;
+}
+
+// Whether one of the eight bytes of `word` is below 32, from 128 to 159, or 127. Such a byte and
+// only such a byte has bits 5 and 6 clear, or is 127.
+bool MayHoldABadByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return hasZero(word & (kOnes * 0x60)) || hasZero(word ^ (kOnes * 0x7F));
 }
 
 }  // namespace
@@ -25,11 +35,18 @@ bool OneDigitRepeated(std::string_view digits) {
 // break inside a description is written "|" (the description's field in 3.3 and 3.5). Each kind
 // of byte is reported once a line, at its first position.
 void RpsLineRules::CheckCharacters(std::string_view line) {
+  // Lines are clean but for rare faults: eight bytes at a time, then the faulty word's bytes.
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + i, sizeof word);
+    if (MayHoldABadByte(word)) break;
+  }
   std::size_t control = 0;
   std::size_t noCharacter = 0;
-  for (std::size_t i = 0; i < line.size() && (control == 0 || noCharacter == 0); ++i) {
+  for (; i < line.size() && (control == 0 || noCharacter == 0); ++i) {
     const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte >= 0x20 && byte < 0x7F) continue;  // the usual case first
+    if (byte >= 0x20 && byte < 0x7F) continue;
     if (byte < 0x20 || byte == 0x7F) {
       if (control == 0) control = i + 1;
     } else if (byte < 0xA0 && noCharacter == 0) {
