@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vizod {
@@ -21,6 +22,11 @@ enum class RpsSeverity { kError, kAlert, kNotChecked };
 // own has 0 there and the manual's item in `manualItem` (a line not checked has neither). `text`
 // says what to fix, in Portuguese (UTF-8).
 struct RpsFinding {
+  RpsFinding() = default;
+  RpsFinding(std::int64_t line, RpsSeverity severity, int code, std::string text,
+             std::string_view manualItem = {})
+      : line(line), severity(severity), code(code), text(std::move(text)), manualItem(manualItem) {}
+
   std::int64_t line = 0;
   RpsSeverity severity = RpsSeverity::kError;
   int code = 0;
