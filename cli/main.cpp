@@ -15,7 +15,7 @@ void PrintUsage() {
       "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
       "                     --out PASTA [--no-discount]\n"
-      "  vizod-cli check ARQUIVO_RPS\n",
+      "  vizod-cli check [--all] ARQUIVO_RPS...\n",
       stderr);
 }
 

@@ -1,45 +1,17 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "convert/rps_finding.h"
 
 namespace vizod {
 
-// How São Paulo's validation treats a finding: an error rejects the whole batch, an alert lets
-// the user save it after reading. Lines of a kind this check does not cover are reported as not
-// checked, so that a clean result never claims more than was looked at.
-enum class RpsSeverity { kError, kAlert, kNotChecked };
-
-// One thing the prefeitura would report. `line` counts the file's lines from 1; 0 is the file as a
-// whole. `code` is the prefeitura's own code (0 for a line not checked). `text` says what to fix,
-// in Portuguese (UTF-8).
-struct RpsFinding {
-  std::int64_t line = 0;
-  RpsSeverity severity = RpsSeverity::kError;
-  int code = 0;
-  std::string text;
-};
-
-struct RpsCheckReport {
-  static constexpr std::size_t kKeptFindings = 100;
-
-  std::int64_t errors = 0;
-  std::int64_t alerts = 0;
-  std::int64_t notChecked = 0;
-  // The first kKeptFindings findings in file order; the counts above cover all of them.
-  std::vector<RpsFinding> findings;
-
-  bool Accepted() const { return errors == 0; }
-  bool Clean() const { return errors == 0 && alerts == 0 && notChecked == 0; }
-};
-
-using RpsFindingHandler = std::function<void(const RpsFinding&)>;
+class RpsCrossCheck;
+class RpsFileRules;
 
 // Checks an RPS batch of layout 001 (header, RPS-C lines, trailer) against the rules that the
 // prefeitura applies without its registers, one line at a time and in constant memory but for
@@ -48,29 +20,49 @@ using RpsFindingHandler = std::function<void(const RpsFinding&)>;
 class RpsChecker {
  public:
   explicit RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding = {});
+  // Also compares the batch's RPS keys with those of the batches `across` took before, as the
+  // file `name` (alerts 217 and 224).
+  RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding, RpsCrossCheck& across,
+             std::string name);
   ~RpsChecker();
   RpsChecker(const RpsChecker&) = delete;
   RpsChecker& operator=(const RpsChecker&) = delete;
 
+  // A whole line that ended with CR LF, as a writer makes it.
   void TakeLine(std::string_view line);
+  // A line of `length` bytes of which `start` holds the first ones (at least the first 64 KiB,
+  // or all); `endsWithCrLf` is false for a last line that the file's end cuts.
+  void TakeLine(std::string_view start, std::uint64_t length, bool endsWithCrLf);
   // Ends the check after the last line; the checker takes no more lines afterwards.
   RpsCheckReport Finish();
 
+  // The file's size so far, line ends included.
+  std::uint64_t Bytes() const;
+
  private:
-  class Rules;
-  std::unique_ptr<Rules> rules_;
+  std::unique_ptr<RpsFileRules> rules_;
 };
 
-// Checks the RPS file at `path`; lines end with CR LF, as the prefeitura reads them. Throws
-// FileError when the file cannot be opened or read.
+// Checks the RPS file at `path`; lines end with CR LF, as the prefeitura reads them. It is read in
+// a buffer of fixed size, whatever its lines. Throws FileError when the file cannot be opened or
+// read.
 RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day today,
                             RpsFindingHandler onFinding = {});
+// The same, also comparing its keys with the files `across` took before (the file is named by
+// `path` there).
+RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day today,
+                            RpsFindingHandler onFinding, RpsCrossCheck& across);
 
 // The machine's local date.
 std::chrono::year_month_day LocalToday();
 
-// "Linha 12: Erro 215: ..." ("Arquivo: ..." for line 0).
+// "Linha 12: Erro 215: ..." ("Arquivo: ..." for line 0; "Erro (item 2.1 do manual)" for a rule
+// without a code).
 std::string FormatFinding(const RpsFinding& finding);
+
+// What FormatFinding puts before the text: "Erro 215", "Alerta 217", "Erro (item 2.1 do
+// manual)", "Não verificada". Findings of one rule share it.
+std::string FindingKind(const RpsFinding& finding);
 
 // One line that says whether the prefeitura would accept the file, with the counts.
 std::string FormatCheckSummary(const RpsCheckReport& report);

@@ -120,8 +120,9 @@ TEST(CheckCommandTest, UsageErrorsAndUnreadableFilesExitWithTwo) {
   test::TempFolder folder;
   const std::vector<std::vector<std::string>> cases = {
       {"check"},
-      {"check", "a.TXT", "b.TXT"},
-      {"check", "--strict"},
+      {"check", "--all"},
+      {"check", "--strict", "a.TXT"},
+      {"check", folder.Path("missing.TXT"), folder.Path("other.TXT")},
       {"check", folder.Path("missing.TXT")},
       {"check", folder.path().string()},
   };
@@ -132,6 +133,59 @@ TEST(CheckCommandTest, UsageErrorsAndUnreadableFilesExitWithTwo) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(outcome.err.empty());
   }
+}
+
+// Files named together are checked one by one, each line after its file's name, and each is
+// compared with the ones before it, as the prefeitura would see them sent in that order.
+TEST(CheckCommandTest, SeveralFilesAreAlsoComparedWithEachOther) {
+  test::TempFolder folder;
+  Lines changed = ValidBatch();
+  Set(changed[2], 33, "000000000002000");  // the second RPS, other value
+  Set(changed[3], 9, "000000000003000");
+  test::WriteFile(folder.Path("A.TXT"), Joined(ValidBatch()));
+  test::WriteFile(folder.Path("B.TXT"), Joined(changed));
+  const std::string a = folder.Path("A.TXT");
+  const std::string b = folder.Path("B.TXT");
+  const test::ProgramRun outcome = RunCli({"check", a, b});
+  EXPECT_EQ(outcome.status, 0);  // alerts: the prefeitura takes the file, and cancels notes
+  EXPECT_EQ(outcome.out,
+            a + ": A prefeitura aceitaria o arquivo: 0 erros, 0 alertas.\n" + b +
+                ": Linha 2: Alerta 224: RPS já enviado em outro arquivo, sem alterações: a "
+                "prefeitura não o processa de novo; retire-o de um dos arquivos (série \"001  \", "
+                "número 000000000001: linha 2 de " +
+                a + " e linha 2 de " + b + ")\n" + b +
+                ": Linha 3: Alerta 217: RPS reenviado com alterações: a prefeitura cancelaria a "
+                "NFS-e já emitida para ele e emitiria outra; cada RPS precisa de série e número "
+                "próprios (série \"002  \", número 000000000001: linha 3 de " +
+                a + " e linha 3 de " + b + ")\n" + b +
+                ": A prefeitura aceitaria o arquivo: 0 erros, 2 alertas.\n");
+  EXPECT_EQ(outcome.err, "");
+
+  Lines bad = ValidBatch();
+  Set(bad[1], 73, "0");
+  test::WriteFile(folder.Path("C.TXT"), Joined(bad));
+  EXPECT_EQ(RunCli({"check", a, folder.Path("C.TXT")}).status, 1);
+}
+
+// Of each kind of finding the first 20 are shown and the rest counted; --all shows them all.
+TEST(CheckCommandTest, ShowsTwentyFindingsOfEachKindUnlessAskedForAll) {
+  test::TempFolder folder;
+  Lines lines = ValidBatch();
+  lines.insert(lines.begin() + 2, 25, lines[1]);  // 25 repeats of the first RPS
+  Set(lines.back(), 2, "0000027000000000027000");
+  test::WriteFile(folder.Path("RPS.TXT"), Joined(lines));
+
+  const test::ProgramRun shown = RunCli({"check", folder.Path("RPS.TXT")});
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(PrintedCodes(shown.out), std::vector<int>(20, 215));
+  EXPECT_NE(shown.out.find("\nErro 215: 25 no total, 5 não mostrados (--all mostra todos)\nA "
+                           "prefeitura rejeitaria o arquivo: 25 erros, 0 alertas.\n"),
+            std::string::npos)
+      << shown.out;
+
+  const test::ProgramRun all = RunCli({"check", "--all", folder.Path("RPS.TXT")});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(PrintedCodes(all.out), std::vector<int>(25, 215));
 }
 
 }  // namespace

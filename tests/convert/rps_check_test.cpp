@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "convert/rps_check.h"
+#include "convert/rps_cross_check.h"
 #include "tests/support/files.h"
 
 namespace vizod {
@@ -51,21 +52,28 @@ std::vector<std::string> ValidBatch() {
   return {kHeader, Detail({}), Detail({.series = "002  "}), Trailer(2, 2000)};
 }
 
+// A finding by its line and the manual's code, or for a rule without one, the manual's item.
 struct Found {
   std::int64_t line;
   int code;
+  std::string_view item = {};
   bool operator==(const Found&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Found& f) {
-  return out << "line " << f.line << " code " << f.code;
+  out << "line " << f.line << " code " << f.code;
+  if (!f.item.empty()) out << " " << f.item;
+  return out;
 }
 
 std::vector<Found> Codes(const RpsCheckReport& report) {
   std::vector<Found> found;
-  for (const RpsFinding& f : report.findings) found.push_back({f.line, f.code});
+  for (const RpsFinding& f : report.findings) found.push_back({f.line, f.code, f.manualItem});
   return found;
 }
+
+constexpr std::string_view kText = "item 2.1";            // ISO-8859-1 text, at most 10 MB
+constexpr std::string_view kControl = "itens 2.1 e 3.5";  // and "|" for a line break
 
 RpsCheckReport Check(const std::vector<std::string>& lines) {
   RpsChecker checker(kToday);
@@ -150,7 +158,7 @@ TEST(RpsCheckTest, EachRuleNamesItsLineAndCode) {
         Detail({.series = "003  ", .indicator = "2", .buyer = "11222333000181"}), Trailer(3, 3000)},
        {{2, 302}, {3, 337}}},
       {"blank description, or none at all",
-       {kHeader, Detail({.description = "  \t "}), Detail({.series = "002  ", .description = ""}),
+       {kHeader, Detail({.description = "    "}), Detail({.series = "002  ", .description = ""}),
         t2},
        {{2, 322}, {3, 322}}},
       {"the same series and number twice; another series is another RPS",
@@ -185,6 +193,102 @@ TEST(RpsCheckTest, EachRuleNamesItsLineAndCode) {
     }
     EXPECT_EQ(report.alerts, alerts);
     EXPECT_EQ(report.Accepted(), report.errors == 0);
+  }
+}
+
+// A batch of exactly `bytes` bytes, CR LF included, that breaks no rule of its lines.
+std::vector<std::string> BatchOfBytes(std::size_t bytes) {
+  const std::string description(200, 'x');
+  const std::size_t detailBytes = Detail({.description = description}).size() + 2;
+  const std::size_t fixed = kHeader.size() + 2 + Trailer(0, 0).size() + 2;
+  const std::size_t count = (bytes - fixed) / detailBytes;
+  std::vector<std::string> lines = {kHeader};
+  for (std::size_t i = 1; i <= count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%012lld", static_cast<long long>(i));
+    lines.push_back(Detail({.number = number, .description = description}));
+  }
+  lines.back() += std::string(bytes - fixed - count * detailBytes, 'y');
+  lines.push_back(Trailer(static_cast<int>(count), 1000LL * static_cast<long long>(count)));
+  return lines;
+}
+
+// The rules of the manual's version 3.17 that look beyond a line's fields: the file's size and
+// its last line end, a registration of zeros, the bytes a line may hold, buyers of one repeated
+// digit, a line longer than any record, and RPS keys a batch sent before holds.
+TEST(RpsCheckTest, RulesOfTheManual317) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<Found> expected;
+    bool lastLineEnds = true;
+    std::vector<std::string> sentBefore = {};  // checked first, as the batch sent before
+  };
+  std::vector<std::string> tenMegabytes = BatchOfBytes(10 * 1024 * 1024);
+  std::vector<std::string> overTenMegabytes = BatchOfBytes(10 * 1024 * 1024 + 1);
+  const std::string t2 = Trailer(2, 2000);
+  const std::string t3 = Trailer(3, 3000);
+  const Case cases[] = {
+      {"the writer's keys (printer and item, date and CCF) and ISO-8859-1 letters pass",
+       {kHeader, Detail({.series = "01001", .number = "261115000123", .description = "Caf\xE9"}),
+        Detail({.series = "01002", .number = "261115000123", .description = "\xA0|\xFF"}), t2},
+       {}},
+      {"a file of 10 MB passes", tenMegabytes, {}},
+      {"one byte more, and the prefeitura does not take it", overTenMegabytes, {{0, 0, kText}}},
+      {"the trailer without the CR LF that ends it",
+       {kHeader, Detail({}), Detail({.series = "002  "}), t2},
+       {{4, 905}},
+       false},
+      {"a registration of zeros",
+       {"1001000000002026110120261130", Detail({}), Detail({.series = "002  "}), t2},
+       {{1, 109}}},
+      {"control bytes: a tab, a lone LF, a lone CR and DEL, once a line",
+       {kHeader, Detail({.description = "a\tb\tc"}),
+        Detail({.series = "002  ", .description = "a\nb"}),
+        Detail({.series = "003  ", .description = "a\rb\x7F"}), t3},
+       {{2, 0, kControl}, {3, 0, kControl}, {4, 0, kControl}}},
+      {"bytes 128 to 159 have no ISO-8859-1 character",
+       {kHeader, Detail({.description = "a \x96 b"}),
+        Detail({.series = "002  ", .description = "\x80\x9F\x01"}), t2},
+       {{2, 0, kText}, {3, 0, kControl}, {3, 0, kText}}},
+      {"a CPF or CNPJ of one repeated digit, whose check digits a CPF's pass",
+       {kHeader, Detail({.buyer = "00011111111111"}),
+        Detail({.series = "002  ", .buyer = "00099999999999"}),
+        Detail({.series = "003  ", .indicator = "2", .buyer = "11111111111111"}), t3},
+       {{2, 360}, {3, 360}, {4, 360}}},
+      {"a line longer than any record",
+       {kHeader, Detail({.description = std::string(70000, 'x')}), Detail({.series = "002  "}), t2},
+       {{2, 341}}},
+      {"the same lines sent again", ValidBatch(), {{2, 224}, {3, 224}}, true, ValidBatch()},
+      {"a key sent before with other data; only the situation turned to C cancels it",
+       {kHeader, Detail({.services = "000000000002000"}),
+        Detail({.series = "002  ", .situation = "C"}), Detail({.series = "003  "}),
+        Trailer(3, 4000)},
+       {{2, 217}},
+       true,
+       ValidBatch()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RpsCrossCheck across;
+    if (!c.sentBefore.empty()) {
+      RpsChecker before(kToday, {}, across, "ANTES.TXT");
+      for (const std::string& line : c.sentBefore) before.TakeLine(line);
+      ASSERT_TRUE(before.Finish().Clean());
+    }
+    RpsChecker checker(kToday, {}, across, "DEPOIS.TXT");
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const bool last = i + 1 == c.lines.size();
+      checker.TakeLine(c.lines[i], c.lines[i].size(), !last || c.lastLineEnds);
+    }
+    const RpsCheckReport report = checker.Finish();
+    EXPECT_EQ(Codes(report), c.expected);
+    if (c.expected == std::vector<Found>{{2, 217}}) {
+      EXPECT_NE(report.findings[0].text.find("cancelaria a NFS-e já emitida"), std::string::npos);
+      EXPECT_NE(report.findings[0].text.find("linha 2 de ANTES.TXT e linha 2 de DEPOIS.TXT"),
+                std::string::npos)
+          << report.findings[0].text;
+    }
   }
 }
 
@@ -298,11 +402,17 @@ TEST(RpsCheckTest, FilesAreReadAsCrLfLines) {
   const std::string valid = Joined(ValidBatch(), "\r\n");
   const Case cases[] = {
       {"CR LF", valid, {}},
-      {"the last line without its CR LF", valid.substr(0, valid.size() - 2), {}},
-      {"a line longer than the read buffer", Joined(longDescription, "\r\n"), {}},
+      {"the trailer without its CR LF", valid.substr(0, valid.size() - 2), {{4, 905}}},
+      {"a line longer than the read buffer is judged by its start and its length",
+       Joined(longDescription, "\r\n"),
+       {{2, 341}}},
       {"a lone LF stays inside its line",
        Joined(ValidBatch(), "\n"),
-       {{1, 112}, {0, 202}, {0, 905}}},
+       {{1, 0, kControl}, {1, 112}, {0, 202}, {0, 905}}},
+      {"a lone CR too, and a CR LF split across two reads",
+       std::string(kHeader) + "\r\r\n" + std::string((1 << 20) - 32, 'x') + "\r\n" +
+           Joined({Detail({}), Detail({.series = "002  "}), Trailer(2, 2000)}, "\r\n"),
+       {{1, 0, kControl}, {1, 112}, {2, 201}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checker.TakeLine(bytes.substr(start, end - start));
     start = end + 2;
   }
-  if (start < bytes.size()) checker.TakeLine(bytes.substr(start));
+  if (start < bytes.size()) checker.TakeLine(bytes.substr(start), bytes.size() - start, false);
   const vizod::RpsCheckReport report = checker.Finish();
   for (const vizod::RpsFinding& finding : report.findings) {
     if (finding.text.empty()) __builtin_trap();

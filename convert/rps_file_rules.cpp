@@ -1,0 +1,107 @@
+#include "convert/rps_file_rules.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace vizod {
+
+RpsFileRules::RpsFileRules(std::chrono::year_month_day today, RpsFindingHandler onFinding,
+                           RpsCrossCheck* across)
+    : reporter_(std::move(onFinding)), lineRules_(today, reporter_), across_(across) {}
+
+void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool endsWithCrLf) {
+  bytes_ += length + (endsWithCrLf ? 2 : 0);
+  reporter_.SetLine(++lineNumber_);
+  if (afterTrailer_) {
+    if (!reportedAfterTrailer_) reporter_.Report(Rule::kLinesAfterTrailer);
+    reportedAfterTrailer_ = true;
+    return;
+  }
+  lineRules_.CheckCharacters(line);
+  const char type = CharAt(line, 1);
+  if (lineNumber_ == 1) {
+    if (type == '1') {
+      lineRules_.CheckHeader(line, length);
+      return;
+    }
+    reporter_.Report(Rule::kHeaderType);
+  }
+  switch (type) {
+    case '3':
+      TakeCouponLine(line, length);
+      break;
+    case '2':
+      // It counts in the trailer all the same; types 2 and 3 share the amounts' positions.
+      ++detailLines_;
+      servicesTotal_.Add(NumberValue<15>(At(line, 33, 15)));
+      deductionsTotal_.Add(NumberValue<15>(At(line, 48, 15)));
+      reporter_.Report(Rule::kLineNotChecked);
+      if (length > kKeptLineBytes) {
+        reporter_.Report(Rule::kDescriptionTooLong,
+                         Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
+      }
+      break;
+    case '5':
+      reporter_.Report(Rule::kLineNotChecked);
+      break;
+    case '9':
+      TakeTrailer(line, length, endsWithCrLf);
+      break;
+    default:
+      if (lineNumber_ > 1) reporter_.Report(Rule::kRecordType, "tipo " + Quoted(line.substr(0, 1)));
+      break;
+  }
+}
+
+void RpsFileRules::TakeCouponLine(std::string_view line, std::uint64_t length) {
+  ++detailLines_;
+  const CouponLineFacts facts = lineRules_.CheckCouponLine(line, length);
+  servicesTotal_.Add(facts.services);
+  deductionsTotal_.Add(facts.deductions);
+  if (!facts.hasKey) return;
+  // Line numbers past 2^32 - 1 (a file of more than 100 GB) stay at the last one.
+  const auto line32 = static_cast<std::uint32_t>(
+      std::min<std::int64_t>(lineNumber_, std::numeric_limits<std::uint32_t>::max()));
+  const std::uint32_t first = keys_.Insert(facts.series, facts.number, line32);
+  if (first != 0) {
+    reporter_.Report(Rule::kDuplicateRps, "série " + Quoted(facts.series) + ", número " +
+                                              std::string(At(line, 12, 12)) + ", já na linha " +
+                                              std::to_string(first));
+  } else if (across_ != nullptr) {
+    across_->TakeKey(reporter_, facts.series, facts.number, line, length);
+  }
+}
+
+void RpsFileRules::TakeTrailer(std::string_view line, std::uint64_t length, bool endsWithCrLf) {
+  afterTrailer_ = true;
+  // The prefeitura finds the trailer by its line end; its fields are checked all the same.
+  if (!endsWithCrLf) reporter_.Report(Rule::kTrailerWithoutLineEnd);
+  const TrailerFields fields = lineRules_.CheckTrailer(line, length);
+  if (fields.count != kNotANumber && fields.count != detailLines_) {
+    reporter_.Report(Rule::kTrailerCount, "rodapé " + std::to_string(fields.count) + ", arquivo " +
+                                              std::to_string(detailLines_));
+  }
+  CompareSum(fields.services, Rule::kTrailerServices, servicesTotal_);
+  CompareSum(fields.deductions, Rule::kTrailerDeductions, deductionsTotal_);
+}
+
+void RpsFileRules::CompareSum(std::int64_t stated, Rule differs, const AmountSum& sum) {
+  // A line whose amount is no number has its own finding; the sum then says nothing.
+  if (stated != kNotANumber && sum.Known() && !sum.Matches(stated)) {
+    reporter_.Report(differs,
+                     "rodapé " + std::to_string(stated) + ", soma das linhas " + sum.Text());
+  }
+}
+
+RpsCheckReport RpsFileRules::Finish() {
+  if (bytes_ > kLargestFile) {
+    reporter_.ReportAt(0, Rule::kFileTooLarge, std::to_string(bytes_) + " bytes");
+  }
+  if (lineNumber_ == 0) reporter_.ReportAt(0, Rule::kHeaderType, "arquivo vazio");
+  if (detailLines_ == 0) reporter_.ReportAt(0, Rule::kNoDetailLines);
+  if (!afterTrailer_) reporter_.ReportAt(0, Rule::kNoTrailer);
+  return reporter_.Take();
+}
+
+}  // namespace vizod

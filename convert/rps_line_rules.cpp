@@ -1,0 +1,249 @@
+#include "convert/rps_line_rules.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/text.h"
+#include "convert/field_helpers.h"
+
+namespace vizod {
+
+namespace {
+
+std::string ByteAt(std::size_t position, unsigned char byte) {
+  return "posição " + std::to_string(position) + ", byte " + std::to_string(unsigned{byte});
+}
+
+// A number of one digit repeated is no CPF or CNPJ the Receita gives, though a CPF's check digits
+// pass.
+bool OneDigitRepeated(std::string_view digits) {
+  return digits.find_first_not_of(digits.front()) == std::string_view::npos;
+}
+
+// Whether one of the eight bytes of `word` is below 32, from 128 to 159, or 127. Such a byte and
+// only such a byte has bits 5 and 6 clear, or is 127.
+bool MayHoldABadByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return hasZero(word & (kOnes * 0x60)) || hasZero(word ^ (kOnes * 0x7F));
+}
+
+}  // namespace
+
+// Manual 2.1: the file is ISO-8859-1 text, whose characters are 32 to 126 and 160 to 255; a line
+// break inside a description is written "|" (the description's field in 3.3 and 3.5). Each kind
+// of byte is reported once a line, at its first position.
+void RpsLineRules::CheckCharacters(std::string_view line) {
+  // Lines are clean but for rare faults: eight bytes at a time, then the faulty word's bytes.
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + i, sizeof word);
+    if (MayHoldABadByte(word)) break;
+  }
+  std::size_t control = 0;
+  std::size_t noCharacter = 0;
+  for (; i < line.size() && (control == 0 || noCharacter == 0); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte >= 0x20 && byte < 0x7F) continue;
+    if (byte < 0x20 || byte == 0x7F) {
+      if (control == 0) control = i + 1;
+    } else if (byte < 0xA0 && noCharacter == 0) {
+      noCharacter = i + 1;
+    }
+  }
+  if (control != 0) {
+    Report(Rule::kControlByte, ByteAt(control, static_cast<unsigned char>(line[control - 1])));
+  }
+  if (noCharacter != 0) {
+    Report(Rule::kNoIsoCharacter,
+           ByteAt(noCharacter, static_cast<unsigned char>(line[noCharacter - 1])));
+  }
+}
+
+void RpsLineRules::CheckHeader(std::string_view line, std::uint64_t length) {
+  if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
+  const std::int64_t im = NumberValue<8>(At(line, 5, 8));
+  if (im == kNotANumber) {
+    Report(Rule::kHeaderIm);
+  } else if (im == 0) {
+    Report(Rule::kHeaderImZeros);
+  }
+  const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
+                                    Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
+  const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
+                                  Rule::kHeaderEndTooEarly, Rule::kHeaderEndAfterToday);
+  if (start != 0 && end != 0 && end < start) {
+    Report(Rule::kHeaderEndBeforeStart);
+  } else if (start != 0 && end != 0) {
+    periodStart_ = start;
+    periodEnd_ = end;
+  }
+  if (length > kHeaderLength) {
+    Report(Rule::kHeaderTooLong,
+           Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
+  }
+}
+
+// The date's value, or 0 when it is no valid date.
+int RpsLineRules::CheckHeaderDate(std::string_view field, Rule invalid, Rule tooEarly,
+                                  Rule afterToday) {
+  const int date = DateValue(field);
+  if (date == 0) {
+    Report(invalid, Quoted(field));
+  } else if (date < kEarliestDate) {
+    Report(tooEarly, DateText(date));
+  } else if (date > today_) {
+    Report(afterToday, DateText(date) + ", hoje é " + DateText(today_));
+  }
+  return date;
+}
+
+CouponLineFacts RpsLineRules::CheckCouponLine(std::string_view line, std::uint64_t length) {
+  CouponLineFacts facts;
+  if (At(line, 2, 5) != "RPS-C") Report(Rule::kRpsType, "tipo " + Quoted(At(line, 2, 5)));
+  CheckRpsKey(At(line, 7, 5), At(line, 12, 12), facts);
+  CheckIssueDate(At(line, 24, 8));
+  const char situation = CharAt(line, kSituationPos);
+  if (situation != 'T' && situation != 'C') {
+    Report(Rule::kSituation, "situação " + Quoted(At(line, kSituationPos, 1)));
+  }
+  CheckAmounts(At(line, 33, 15), At(line, 48, 15), facts);
+  CheckServiceCode(At(line, 63, 5));
+  if (NumberValue<4>(At(line, 68, 4)) == kNotANumber) {
+    Report(Rule::kRate, Quoted(At(line, 68, 4)));
+  }
+  CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
+  if (line.size() < kDescriptionPos || TrimmedView(line.substr(kDescriptionPos - 1)).empty()) {
+    Report(Rule::kDescriptionMissing);
+  }
+  if (length > kKeptLineBytes) {
+    Report(Rule::kDescriptionTooLong,
+           Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
+  }
+  return facts;
+}
+
+void RpsLineRules::CheckRpsKey(std::string_view series, std::string_view numberField,
+                               CouponLineFacts& facts) {
+  const std::int64_t number = NumberValue<12>(numberField);
+  if (number == kNotANumber) {
+    Report(Rule::kRpsNumber, Quoted(numberField));
+  } else if (number == 0) {
+    Report(Rule::kRpsNumberMissing);
+  } else {
+    // Twelve digits stand after the five bytes of the series: both are whole.
+    facts = {true, series, number};
+  }
+}
+
+void RpsLineRules::CheckIssueDate(std::string_view field) {
+  // The lines of one coupon share their date: it is read once.
+  if (!lastDateField_.Holds(field)) {
+    lastDateField_.Keep(field);
+    lastDate_ = DateValue(field);
+  }
+  const int date = lastDate_;
+  if (date == 0) {
+    Report(Rule::kIssueDateInvalid, Quoted(field));
+  } else if (date < kEarliestDate) {
+    Report(Rule::kIssueDateTooEarly, DateText(date));
+  } else if (date > today_) {
+    Report(Rule::kIssueDateAfterToday, DateText(date) + ", hoje é " + DateText(today_));
+  } else if (periodStart_ != 0 && (date < periodStart_ || date > periodEnd_)) {
+    Report(Rule::kDateOutsidePeriod, DateText(date) + ", período de " + DateText(periodStart_) +
+                                         " a " + DateText(periodEnd_));
+  }
+}
+
+void RpsLineRules::CheckAmounts(std::string_view servicesField, std::string_view deductionsField,
+                                CouponLineFacts& facts) {
+  const std::int64_t services = NumberValue<15>(servicesField);
+  const std::int64_t deductions = NumberValue<15>(deductionsField);
+  facts.services = services;
+  facts.deductions = deductions;
+  if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
+  if (deductions == kNotANumber) Report(Rule::kDeductionsValue, Quoted(deductionsField));
+  if (services == kNotANumber || deductions == kNotANumber) return;
+  if (deductions > services) Report(Rule::kDeductionsAboveValue);
+  if (deductions > 0) Report(Rule::kDeductionsOnCoupon);
+}
+
+void RpsLineRules::CheckServiceCode(std::string_view field) {
+  const std::int64_t code = NumberValue<5>(field);
+  if (code == kNotANumber) {
+    Report(Rule::kServiceCode, Quoted(field));
+  } else if (code == 0) {
+    Report(Rule::kServiceCodeMissing);
+  } else if (code > 9000) {
+    Report(Rule::kServiceCodeTooHigh, std::string(field));
+  }
+}
+
+void RpsLineRules::CheckBuyer(char retained, char indicator, std::string_view number) {
+  if (retained == '3') {
+    Report(Rule::kRetentionByIntermediary);
+  } else if (retained != '1' && retained != '2') {
+    Report(Rule::kIssRetained, Quoted(std::string_view(&retained, retained ? 1 : 0)));
+  }
+  if (indicator < '1' || indicator > '3') {
+    Report(Rule::kBuyerIndicator, Quoted(std::string_view(&indicator, indicator ? 1 : 0)));
+    return;
+  }
+  if (retained == '1' && indicator == '3') Report(Rule::kRetentionWithoutBuyer);
+  const BuyerVerdict verdict = JudgeBuyer(indicator, number);
+  if (verdict.rule) Report(*verdict.rule, verdict.quoted ? Quoted(number) : std::string(number));
+}
+
+// The lines of one coupon share their buyer: it is judged once.
+RpsLineRules::BuyerVerdict RpsLineRules::JudgeBuyer(char indicator, std::string_view number) {
+  if (indicator == lastIndicator_ && lastBuyer_.Holds(number)) return lastVerdict_;
+  lastIndicator_ = indicator;
+  lastBuyer_.Keep(number);
+  lastVerdict_ = {};
+  const std::int64_t value = NumberValue<14>(number);
+  if (value == kNotANumber) {
+    lastVerdict_ = {Rule::kBuyerNumber, true};
+  } else if (indicator == '3') {
+    if (value != 0) lastVerdict_.rule = Rule::kBuyerNotZero;
+  } else if (value == 0 || (indicator == '1' && number.substr(0, 3) != "000")) {
+    lastVerdict_.rule = Rule::kBuyerNumber;
+  } else if (indicator == '1') {
+    const std::string_view cpf = number.substr(3);
+    if (OneDigitRepeated(cpf)) {
+      lastVerdict_.rule = Rule::kBuyerNumber;
+    } else if (!CpfCheckDigitsMatch(DigitValues<11>(cpf))) {
+      lastVerdict_.rule = Rule::kCpfCheckDigits;
+    }
+  } else if (OneDigitRepeated(number)) {
+    lastVerdict_.rule = Rule::kBuyerNumber;
+  } else if (!CnpjCheckDigitsMatch(DigitValues<14>(number))) {
+    lastVerdict_.rule = Rule::kCnpjCheckDigits;
+  }
+  return lastVerdict_;
+}
+
+TrailerFields RpsLineRules::CheckTrailer(std::string_view line, std::uint64_t length) {
+  TrailerFields fields;
+  const std::string_view countField = At(line, 2, 7);
+  fields.count = NumberValue<7>(countField);
+  if (fields.count == kNotANumber) Report(Rule::kTrailerCountInvalid, Quoted(countField));
+  fields.servicesField = At(line, 9, 15);
+  fields.services = NumberValue<15>(fields.servicesField);
+  if (fields.services == kNotANumber) {
+    Report(Rule::kTrailerServicesInvalid, Quoted(fields.servicesField));
+  }
+  fields.deductionsField = At(line, 24, 15);
+  fields.deductions = NumberValue<15>(fields.deductionsField);
+  if (fields.deductions == kNotANumber) {
+    Report(Rule::kTrailerDeductionsInvalid, Quoted(fields.deductionsField));
+  }
+  if (length > kTrailerLength) {
+    Report(Rule::kTrailerTooLong,
+           Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
+  }
+  return fields;
+}
+
+}  // namespace vizod
