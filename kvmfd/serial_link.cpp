@@ -131,14 +131,12 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
   PrinterSession session(serial, detected_->speed, CaptureTimings());
   const Identity identity = IdentifyOrOffline(session);
   const bool isDefaultFolder = settings_.captureFolder == DefaultCaptureFolder();
+  const std::string folder = PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder);
   const std::string path =
-      (std::filesystem::path(settings_.captureFolder) / CaptureFileName(identity.serial, kind))
-          .string();
+      vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / CaptureFileName(identity.serial, kind));
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.
   if (path.size() + 1 > static_cast<std::size_t>(size))
     throw DeviceFailure(DeviceResult::kBufferTooSmall);
-  if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder))
-    throw DeviceFailure(DeviceResult::kWriteFailed, "no capture folder");
   const ProgressPublication publication;
   WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress));
   std::memcpy(buffer, path.c_str(), path.size() + 1);
@@ -155,7 +153,7 @@ std::mutex& LinkMutex() {
 }
 
 link::SerialLink& TheLink() {
-  static link::SerialLink instance(link::LoadLinkSettings(vizod::ThisModuleFolder()));
+  static link::SerialLink instance{link::LinkSettings{}};
   instance.Reconfigure(link::LoadLinkSettings(vizod::ThisModuleFolder()));
   return instance;
 }
