@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/short_date.h"
 #include "kvmfd/device_failure.h"
@@ -232,7 +233,7 @@ uint32_t AsNumber(const std::chrono::year_month_day& d) {
 // The output is written whole or not at all, and never over a folder.
 void WriteOutputFile(const std::string& path, const std::string& text) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
+  if (std::filesystem::is_directory(vizod::PathFromUtf8(path), ec))
     throw DeviceFailure(DeviceResult::kCannotOpenOutput, path + " is a folder");
   try {
     vizod::WriteWholeFile(path, text);

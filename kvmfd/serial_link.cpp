@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/system_text.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
 #include "kvmfd/capture_folder.h"
@@ -134,12 +135,14 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
   const std::string folder = PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder);
   const std::string path =
       vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / CaptureFileName(identity.serial, kind));
+  // The caller's 8-bit interface names the file in the system's code page.
+  const std::string given = vizod::PathForDeviceLibrary(path);
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.
-  if (path.size() + 1 > static_cast<std::size_t>(size))
+  if (given.size() + 1 > static_cast<std::size_t>(size))
     throw DeviceFailure(DeviceResult::kBufferTooSmall);
   const ProgressPublication publication;
   WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress));
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  std::memcpy(buffer, given.c_str(), given.size() + 1);
 }
 
 }  // namespace link

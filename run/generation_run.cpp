@@ -61,9 +61,9 @@ std::string CaptureFailureMessage(bool mf, int result,
 // Nothing is captured in manual mode: the dump named by the user could not be read.
 std::string ReadFailureMessage(bool mf, bool captured, int result) {
   if (captured) return CaptureFailureMessage(mf, result);
-  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
-                             std::to_string(result) + ")",
-                         result);
+  return WithFailureHint(
+      std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" + std::to_string(result) + ")",
+      result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {
@@ -169,10 +169,11 @@ struct FileSnapshot {
 FileSnapshot SnapshotOf(const std::string& path) {
   FileSnapshot snapshot;
   std::error_code error;
-  snapshot.exists = std::filesystem::exists(path, error);
+  const std::filesystem::path file = PathFromUtf8(path);
+  snapshot.exists = std::filesystem::exists(file, error);
   if (!snapshot.exists) return snapshot;
-  snapshot.written = std::filesystem::last_write_time(path, error);
-  snapshot.size = std::filesystem::file_size(path, error);
+  snapshot.written = std::filesystem::last_write_time(file, error);
+  snapshot.size = std::filesystem::file_size(file, error);
   return snapshot;
 }
 
@@ -182,14 +183,19 @@ bool ChangedSince(const std::string& path, const FileSnapshot& before) {
   return !before.exists || now.written != before.written || now.size != before.size;
 }
 
+void RemoveFile(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(PathFromUtf8(path), error);
+}
+
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return std::filesystem::is_directory(PathFromUtf8(path), error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
 }
 
 // An output named like one of the dumps would overwrite, and then delete, the run's own input.
@@ -288,7 +294,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                          reason),
         result));
   }
-  if (cotepeWritten) std::remove(cotepePath.c_str());
+  if (cotepeWritten) RemoveFile(cotepePath);
   return outcome;
 }
 
