@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace vizod {
 
@@ -13,6 +15,16 @@ inline constexpr const char* kPathSeparator = "\\";
 inline constexpr const char* kRootFolder = "/";
 inline constexpr const char* kPathSeparator = "/";
 #endif
+
+// Paths are UTF-8 inside the program on every system; std::filesystem takes a narrow string in
+// the system's 8-bit code page on Windows, so a path crosses to it and back only through these.
+inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // Everything up to and including a path's last separator (either slash, or a drive's colon, on
 // Windows); empty when it has none.

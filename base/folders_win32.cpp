@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/folders.h"
+#include "base/system_text.h"
 
 namespace vizod {
 
@@ -11,10 +12,10 @@ namespace {
 // The module's file name, however long the path is.
 std::string ModuleFileName(HMODULE module) {
   for (DWORD size = MAX_PATH; size <= 32768; size *= 2) {
-    std::vector<char> buffer(size);
-    const DWORD n = GetModuleFileNameA(module, buffer.data(), size);
+    std::vector<wchar_t> buffer(size);
+    const DWORD n = GetModuleFileNameW(module, buffer.data(), size);
     if (n == 0) return {};
-    if (n < size) return std::string(buffer.data(), n);
+    if (n < size) return Utf8FromWide(std::wstring_view(buffer.data(), n));
   }
   return {};
 }
@@ -27,9 +28,9 @@ std::string ProgramFolder() {
 
 std::string ThisModuleFolder() {
   HMODULE module = nullptr;
-  if (!GetModuleHandleExA(
+  if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(&ThisModuleFolder), &module))
+          reinterpret_cast<LPCWSTR>(&ThisModuleFolder), &module))
     return {};
   return FolderPart(ModuleFileName(module));
 }

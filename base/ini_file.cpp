@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 
@@ -151,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::strin
 void WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
   std::error_code error;
-  const bool exists = std::filesystem::exists(path, error);
+  const bool exists = std::filesystem::exists(PathFromUtf8(path), error);
   const WholeFileRead read = ReadWholeFile(path);
   // A path that exists but cannot be read is not overwritten blindly.
   if (exists && read.status != ReadStatus::kRead) throw UserError("Unable to write to " + path);

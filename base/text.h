@@ -40,22 +40,13 @@ enum class LineBreaks { kKept, kShown };
 std::string ShowControlBytes(std::string_view utf8, LineBreaks lineBreaks = LineBreaks::kKept);
 std::string Utf8ToWindows1252(std::string_view text);
 
-// A path as the system names files, to and from the Windows-1252 of the settings files. Windows
-// names them in its 8-bit code page, Windows-1252 itself; POSIX systems here in UTF-8.
-#if defined(_WIN32)
-inline std::string NativeToWindows1252(std::string_view path) {
-  return std::string(path);
-}
-inline std::string Windows1252ToNative(std::string_view text) {
-  return std::string(text);
-}
-#else
+// A path as the program holds it (UTF-8 on every system), to and from the Windows-1252 of the
+// settings files.
 inline std::string NativeToWindows1252(std::string_view path) {
   return Utf8ToWindows1252(path);
 }
 inline std::string Windows1252ToNative(std::string_view text) {
   return Windows1252ToUtf8(text);
 }
-#endif
 
 }  // namespace vizod

@@ -90,6 +90,8 @@ std::string SystemErrorText(int errorNumber) {
       return "arquivo grande demais";
     case EIO:
       return "erro de leitura ou gravação no dispositivo";
+    case ENAMETOOLONG:
+      return "nome de arquivo longo demais";
     default:
       return std::strerror(errorNumber);
   }
@@ -270,7 +272,7 @@ WholeFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes) {
   if (!file) return result;
   result.status = ReadStatus::kFailed;
   std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
+  const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
   if (!error && size > maxBytes) {
     result.status = ReadStatus::kTooLarge;
     return result;

@@ -3,6 +3,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
+#include "base/system_text.h"
 #include "base/whole_file.h"
 #include "cli/commands.h"
 #include "cli/print_message.h"
@@ -19,16 +26,34 @@ void PrintUsage() {
       stderr);
 }
 
+// The arguments in UTF-8, as every text inside the program. Windows hands main() the system's
+// 8-bit code page, which cannot say every name: its wide command line can. Output goes out in
+// UTF-8 too, and the console is told so.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#if defined(_WIN32)
+  SetConsoleOutputCP(CP_UTF8);
+  int count = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) args.push_back(vizod::Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return args;
+  }
+#endif
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> all = Arguments(argc, argv);
+  if (all.size() < 2) {
     PrintUsage();
     return 2;
   }
   vizod::RemoveTemporaryFileOnInterrupt();
-  const std::string command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string command = all[1];
+  const std::vector<std::string> args(all.begin() + 2, all.end());
   try {
     if (command == "convert") return vizod::cli::RunConvertCommand(args);
     if (command == "generate") return vizod::cli::RunGenerateCommand(args);

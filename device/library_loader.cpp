@@ -5,6 +5,8 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/system_text.h"
+#include "device/device_result.h"
 #include "device/kvmfd_api.h"
 #include "device/shared_library.h"
 
@@ -33,19 +35,35 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   }
   int16_t CapturarDispositivo(int32_t kind, int32_t reserved, char* buffer, int32_t size,
                               int32_t reserved2, int32_t reserved3, int32_t reserved4) override {
-    return Operation<KAVRO_CapturarDispositivo_t>("KAVRO_CapturarDispositivo")(
-        kind, reserved, buffer, size, reserved2, reserved3, reserved4);
+    const auto capture = Operation<KAVRO_CapturarDispositivo_t>("KAVRO_CapturarDispositivo");
+    if (buffer == nullptr || size <= 0)
+      return capture(kind, reserved, buffer, size, reserved2, reserved3, reserved4);
+    // The library names the file in the system's code page; the program holds UTF-8.
+    std::vector<char> systemPath(static_cast<std::size_t>(size), '\0');
+    const int16_t result =
+        capture(kind, reserved, systemPath.data(), size, reserved2, reserved3, reserved4);
+    systemPath.back() = '\0';
+    const std::string path = PathFromDeviceLibrary(systemPath.data());
+    if (path.size() >= static_cast<std::size_t>(size))
+      return result == 0 ? Code(DeviceResult::kBufferTooSmall) : result;
+    path.copy(buffer, path.size());
+    buffer[path.size()] = '\0';
+    return result;
   }
   int16_t ExtrairInformacoesECF(const char* path, uint8_t* record, int32_t size,
                                 int32_t reserved) override {
-    return Operation<KAVRO_ExtrairInformacoesECF_t>("KAVRO_ExtrairInformacoesECF")(path, record,
-                                                                                   size, reserved);
+    return Operation<KAVRO_ExtrairInformacoesECF_t>("KAVRO_ExtrairInformacoesECF")(
+        SystemPath(path), record, size, reserved);
   }
   int16_t ArquivoEletronicoCOTEPE(const char* mfPath, const char* mfdPath, const char* output,
                                   const char* startDate, const char* endDate,
                                   int32_t options) override {
+    const std::string mf = mfPath ? PathForDeviceLibrary(mfPath) : std::string();
+    const std::string mfd = mfdPath ? PathForDeviceLibrary(mfdPath) : std::string();
+    const std::string out = output ? PathForDeviceLibrary(output) : std::string();
     return Operation<KAVRO_ArquivoEletronicoCOTEPE_t>("KAVRO_ArquivoEletronicoCOTEPE")(
-        mfPath, mfdPath, output, startDate, endDate, options);
+        mfPath ? mf.c_str() : nullptr, mfdPath ? mfd.c_str() : nullptr,
+        output ? out.c_str() : nullptr, startDate, endDate, options);
   }
 
   std::optional<std::string> DetectedPort() override {
@@ -65,6 +83,15 @@ class LazyDeviceLibrary final : public DeviceLibrary {
   }
 
  private:
+  // A path for the library's 8-bit interface; the storage lives until the call's statement ends.
+  struct SystemPath {
+    explicit SystemPath(const char* utf8)
+        : text(utf8 ? PathForDeviceLibrary(utf8) : std::string()), given(utf8 != nullptr) {}
+    operator const char*() const { return given ? text.c_str() : nullptr; }
+    std::string text;
+    bool given;
+  };
+
   static constexpr int32_t kPortBufferSize = 260;
   static constexpr int32_t kReasonBufferSize = 256;
 

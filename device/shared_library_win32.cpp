@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "base/system_text.h"
+
 namespace vizod::shared_library {
 
 Handle Load(const std::string& path) {
@@ -11,12 +13,13 @@ Handle Load(const std::string& path) {
   // A path: the library's own dependencies are looked up beside it. A bare name: the program's
   // folder and the system's folders, never the current folder, where anyone may have put a DLL.
   const bool isPath = path.find_first_of("\\/:") != std::string::npos;
+  const std::wstring wide = isPath ? WideFilePath(path) : WideFromUtf8(path);
   HMODULE module =
-      LoadLibraryExA(path.c_str(), nullptr,
+      LoadLibraryExW(wide.c_str(), nullptr,
                      isPath ? LOAD_WITH_ALTERED_SEARCH_PATH : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   // Windows 7 without its 2011 loader update knows no search flags: its own order applies there.
   if (module == nullptr && !isPath && GetLastError() == ERROR_INVALID_PARAMETER)
-    module = LoadLibraryA(path.c_str());
+    module = LoadLibraryW(wide.c_str());
   SetErrorMode(previous);
   return reinterpret_cast<Handle>(module);
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/short_date.h"
 #include "kvmfd/device_failure.h"
@@ -259,7 +260,7 @@ uint32_t AsNumber(const std::chrono::year_month_day& d) {
 }
 
 // The dump at `path`, which must hold the memory `kind` names.
-Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const PublicKey> trusted) {
+Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const TrustedKey> trusted) {
   Dump dump = ReadDumpFile(path, trusted);
   if (dump.kind != kind) throw DeviceFailure(DeviceResult::kInvalidSource, "the other dump");
   return dump;
@@ -321,7 +322,7 @@ std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& 
 
 void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
                      const char* startText, const char* endText,
-                     std::span<const PublicKey> trusted) {
+                     std::span<const TrustedKey> trusted) {
   if (!mfPath || !mfdPath || !outputPath || !startText || !endText)
     throw DeviceFailure(DeviceResult::kInvalidArgument);
   const auto start = vizod::ParseShortDate(startText);
@@ -333,6 +334,9 @@ void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* output
   const Dump mf = ReadDumpOfKind(mfPath, MemoryKind::kMf, trusted);
   const Dump mfd = ReadDumpOfKind(mfdPath, MemoryKind::kMfd, trusted);
   if (mf.mf->id.serial != mfd.mfd->serial) throw DeviceFailure(DeviceResult::kDifferentPrinters);
+  // Two keys would let whoever holds one of them stand in for the other's printer.
+  if (mf.signer != mfd.signer)
+    throw DeviceFailure(DeviceResult::kBadSignature, "MF and MFD signed by different keys");
   if (!HasMovement(*mfd.mfd, period)) throw DeviceFailure(DeviceResult::kNoMovement);
   WriteOutputFile(outputPath, *mf.mf, *mfd.mfd, period);
 }

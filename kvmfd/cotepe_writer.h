@@ -29,10 +29,11 @@ std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& 
 // after the end; kSourceNotFound, kInvalidSource, kUnsigned, kBadSignature a dump that cannot be
 // used (an MFD dump in the MF's place, or the other way round, is kInvalidSource);
 // kDifferentPrinters dumps of two printers; kNoMovement nothing issued in the period;
-// kCannotGenerate a value its field cannot hold; kCannotOpenOutput the output cannot be written
+// kBadSignature as well two dumps signed by different keys; kCannotGenerate a value its field
+// cannot hold; kCannotOpenOutput the output cannot be written
 // (nothing is left behind).
 void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
                      const char* startText, const char* endText,
-                     std::span<const PublicKey> trusted);
+                     std::span<const TrustedKey> trusted);
 
 }  // namespace kvmfd

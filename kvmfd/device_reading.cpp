@@ -33,7 +33,7 @@ void FillFromMfd(vizod::DeviceInfo& info, const MfdDump& mfd) {
 }  // namespace
 
 MemoryKind ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
-                              std::span<const PublicKey> trusted) {
+                              std::span<const TrustedKey> trusted) {
   if (record == nullptr) throw DeviceFailure(DeviceResult::kInvalidArgument);
   if (size < vizod::DeviceInfo::kSize) throw DeviceFailure(DeviceResult::kBufferTooSmall);
   std::memset(record, 0, static_cast<std::size_t>(vizod::DeviceInfo::kSize));

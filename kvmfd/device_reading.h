@@ -19,6 +19,6 @@ inline constexpr uint16_t kHighestRecordedUser = 12;
 // with a usable record, the record's `DeviceInfo::kSize` bytes are zeroed first, and filled only
 // from a good dump.
 MemoryKind ReadDumpIntoRecord(const char* path, uint8_t* record, int32_t size,
-                              std::span<const PublicKey> trusted);
+                              std::span<const TrustedKey> trusted);
 
 }  // namespace kvmfd

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "base/whole_file.h"
 #include "kvmfd/byte_codec.h"
 #include "kvmfd/device_failure.h"
@@ -44,6 +45,17 @@ DeviceFailure Invalid(const std::string& what) {
   return DeviceFailure(DeviceResult::kInvalidSource, what);
 }
 
+const TrustedKey& DemonstrationTrust() {
+  static const TrustedKey trust{kDemonstrationKey, {}};
+  return trust;
+}
+
+bool SignsFor(const TrustedKey& key, const std::string& serial) {
+  if (key.serials.empty()) return true;
+  const std::string trimmed = vizod::Trim(serial);
+  return std::find(key.serials.begin(), key.serials.end(), trimmed) != key.serials.end();
+}
+
 }  // namespace
 
 const User* MfDump::FindUser(uint16_t number) const {
@@ -64,7 +76,7 @@ std::vector<uint8_t> EncodeDump(const MfdDump& dump) {
   return Encode(kMfdMagic, MemoryKind::kMfd, dump, WriteMfdRecords);
 }
 
-Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted) {
+Dump ReadDump(std::span<const uint8_t> bytes, std::span<const TrustedKey> trusted) {
   if (bytes.size() < kHeaderSize) throw Invalid("dump shorter than its header");
   ByteReader header(bytes.first(kHeaderSize));
   const auto magic = header.Bytes(4);
@@ -82,6 +94,7 @@ Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted
   const std::size_t signedLength = kHeaderSize + bodyLength;
   const auto body = bytes.subspan(kHeaderSize, bodyLength);
   const auto tail = bytes.subspan(signedLength);
+  const TrustedKey* signer = nullptr;
   if (!tail.empty()) {
     if (tail.size() != kSignatureBlockSize) throw Invalid("damaged signature block");
     ByteReader block(tail);
@@ -90,10 +103,13 @@ Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted
     if (algorithm != kEd25519 || length != kSignatureSize) throw Invalid("unknown signature");
     const auto signature = block.Bytes(kSignatureSize);
     const auto signedPart = bytes.first(signedLength);
-    const bool good = std::any_of(trusted.begin(), trusted.end(), [&](const PublicKey& key) {
-      return VerifyEd25519(signedPart, signature, key);
+    const auto tried = trusted.first(std::min(trusted.size(), kMaxTrustedKeys));
+    const auto found = std::find_if(tried.begin(), tried.end(), [&](const TrustedKey& key) {
+      return VerifyEd25519(signedPart, signature, key.key);
     });
-    if (!good) throw DeviceFailure(DeviceResult::kBadSignature, "signature not trusted");
+    if (found == tried.end())
+      throw DeviceFailure(DeviceResult::kBadSignature, "signature not trusted");
+    signer = &*found;
   }
 
   Dump dump;
@@ -103,15 +119,18 @@ Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted
   else
     dump.mfd = ParseMfdRecords(body);
   if (!dump.mf && !dump.mfd) throw Invalid("malformed records");
-  if (tail.empty()) throw DeviceFailure(DeviceResult::kUnsigned, "unsigned dump");
+  if (signer == nullptr) throw DeviceFailure(DeviceResult::kUnsigned, "unsigned dump");
+  if (!SignsFor(*signer, dump.mf ? dump.mf->id.serial : dump.mfd->serial))
+    throw DeviceFailure(DeviceResult::kBadSignature, "key does not sign for this printer");
+  dump.signer = signer->key;
   return dump;
 }
 
 Dump ReadDump(std::span<const uint8_t> bytes) {
-  return ReadDump(bytes, std::span<const PublicKey>(&kDemonstrationKey, 1));
+  return ReadDump(bytes, std::span(&DemonstrationTrust(), 1));
 }
 
-Dump ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted) {
+Dump ReadDumpFile(const std::string& path, std::span<const TrustedKey> trusted) {
   const vizod::WholeFileRead file = vizod::ReadWholeFile(path, kMaxDumpFileSize);
   if (file.status == vizod::ReadStatus::kAbsent)
     throw DeviceFailure(DeviceResult::kSourceNotFound, "no dump at " + path);
@@ -121,7 +140,7 @@ Dump ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted) {
 }
 
 Dump ReadDumpFile(const std::string& path) {
-  return ReadDumpFile(path, std::span<const PublicKey>(&kDemonstrationKey, 1));
+  return ReadDumpFile(path, std::span(&DemonstrationTrust(), 1));
 }
 
 std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,

@@ -28,22 +28,35 @@ using vizod::MemoryKind;
 // The sample printer's demonstration key: what the library trusts out of the box.
 const PublicKey& DemonstrationPublicKey();
 
-// A good dump: its kind and the memory it holds.
+// A key whose signatures are trusted, and the manufacturing serials of the printers it signs
+// for; with no serial, it signs for any printer.
+struct TrustedKey {
+  PublicKey key{};
+  std::vector<std::string> serials;
+};
+
+// A dump's signature is tried against every trusted key, and each try hashes the whole dump:
+// the number of keys bounds the time a forged dump costs.
+inline constexpr std::size_t kMaxTrustedKeys = 64;
+
+// A good dump: its kind, the memory it holds and the key that signed it.
 struct Dump {
   MemoryKind kind = MemoryKind::kMf;
   std::optional<MfDump> mf;    // for an MF dump
   std::optional<MfdDump> mfd;  // for an MFD dump
+  PublicKey signer{};
 };
 
-// Parses and verifies a dump. The signature is checked against each trusted key in turn; a dump
-// is only parsed further once it is found whole and signed. A dump that cannot be used throws
-// DeviceFailure (kvmfd/device_failure.h): kInvalidSource when it is truncated, foreign, of an
-// unknown version or malformed; kUnsigned when it is well formed but carries no signature;
-// kBadSignature when it is signed, but not by a trusted key or altered after signing; and a file
-// that cannot be opened kSourceNotFound.
-Dump ReadDump(std::span<const uint8_t> bytes, std::span<const PublicKey> trusted);
+// Parses and verifies a dump. The signature is checked against each trusted key in turn (only
+// the first kMaxTrustedKeys); a dump is only parsed further once it is found whole and signed.
+// A dump that cannot be used throws DeviceFailure (kvmfd/device_failure.h): kInvalidSource when
+// it is truncated, foreign, of an unknown version or malformed; kUnsigned when it is well formed
+// but carries no signature; kBadSignature when it is signed, but not by a trusted key, altered
+// after signing, or signed by a key that names the printers it signs for and not this one; and
+// a file that cannot be opened kSourceNotFound.
+Dump ReadDump(std::span<const uint8_t> bytes, std::span<const TrustedKey> trusted);
 Dump ReadDump(std::span<const uint8_t> bytes);  // trusts the demonstration key
-Dump ReadDumpFile(const std::string& path, std::span<const PublicKey> trusted);
+Dump ReadDumpFile(const std::string& path, std::span<const TrustedKey> trusted);
 Dump ReadDumpFile(const std::string& path);
 
 // The dump's bytes without a signature; SignDump then appends one.
@@ -58,6 +71,8 @@ std::vector<uint8_t> SignDumpWithPemText(std::span<const uint8_t> unsignedDump,
                                          const std::string& privateKeyPem);
 
 // The public key of an Ed25519 key in PEM form (public or private); nothing when it is not one.
+// For the dump builder and tests: the library trusts only public key files
+// (PublicKeyFromPublicPem).
 std::optional<PublicKey> PublicKeyFromPem(const std::string& pem);
 
 }  // namespace kvmfd

@@ -14,10 +14,13 @@ namespace {
 
 // ---- the crypto library -------------------------------------------------------------------
 //
-// libgcrypt's own EdDSA calls take the message inside an S-expression, whose atoms cannot hold
-// 64 KiB; a month of a busy printer is far more. So the scheme of RFC 8032 (5.1.5 to 5.1.7) is
-// followed here step by step over the library's SHA-512, which streams any length, and its
-// Ed25519 group arithmetic.
+// Signing and verifying go through the four calls of ed25519.h and nothing else. libgcrypt's own
+// EdDSA calls (gcry_pk_sign, gcry_pk_verify) are not used: they take the message inside an
+// S-expression, whose atoms cannot hold 64 KiB, and abort the process on longer messages, when a
+// month of a busy printer is far more; and they abort as well on the neutral element as public
+// key. So the scheme of RFC 8032 (5.1.5 to 5.1.7) is followed here step by step over the
+// library's SHA-512, which streams any length, and its Ed25519 group arithmetic; the keys are
+// checked before use, and the whole is tried on the RFC's own vectors before its first use.
 
 // Ed25519 arithmetic came with 1.10.
 constexpr const char* kGcryptVersion = "1.10.0";
@@ -335,17 +338,67 @@ std::string Pem(std::string_view label, std::span<const uint8_t> der) {
   return out + "-----END " + std::string(label) + "-----\n";
 }
 
-}  // namespace
+// ---- keys and the scheme ------------------------------------------------------------------
 
-bool VerifyEd25519(std::span<const uint8_t> message, std::span<const uint8_t> signature,
-                   const PublicKey& key) {
+std::optional<PublicKey> PublicKeyOfSeed(const PrivateSeed& seed) {
+  Curve curve;
+  if (!curve.Open()) return std::nullopt;
+  const auto expanded = Expand(seed);
+  if (!expanded) return std::nullopt;
+  PublicKey key{};
+  if (!curve.Encode(curve.TimesBase(expanded->scalar.get()).get(), key)) return std::nullopt;
+  return key;
+}
+
+// The y of the eight points of small order (1, 2, 4 and 8): the neutral element, y = p - 1,
+// y = 0 and the two of order 8. With such a key [k]A vanishes under the cofactor, so that a
+// signature with S = 0 and R the right small point verifies any message: with the neutral
+// element, R = the neutral element does it. They are refused by their bytes, before the crypto
+// library does arithmetic on them: some of them make it abort.
+constexpr std::array<std::array<uint8_t, kEncodedSize>, 5> kSmallOrderY = {{
+    {0x01},
+    {0xec, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f},
+    {0x00},
+    {0x26, 0xe8, 0x95, 0x8f, 0xc2, 0xb2, 0x27, 0xb0, 0x45, 0xc3, 0xf4,
+     0x89, 0xf2, 0xef, 0x98, 0xf0, 0xd5, 0xdf, 0xac, 0x05, 0xd3, 0xc6,
+     0x33, 0x39, 0xb1, 0x38, 0x02, 0x88, 0x6d, 0x53, 0xfc, 0x05},
+    {0xc7, 0x17, 0x6a, 0x70, 0x3d, 0x4d, 0xd8, 0x4f, 0xba, 0x3c, 0x0b,
+     0x76, 0x0d, 0x10, 0x67, 0x0f, 0x2a, 0x20, 0x53, 0xfa, 0x2c, 0x39,
+     0xcc, 0xc6, 0x4e, 0xc7, 0xfd, 0x77, 0x92, 0xac, 0x03, 0x7a},
+}};
+
+// Whether y, the low 255 bits, lies below p = 2^255 - 19: the one encoding of its point. Every
+// y at or above p names a point that a smaller y names too.
+bool CanonicalY(const PublicKey& key) {
+  if ((key[31] & 0x7f) != 0x7f) return true;
+  for (std::size_t i = 1; i < 31; ++i)
+    if (key[i] != 0xff) return true;
+  return key[0] < 0xed;
+}
+
+// A point usable as a public key, or nothing: its bytes the one encoding of a point of the curve
+// and the point not of small order. The sign bit needs no check of its own: only the two points
+// with x = 0 could carry a wrong one, and both are of small order.
+Point UsableKeyPoint(const Curve& curve, const PublicKey& key) {
+  if (!CanonicalY(key)) return nullptr;
+  PublicKey y = key;
+  y[31] &= 0x7f;
+  for (const auto& small : kSmallOrderY)
+    if (y == small) return nullptr;
+  return curve.Decode(key);
+}
+
+bool Verify(std::span<const uint8_t> message, std::span<const uint8_t> signature,
+            const PublicKey& key) {
   Curve curve;
   if (signature.size() != Signature{}.size() || !curve.Open()) return false;
   const auto r = signature.first(kEncodedSize);
   const Mpi s = LittleEndianNumber(signature.last(kEncodedSize));
   // S at or above L would let one signature have many forms.
   if (!s || gcry_mpi_cmp(s.get(), curve.order()) >= 0) return false;
-  const Point a = curve.Decode(key);
+  const Point a = UsableKeyPoint(curve, key);
   if (!a) return false;
   const auto hash = HashOf({r, key, message});
   if (!hash) return false;
@@ -359,7 +412,7 @@ bool VerifyEd25519(std::span<const uint8_t> message, std::span<const uint8_t> si
          std::equal(encoded.begin(), encoded.end(), r.begin());
 }
 
-std::optional<Signature> SignEd25519(std::span<const uint8_t> message, const PrivateSeed& seed) {
+std::optional<Signature> Sign(std::span<const uint8_t> message, const PrivateSeed& seed) {
   Curve curve;
   if (!curve.Open()) return std::nullopt;
   const auto expanded = Expand(seed);
@@ -384,14 +437,62 @@ std::optional<Signature> SignEd25519(std::span<const uint8_t> message, const Pri
   return signature;
 }
 
-std::optional<PublicKey> PublicKeyOf(const PrivateSeed& seed) {
+template <std::size_t N>
+constexpr std::array<uint8_t, N> FromHex(const char (&hex)[2 * N + 1]) {
+  auto nibble = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
+  std::array<uint8_t, N> bytes{};
+  for (std::size_t i = 0; i < N; ++i)
+    bytes[i] = static_cast<uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+  return bytes;
+}
+
+// RFC 8032, 7.1, test 2: a key pair, a one-byte message and its signature.
+constexpr auto kVectorSeed =
+    FromHex<32>("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+constexpr auto kVectorKey =
+    FromHex<32>("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+constexpr std::array<uint8_t, 1> kVectorMessage = {0x72};
+constexpr auto kVectorSignature = FromHex<64>(
+    "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0"
+    "f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+
+// The published key, signature and verdicts come out of this code, and the neutral key is
+// refused; otherwise nothing is signed nor verified at all.
+bool SchemeWorks() {
+  static const bool works = [] {
+    if (PublicKeyOfSeed(kVectorSeed) != kVectorKey) return false;
+    if (Sign(kVectorMessage, kVectorSeed) != kVectorSignature) return false;
+    if (!Verify(kVectorMessage, kVectorSignature, kVectorKey)) return false;
+    const std::array<uint8_t, 1> other = {0x73};
+    if (Verify(other, kVectorSignature, kVectorKey)) return false;
+    const PublicKey neutral = {1};
+    Signature trivial{};
+    trivial[0] = 1;
+    return !Verify(kVectorMessage, trivial, neutral);
+  }();
+  return works;
+}
+
+}  // namespace
+
+bool VerifyEd25519(std::span<const uint8_t> message, std::span<const uint8_t> signature,
+                   const PublicKey& key) {
+  return SchemeWorks() && Verify(message, signature, key);
+}
+
+std::optional<Signature> SignEd25519(std::span<const uint8_t> message, const PrivateSeed& seed) {
+  if (!SchemeWorks()) return std::nullopt;
+  return Sign(message, seed);
+}
+
+bool IsUsablePublicKey(const PublicKey& key) {
   Curve curve;
-  if (!curve.Open()) return std::nullopt;
-  const auto expanded = Expand(seed);
-  if (!expanded) return std::nullopt;
-  PublicKey key{};
-  if (!curve.Encode(curve.TimesBase(expanded->scalar.get()).get(), key)) return std::nullopt;
-  return key;
+  return SchemeWorks() && curve.Open() && UsableKeyPoint(curve, key) != nullptr;
+}
+
+std::optional<PublicKey> PublicKeyOf(const PrivateSeed& seed) {
+  if (!SchemeWorks()) return std::nullopt;
+  return PublicKeyOfSeed(seed);
 }
 
 std::optional<PrivateSeed> NewPrivateSeed() {
@@ -407,6 +508,8 @@ std::optional<PrivateSeed> PrivateSeedFromPem(const std::string& pem) {
 }
 
 std::optional<PublicKey> PublicKeyFromPublicPem(const std::string& pem) {
+  // Whoever keeps a private key among the trusted keys has it where others read it.
+  if (pem.find("PRIVATE KEY") != std::string::npos) return std::nullopt;
   const auto der = PemBlock(pem, "PUBLIC KEY");
   return der ? KeyFromSpki(*der) : std::nullopt;
 }

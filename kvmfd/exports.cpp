@@ -1,6 +1,8 @@
 // The five exported C operations of the device library, and the three questions of ours beside
 // them. No exception may cross into the caller: what the library's working throws becomes the
-// operation's answer here, and only here.
+// operation's answer here, and only here. Paths cross in the system's 8-bit code page, as the
+// printer maker's library takes them, and are the library's UTF-8 inside
+// (base/system_text.h).
 #define KVMFD_BUILDING 1
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "base/system_text.h"
 #include "device/device_result.h"
 #include "device/kvmfd_api.h"
 #include "kvmfd/cotepe_writer.h"
@@ -108,7 +111,9 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ExtrairInformacoesECF(const char* path, ui
                                                             int32_t size, int32_t) {
   return GuardedOperation<int16_t>(
       [&] {
-        return Code(kvmfd::ReadDumpIntoRecord(path, record, size, kvmfd::TrustedPublicKeys()));
+        const std::string dump = path ? vizod::PathFromDeviceLibrary(path) : std::string();
+        return Code(kvmfd::ReadDumpIntoRecord(path ? dump.c_str() : nullptr, record, size,
+                                              kvmfd::TrustedPublicKeys()));
       },
       ResultCode, DeviceResult::kCannotGenerate);
 }
@@ -122,7 +127,12 @@ KVMFD_EXPORT int16_t KVMFD_CALL KAVRO_ArquivoEletronicoCOTEPE(const char* mfPath
                                                               const char* endDate, int32_t) {
   return GuardedOperation<int16_t>(
       [&] {
-        kvmfd::WriteCotepeFile(mfPath, mfdPath, output, startDate, endDate,
+        const auto inside = [](const char* path) {
+          return path ? vizod::PathFromDeviceLibrary(path) : std::string();
+        };
+        const std::string mf = inside(mfPath), mfd = inside(mfdPath), out = inside(output);
+        kvmfd::WriteCotepeFile(mfPath ? mf.c_str() : nullptr, mfdPath ? mfd.c_str() : nullptr,
+                               output ? out.c_str() : nullptr, startDate, endDate,
                                kvmfd::TrustedPublicKeys());
         return Code(DeviceResult::kOk);
       },

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/system_text.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
 #include "kvmfd/capture_folder.h"
@@ -131,17 +132,17 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
   PrinterSession session(serial, detected_->speed, CaptureTimings());
   const Identity identity = IdentifyOrOffline(session);
   const bool isDefaultFolder = settings_.captureFolder == DefaultCaptureFolder();
+  const std::string folder = PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder);
   const std::string path =
-      (std::filesystem::path(settings_.captureFolder) / CaptureFileName(identity.serial, kind))
-          .string();
+      vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / CaptureFileName(identity.serial, kind));
+  // The caller's 8-bit interface names the file in the system's code page.
+  const std::string given = vizod::PathForDeviceLibrary(path);
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.
-  if (path.size() + 1 > static_cast<std::size_t>(size))
+  if (given.size() + 1 > static_cast<std::size_t>(size))
     throw DeviceFailure(DeviceResult::kBufferTooSmall);
-  if (!PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder))
-    throw DeviceFailure(DeviceResult::kWriteFailed, "no capture folder");
   const ProgressPublication publication;
   WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress));
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  std::memcpy(buffer, given.c_str(), given.size() + 1);
 }
 
 }  // namespace link
@@ -155,7 +156,7 @@ std::mutex& LinkMutex() {
 }
 
 link::SerialLink& TheLink() {
-  static link::SerialLink instance(link::LoadLinkSettings(vizod::ThisModuleFolder()));
+  static link::SerialLink instance{link::LinkSettings{}};
   instance.Reconfigure(link::LoadLinkSettings(vizod::ThisModuleFolder()));
   return instance;
 }

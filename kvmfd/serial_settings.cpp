@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/folders.h"
 #include "base/ini_file.h"
 #include "base/parse.h"
 #include "base/text.h"
@@ -57,7 +58,7 @@ std::string DefaultCaptureFolder() {
   std::error_code error;
   std::filesystem::path temp = std::filesystem::temp_directory_path(error);
   if (error) temp = "/tmp";
-  return (temp / "kvmfd").string();
+  return vizod::Utf8FromPath(temp / "kvmfd");
 }
 
 LinkSettings ParseLinkSettings(const std::string& text) {
@@ -91,14 +92,12 @@ LinkSettings ParseLinkSettings(const std::string& text) {
 }
 
 LinkSettings LoadLinkSettings(const std::string& folder) {
-  const vizod::WholeFileRead file =
-      vizod::ReadWholeFile((std::filesystem::path(folder) / kvmfd::kSettingsFileName).string());
   LinkSettings settings =
-      ParseLinkSettings(file.status == vizod::ReadStatus::kRead ? file.bytes : "");
+      ParseLinkSettings(kvmfd::ReadSettingsText(folder, vizod::DeviceResult::kOffline));
   // A relative capture folder belongs beside the library, not wherever the program was started.
-  const std::filesystem::path capture(settings.captureFolder);
+  const std::filesystem::path capture = vizod::PathFromUtf8(settings.captureFolder);
   if (capture.is_relative() && !folder.empty())
-    settings.captureFolder = (std::filesystem::path(folder) / capture).string();
+    settings.captureFolder = vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / capture);
   return settings;
 }
 

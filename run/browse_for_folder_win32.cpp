@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/system_text.h"
 #include "run/browse_for_folder.h"
 
 namespace vizod {
@@ -14,8 +15,8 @@ namespace {
 int CALLBACK SelectFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
   if (message == kBffmInitialized) {
     // Parameter TRUE: the selection is given as a path, not as an item list.
-    SendMessageA(window, kBffmSetSelectionA, TRUE,
-                 reinterpret_cast<LPARAM>(InitialFolder().c_str()));
+    const std::wstring folder = WideFromUtf8(InitialFolder());
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
   }
   return 0;
 }
@@ -55,10 +56,12 @@ class ShellFolderBrowser : public FolderBrowser {
     // A choice without a path on disk (a virtual folder) is no answer: the user is told and
     // chooses again, rather than the run writing somewhere else.
     while (LPITEMIDLIST items = SHBrowseForFolderA(&info)) {
-      const bool onDisk = SHGetPathFromIDListA(items, path) && path[0] != '\0';
+      // The path in full, whatever the code page can say.
+      wchar_t widePath[MAX_PATH + 1] = {};
+      const bool onDisk = SHGetPathFromIDListW(items, widePath) && widePath[0] != L'\0';
       CoTaskMemFree(items);
       if (onDisk) {
-        result.assign(path, strnlen(path, sizeof path));
+        result = Utf8FromWide(widePath);
         break;
       }
       ShowNotOnDisk(info.hwndOwner, request.title);

@@ -170,12 +170,12 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
 
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  return std::filesystem::is_directory(PathFromUtf8(path), error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
 }
 
 // An output named like one of the dumps would overwrite, and then delete, the run's own input.

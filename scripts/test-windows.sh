@@ -72,6 +72,38 @@ LANG=pt_BR.UTF-8 "$wine" "$install/vizod-cli.exe" generate --mf "$samples/SAMPLE
 cmp "$work/linux/$rps" "$work/manual/$rps"
 echo "manual mode: $rps byte for byte the Linux build's"
 
+echo "-- device names, a long folder and a folder the code page cannot name, under Wine"
+# A device is refused by its name before it is opened: a serial port or the console would wait.
+manual=("${period[@]}" --out "$work/manual")
+for args in "check COM1" "check aux.txt" "check \\\\.\\COM1" \
+  "generate --mf COM1 --mfd $samples/SAMPLE.MFD ${manual[*]}" \
+  "generate --mf $samples/SAMPLE.MF --mfd AUX ${manual[*]}"; do
+  status=0
+  # shellcheck disable=SC2086 # the words of each case are its arguments
+  timeout 60 "$wine" "$install/vizod-cli.exe" $args >"$work/device.out" 2>&1 </dev/null ||
+    status=$?
+  if [ "$status" = 0 ] || [ "$status" = 124 ] ||
+    { [ "${args%% *}" = check ] && ! grep -q "não é um arquivo comum" "$work/device.out"; }; then
+    echo "vizod-cli.exe $args: status $status, a device name must be refused at once"
+    cat "$work/device.out"
+    exit 1
+  fi
+done
+long=$work/long
+for _ in 1 2 3; do long=$long/$(printf 'pasta-de-nome-comprido-%.0s' 1 2 3 4); done
+wide="$work/out_日本語 ação"
+mkdir -p "$long" "$wide"
+for out in "$long" "$wide"; do
+  LANG=pt_BR.UTF-8 "$wine" "$install/vizod-cli.exe" generate --mf "$samples/SAMPLE.MF" \
+    --mfd "$samples/SAMPLE.MFD" "${period[@]}" --out "$out" >"$work/folder.out"
+  cmp "$work/linux/$rps" "$out/$rps"
+  # The console gets UTF-8 alone: the folder's name as it is.
+  grep -qF "$(basename "$out")" "$work/folder.out" || { cat "$work/folder.out"; exit 1; }
+  left=$(find "$out" -name '*.tmp')
+  [ -z "$left" ] || { echo "left behind: $left"; exit 1; }
+done
+echo "devices refused; a folder of ${#long} characters and \"$(basename "$wide")\" written"
+
 echo "-- the window under Wine"
 window_start=$(date +%s)
 mkdir -p "$work/window-install" "$work/window"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/win32/native_text.h"
+#include "base/system_text.h"
 #include "run/browse_for_folder.h"
 #include "ui/window_texts.h"
 
@@ -66,10 +67,10 @@ bool ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std
 
 void OpenFolder(HWND owner, const std::string& folder) {
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteA(owner, "open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(owner, L"open", WideFromUtf8(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   // Values up to 32 are the shell's failures.
   if (result <= 32)
-    ShowMessage(owner, kErrorCaption, "Não foi possível abrir a pasta " + Utf8(folder) + ".",
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir a pasta " + folder + ".",
                 MB_ICONERROR);
 }
 
@@ -104,7 +105,7 @@ void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const st
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,
                                      bool allowNewFolder) {
-  // The shell's browser takes its title in the system's code page; the folders are native paths
+  // The shell's browser takes its title in the system's code page; the folders are UTF-8 paths
   // both ways, as files are opened by.
   return vizod::SelectFolder(Ansi(title), initialFolder, allowNewFolder, *PlatformFolderBrowser());
 }

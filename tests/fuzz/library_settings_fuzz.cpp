@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/ini_file.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/library_settings.h"
 #include "tests/fuzz/fuzz_workspace.h"
 
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Put(folder + "/" + kvmfd::kSettingsFileName, input.substr(0, split));
   Put(folder + "/key.pem", split == std::string_view::npos ? "" : input.substr(split + 1));
   (void)vizod::ReadIniSection(folder + "/" + kvmfd::kSettingsFileName, "Assinatura");
-  (void)kvmfd::TrustedPublicKeys(folder);
+  try {
+    (void)kvmfd::TrustedPublicKeys(folder);
+  } catch (const kvmfd::DeviceFailure&) {
+    // Settings with no usable key, too many keys or too large: the refusal is the answer.
+  }
   return 0;
 }

@@ -126,9 +126,34 @@ TEST(DumpFormat, AnotherTrustedKeyIsAccepted) {
   ASSERT_TRUE(key);
   EXPECT_EQ(PublicKeyFromPem(pair.privatePem), key);
   const auto bytes = Signed(EncodeDump(ParseScenario(kMinimalScenario).mf), pair.privatePem);
-  const std::vector<PublicKey> trusted = {DemonstrationPublicKey(), *key};
+  const std::vector<TrustedKey> trusted = {{DemonstrationPublicKey(), {}}, {*key, {}}};
   EXPECT_EQ(test::ResultOf([&] { ReadDump(bytes, trusted); }), DeviceResult::kOk);
+  EXPECT_EQ(ReadDump(bytes, trusted).signer, *key);
   EXPECT_EQ(test::ResultOf([&] { ReadDump(bytes); }), DeviceResult::kBadSignature);
+}
+
+// A key that names the printers it signs for signs for no other printer.
+TEST(DumpFormat, KeyBoundToPrintersSignsForThemAlone) {
+  const auto bytes = Signed(EncodeDump(ParseScenario(kMinimalScenario).mf));
+  const auto result = [&](std::vector<std::string> serials) {
+    const std::vector<TrustedKey> trusted = {{DemonstrationPublicKey(), std::move(serials)}};
+    return test::ResultOf([&] { ReadDump(bytes, trusted); });
+  };
+  EXPECT_EQ(result({}), DeviceResult::kOk);
+  EXPECT_EQ(result({"KV0200000000000002", "KV0100000000000001"}), DeviceResult::kOk);
+  EXPECT_EQ(result({"KV0200000000000002"}), DeviceResult::kBadSignature);
+}
+
+// With the neutral element trusted, R = the neutral element and S = 0 would verify any dump.
+TEST(DumpFormat, NeutralKeyVerifiesNothing) {
+  auto bytes = EncodeDump(ParseScenario(kMinimalScenario).mf);
+  const uint8_t block[] = {1, 0, 64, 0, 1};  // Ed25519, 64 bytes, R's first byte
+  bytes.insert(bytes.end(), std::begin(block), std::end(block));
+  bytes.resize(bytes.size() + 63, 0);
+  PublicKey neutral{};
+  neutral[0] = 1;
+  const std::vector<TrustedKey> trusted = {{neutral, {}}};
+  EXPECT_EQ(test::ResultOf([&] { ReadDump(bytes, trusted); }), DeviceResult::kBadSignature);
 }
 
 TEST(DumpFormat, DemonstrationKeyFilesMatchTheBuiltInKey) {

@@ -101,6 +101,44 @@ TEST(Ed25519, AlteredOrMalformedSignaturesFail) {
   EXPECT_FALSE(VerifyEd25519(message, signature, notAPoint));
 }
 
+// Keys of small order let a signature that anyone can make verify any message: with the neutral
+// element as key, R = the neutral element and S = 0. Other encodings of a point than its one
+// canonical form are refused too.
+TEST(Ed25519, SmallOrderAndNonCanonicalKeysAreRefused) {
+  const char* refused[] = {
+      // the eight points of small order
+      "0100000000000000000000000000000000000000000000000000000000000000",
+      "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+      "0000000000000000000000000000000000000000000000000000000000000000",
+      "0000000000000000000000000000000000000000000000000000000000000080",
+      "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
+      "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+      "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+      "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+      // the neutral element with the sign bit of an x of 0, and as y + p
+      "0100000000000000000000000000000000000000000000000000000000000080",
+      "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+      // y = p, y = p + 3 (another point's y, not reduced)
+      "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+      "f0ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+  };
+  const std::vector<uint8_t> message(100000, 0x33);
+  for (const char* hex : refused) {
+    SCOPED_TRACE(hex);
+    const auto key = Array<32>(hex);
+    EXPECT_FALSE(IsUsablePublicKey(key));
+    // R = the key itself and S = 0: [0]B - [k]A is A's multiple, the right one for small order.
+    Signature trivial{};
+    std::copy(key.begin(), key.end(), trivial.begin());
+    EXPECT_FALSE(VerifyEd25519(message, trivial, key));
+    Signature neutral{};
+    neutral[0] = 1;
+    EXPECT_FALSE(VerifyEd25519(message, neutral, key));
+  }
+  EXPECT_TRUE(IsUsablePublicKey(DemonstrationPublicKey()));
+  EXPECT_TRUE(IsUsablePublicKey(*PublicKeyOf(*NewPrivateSeed())));
+}
+
 TEST(Ed25519, PemKeysReadBackAndForeignTextsAreRefused) {
   const std::string samples = std::string(VIZOD_SAMPLES) + "/printer/";
   const std::string privatePem = test::ReadFile(samples + "demo-private.pem");
@@ -140,6 +178,8 @@ TEST(Ed25519, PemKeysReadBackAndForeignTextsAreRefused) {
   };
   for (const auto& text : foreign) EXPECT_FALSE(PrivateSeedFromPem(text)) << text;
   EXPECT_FALSE(PublicKeyFromPublicPem(privatePem));
+  // A file that holds the private half beside the public one is no public key file.
+  EXPECT_FALSE(PublicKeyFromPublicPem(publicPem + privatePem));
 }
 
 }  // namespace

@@ -293,6 +293,13 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
   test::WriteFile((copyFolder / "printer.pem").string(), pair.publicPem);
   test::WriteFile((copyFolder / "large.pem").string(),
                   pair.publicPem + std::string(8 * 1024, '\n'));
+  PublicKey neutral{};
+  neutral[0] = 1;
+  test::WriteFile((copyFolder / "neutral.pem").string(), PublicKeyPem(neutral));
+  test::WriteFile((copyFolder / "private.pem").string(), pair.privatePem);
+  std::string manyKeys = "[Assinatura]\r\n";
+  for (std::size_t k = 0; k <= kMaxTrustedKeys; ++k)
+    manyKeys += "ChavePublica" + std::to_string(k) + "=printer.pem\r\n";
   auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
 
   struct Row {
@@ -308,7 +315,14 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
        2, 28},
       {"[Assinatura]\r\nChavePublica1=.\r\nChavePublica2=/dev/zero\r\n"
        "ChavePublica3=large.pem\r\nChavePublica4=absent.pem\r\n",
-       28, 28},
+       26, 26},
+      // the neutral element and a private key: no public keys to trust
+      {"[Assinatura]\r\nChavePublica1=neutral.pem\r\nChavePublica2=private.pem\r\n", 26, 26},
+      {"[Assinatura]\r\nChavePublica1=printer.pem\r\nImpressoras1=KV9, KV0100000000000001\r\n", 2,
+       28},
+      {"[Assinatura]\r\nChavePublica1=printer.pem\r\nImpressoras1=KV0100000000000009\r\n", 28, 28},
+      {"[Assinatura]\r\nChavePublica1=printer.pem\r\n" + std::string(64 * 1024, ';'), 26, 26},
+      {manyKeys, 26, 26},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.settings);
@@ -318,6 +332,40 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
     EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0),
               row.demonstrationDump);
   }
+}
+
+// The MF and the MFD of one run come from one printer, so from one key; and with no usable key
+// the operation tells why.
+TEST_F(LibraryOperationsTest, BothDumpsMustBeSignedByOneKeyAndAnUnusableKeyIsNamed) {
+  const test::KeyPair pair = test::GenerateKeyPair();
+  const auto own = test::WriteDumps(dir_, test::kMinimalScenario, "OWNKEY", pair.privatePem);
+  const auto demo = test::WriteDumps(dir_, test::kMinimalScenario, "DEMO");
+  const auto copyFolder = dir_.path() / "lib";
+  std::filesystem::create_directory(copyFolder);
+  const auto copyPath = copyFolder / vizod::DeviceLibraryFileName();
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyPath);
+  test::WriteFile((copyFolder / "printer.pem").string(), pair.publicPem);
+  test::WriteFile((copyFolder / "demo.pem").string(), PublicKeyPem(DemonstrationPublicKey()));
+  test::WriteFile((copyFolder / "KVMFD.INI").string(),
+                  "[Assinatura]\r\nChavePublica1=printer.pem\r\nChavePublica2=demo.pem\r\n");
+  auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
+  const auto cotepe = [&](const std::string& mf, const std::string& mfd) {
+    const std::string out = dir_.Path("TDM.TXT");
+    return copy->ArquivoEletronicoCOTEPE(mf.c_str(), mfd.c_str(), out.c_str(),
+                                         Date(2026, 11, 1).c_str(), Date(2026, 11, 30).c_str(), 0);
+  };
+  EXPECT_EQ(cotepe(own.mf, own.mfd), 0);
+  EXPECT_EQ(cotepe(demo.mf, demo.mfd), 0);
+  EXPECT_EQ(cotepe(demo.mf, own.mfd), 28);
+  EXPECT_EQ(cotepe(own.mf, demo.mfd), 28);
+
+  test::WriteFile((copyFolder / "KVMFD.INI").string(),
+                  "[Assinatura]\r\nChavePublica1=absent.pem\r\n");
+  EXPECT_EQ(cotepe(own.mf, own.mfd), 26);
+  const auto reason = copy->LastFailureReason();
+  ASSERT_TRUE(reason);
+  EXPECT_NE(reason->find("nenhuma chave pública utilizável em "), std::string::npos) << *reason;
+  EXPECT_NE(reason->find("KVMFD.INI"), std::string::npos) << *reason;
 }
 
 }  // namespace
