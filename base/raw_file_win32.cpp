@@ -167,7 +167,7 @@ TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& ke
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TargetKind::kNew
-                                                                           : TargetKind::kOther;
+                                                                          : TargetKind::kOther;
   }
   if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return TargetKind::kOther;

@@ -228,7 +228,7 @@ PrivateTemporaryFolder::~PrivateTemporaryFolder() {
   // Nothing the user needs is in it: a folder the system will not remove is left to the system's
   // own cleaning of its temporary folder rather than failing the task that ends here.
   std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  std::filesystem::remove_all(PathFromUtf8(path_), error);
 }
 
 void RemoveTemporaryFileOnInterrupt() {

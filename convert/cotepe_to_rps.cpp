@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/service_totaliser.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -191,7 +192,7 @@ class FilesOutput final : public BatchOutput {
   // Renaming the finished batch over its own input would destroy the COTEPE file.
   void RefuseToReplaceTheInput(const std::string& rpsPath) const {
     std::error_code ignored;
-    if (std::filesystem::equivalent(cotepePath_, rpsPath, ignored)) {
+    if (std::filesystem::equivalent(PathFromUtf8(cotepePath_), PathFromUtf8(rpsPath), ignored)) {
       throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
     }
   }
