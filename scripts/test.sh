@@ -15,6 +15,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== Windows (MinGW-w64 cross builds, tests under Wine)"
 scripts/test-windows.sh build
+scripts/test-i686.sh build      # the 32-bit conversion under qemu-i386
+scripts/test-packages.sh build  # the .deb, the MSIs (installed under Wine) and the zips
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 scripts/build.sh build-asan -DVIZOD_SANITIZE=ON -DVIZOD_BENCH=OFF
