@@ -59,12 +59,17 @@ msi=$work/out/vizod-u-windows-x86_64.msi
 winpath() { echo "Z:${1//\//\\}"; }
 "$wine" msiexec /i "$(winpath "$msi")" /qn
 program_files=$WINEPREFIX/drive_c/Program\ Files/VIZOD-U
-start_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/VIZOD-U
+# Wine puts a per-machine installation's shortcuts in the user's Start menu folder, Windows in
+# the one for all users: either will do here.
+start_menu=$(find "$WINEPREFIX/drive_c" -type d -path '*/Start Menu/Programs/VIZOD-U' | head -n 1)
 for file in vizod-u.exe vizod-cli.exe KVMFD.DLL kvmfd-dumps.exe VIZOD-U.installed \
   docs/guia-do-usuario.md samples/printer/SAMPLE.MF; do
   [ -f "$program_files/$file" ] || { echo "the installer left out $file" >&2; exit 1; }
 done
-ls "$start_menu"/*.lnk >/dev/null
+for shortcut in "VIZOD-U.lnk" "Guia do usuário do VIZOD-U.lnk"; do
+  [ -n "$start_menu" ] && [ -f "$start_menu/$shortcut" ] ||
+    { echo "no Start menu shortcut $shortcut" >&2; exit 1; }
+done
 mkdir -p "$work/msi"
 "$wine" "$program_files/vizod-cli.exe" generate --mf "$samples/SAMPLE.MF" \
   --mfd "$samples/SAMPLE.MFD" "${period[@]}" --out "$work/msi" >/dev/null
