@@ -70,6 +70,9 @@ install(FILES ${vizod_packaging}/vizod-cli.1.gz ${vizod_packaging}/kvmfd-dumps.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${vizod_packaging}/changelog.gz DESTINATION ${vizod_doc_dir})
 
+# Installing (and so packing) builds only what is installed, which scripts/package.sh builds
+# first, not every test of the folder.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vizod-u)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
