@@ -86,14 +86,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own dialogs in Portuguese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# CPack indents the lines after the first and marks the empty one as a paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "fiscal coupons of a thermal fiscal printer into São Paulo's RPS batch file
- VIZOD-U turns the fiscal coupons that a Kavro thermal fiscal printer (ECF)
- issued in a period into the RPS batch file that São Paulo's Nota Fiscal
- Paulistana accepts. It reads the printer's fiscal-memory dumps, captured over
- the serial link or named as files, and checks the file as the prefeitura does.
- .
- The package holds the desktop program vizod-u, the command line vizod-cli,
- the device library, the dump builder kvmfd-dumps, the printer emulator
- kavro-ecf-emulator and a sample printer.")
+VIZOD-U turns the fiscal coupons that a Kavro thermal fiscal printer (ECF)
+issued in a period into the RPS batch file that São Paulo's Nota Fiscal
+Paulistana accepts. It reads the printer's fiscal-memory dumps, captured over
+the serial link or named as files, and checks the file as the prefeitura does.
+
+The package holds the desktop program vizod-u, the command line vizod-cli,
+the device library, the dump builder kvmfd-dumps, the printer emulator
+kavro-ecf-emulator and a sample printer.")
+# The device library is loaded by path, from its own folder: no ldconfig.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POSTINST OFF)
 include(CPack)
