@@ -15,6 +15,7 @@
 
 #include "base/folders.h"
 #include "base/text.h"
+#include "base/whole_file.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
 #include "device/device_result.h"
@@ -45,9 +46,17 @@ class PathBuffer {
 };
 
 // A user number whose IM field would lie outside the record counts as a printer without IM.
-std::string ImDigits(const DeviceInfo& deviceInfo) {
+std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
-  return im ? DigitsOnly(*im) : std::string();
+  return im ? Trim(*im) : std::string();
+}
+
+// "20261101" for the 1st of November 2026, as the file names carry the period.
+std::string CompactDate(std::chrono::year_month_day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
 }
 
 std::string CaptureFailureMessage(bool mf, int result,
@@ -61,9 +70,9 @@ std::string CaptureFailureMessage(bool mf, int result,
 // Nothing is captured in manual mode: the dump named by the user could not be read.
 std::string ReadFailureMessage(bool mf, bool captured, int result) {
   if (captured) return CaptureFailureMessage(mf, result);
-  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
-                             std::to_string(result) + ")",
-                         result);
+  return WithFailureHint(
+      std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" + std::to_string(result) + ")",
+      result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {
@@ -159,29 +168,6 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
                     outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
-// What is at a path before the library writes there, to tell afterwards whether it did.
-struct FileSnapshot {
-  bool exists = false;
-  std::filesystem::file_time_type written{};
-  std::uintmax_t size = 0;
-};
-
-FileSnapshot SnapshotOf(const std::string& path) {
-  FileSnapshot snapshot;
-  std::error_code error;
-  snapshot.exists = std::filesystem::exists(path, error);
-  if (!snapshot.exists) return snapshot;
-  snapshot.written = std::filesystem::last_write_time(path, error);
-  snapshot.size = std::filesystem::file_size(path, error);
-  return snapshot;
-}
-
-bool ChangedSince(const std::string& path, const FileSnapshot& before) {
-  const FileSnapshot now = SnapshotOf(path);
-  if (!now.exists) return false;
-  return !before.exists || now.written != before.written || now.size != before.size;
-}
-
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
@@ -229,8 +215,13 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   }
 
   if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
-  if (ImDigits(deviceInfo).empty()) {
+  const ImField im = ImForHeader(ImText(deviceInfo));
+  if (im.problem == ImProblem::kEmpty) {
     ui.ShowError(kNoIm);
+    return stopped;
+  }
+  if (im.problem != ImProblem::kNone) {
+    ui.ShowError(InvalidImMessage(ImText(deviceInfo), im.problem));
     return stopped;
   }
   if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
@@ -256,26 +247,26 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     ui.ShowError(OutputFolderMissingMessage(folder));
     return stopped;
   }
-  const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
-  const std::string rpsPath = PathInFolder(folder, "RPS_" + serial + ".TXT");
+  // The COTEPE file is the run's own intermediate file: it never goes among the user's files,
+  // and it goes when the run ends, whatever the end.
+  const PrivateTemporaryFolder cotepeFolder;
+  const std::string cotepePath = PathInFolder(cotepeFolder.path(), "TDM" + serial + ".TXT");
+  const std::string rpsPath =
+      PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
+                               CompactDate(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
-  const FileSnapshot cotepeBefore = SnapshotOf(cotepePath);
   ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
-  // A file the user already had at that name stays unless this call wrote over it.
-  const bool cotepeWritten =
-      result == Code(DeviceResult::kOk) || ChangedSince(cotepePath, cotepeBefore);
   RunOutcome outcome;
   outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
-    // A conversion error leaves the COTEPE file in place for the user to look at.
-    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
-                                            inputs.discountEnabled, inputs.today);
+    outcome.conversion =
+        ConvertCotepeToRps(cotepePath, rpsPath, im.digits, inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
@@ -288,7 +279,6 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                          reason),
         result));
   }
-  if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;
 }
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "convert/cotepe_to_rps.h"
 #include "base/folders.h"
+#include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"

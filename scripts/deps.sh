@@ -10,12 +10,14 @@ program=(
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils
   # scripts/screenshots.sh and the native window under Wine: a window manager, the keyboard,
   # the pictures
   openbox xdotool imagemagick
   locales
+  # bench/generate_memory.sh
+  time
   # The 32-bit conversion, run under an emulator (scripts/test-i686.sh)
   g++-i686-linux-gnu qemu-user
 )
