@@ -16,7 +16,7 @@ linux=${1:-build}
 stage_start=$(date +%s)
 samples=$root/samples/printer
 period=(--from 2026-11-01 --to 2026-11-30)
-rps=RPS_KV0820190004711.TXT
+rps=RPS_KV0820190004711_20261101_20261130.TXT
 
 work=$(mktemp -d /tmp/vizod-packages-XXXXXX)
 . scripts/wine-desktop.sh
