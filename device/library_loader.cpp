@@ -149,12 +149,17 @@ const char* DeviceLibraryFileName() {
 }
 
 // The program's own folder comes first, so that the library installed beside the program wins
-// over any other copy on the system's search path.
+// over any other copy on the system's search path. A Linux package keeps it apart from the
+// programs, in a folder of its own under lib/ (VIZOD_LIBRARY_FOLDER, relative to the programs'
+// folder, so that an unpacked package works wherever it lies).
 std::unique_ptr<DeviceLibrary> OpenDeviceLibrary() {
   const std::string name = DeviceLibraryFileName();
   std::vector<std::string> candidates;
   const std::string folder = ProgramFolder();
   if (!folder.empty()) candidates.push_back(folder + name);
+#ifdef VIZOD_LIBRARY_FOLDER
+  if (!folder.empty()) candidates.push_back(folder + VIZOD_LIBRARY_FOLDER + name);
+#endif
   candidates.push_back(name);
   return std::make_unique<LazyDeviceLibrary>(std::move(candidates), name);
 }

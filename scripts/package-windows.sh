@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Windows packages: scripts/package-windows.sh [OUT_DIR] (default out/) writes
-# vizod-u-windows-x86_64.zip and vizod-u-windows-i686.zip, each with the window vizod-u.exe,
-# vizod-cli.exe, KVMFD.DLL, kvmfd-dumps.exe, the sample printer and the documents. The C and C++
-# runtimes are linked into the programs and the DLL, so nothing else is needed on the PC; this is
-# checked before packing.
+# Makes the Windows packages: scripts/package-windows.sh [OUT_DIR] (default out/) writes, for
+# x86_64 and i686, the portable zip vizod-u-windows-ARCH.zip (a folder to unpack anywhere) and
+# the installer vizod-u-windows-ARCH.msi (scripts/make-msi.sh). Both hold what the build installs
+# (cmake/Install.cmake): the window vizod-u.exe, vizod-cli.exe, KVMFD.DLL, kvmfd-dumps.exe, the
+# sample printer and the documents. The C and C++ runtimes are linked into the programs and the
+# DLL, so nothing else is needed on the PC; this is checked before packing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,6 +15,8 @@ programs=(vizod-u.exe vizod-cli.exe KVMFD.DLL kvmfd-dumps.exe)
 # What every Windows PC has; a program that needs anything else would not start there.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|comctl32|comdlg32|ws2_32|msvcrt)\.dll$'
 
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
 for arch in x86_64 i686; do
   # The folders scripts/test-windows.sh builds in.
   if [ "$arch" = x86_64 ]; then build=build-win64; else build=build-win32; fi
@@ -21,12 +24,10 @@ for arch in x86_64 i686; do
   scripts/build-windows.sh "$arch" "$build" kvmfd vizod-u vizod-cli kvmfd-dumps
 
   name=vizod-u-windows-$arch
-  stage=$(mktemp -d)
-  trap 'rm -rf "$stage"' EXIT
   folder=$stage/$name
-  mkdir -p "$folder/docs"
+  cmake --install "$build" --prefix "$folder" >/dev/null
   for program in "${programs[@]}"; do
-    "$triple-strip" -o "$folder/$program" "$build/bin/$program"
+    "$triple-strip" "$folder/$program"
     needed=$(LC_ALL=C "$triple-objdump" -p "$folder/$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
     for dll in $needed; do
       if ! echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system_dlls"; then
@@ -35,13 +36,8 @@ for arch in x86_64 i686; do
       fi
     done
   done
-  cp README.md "$folder/"
-  cp docs/*.md "$folder/docs/"
-  mkdir -p "$folder/samples/printer"
-  cp samples/printer/* "$folder/samples/printer/"
   rm -f "$out/$name.zip"
   (cd "$stage" && zip -q -r -X "$out/$name.zip" "$name")
-  rm -rf "$stage"
-  trap - EXIT
   echo "$out/$name.zip"
+  scripts/make-msi.sh "$folder" "$arch" "$out/$name.msi"
 done

@@ -6,8 +6,9 @@
 # in manual mode and in automatic mode, the printer being the Linux emulator behind COM5, and
 # compares each RPS file byte for byte with the one the Linux build writes; drives the window,
 # vizod-u.exe, with the keyboard through a manual run on Xvfb (tests/win32/drive_window.sh), its
-# screenshots left in build-win64/window-test/. The i686 files are
-# compiled and checked (PE32, the DLL's exports), not run: this kernel runs no 32-bit programs.
+# screenshots left in build-win64/window-test/. The whole i686 tree, tests included, is compiled
+# and its files checked (PE32, the DLL's exports), not run: this kernel runs no 32-bit programs
+# (scripts/test-i686.sh runs its conversion's arithmetic under qemu-i386).
 # LINUX_BUILD_DIR (default build) holds the Linux vizod-cli and kavro-ecf-emulator.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +25,8 @@ elapsed() { echo $(($(date +%s) - $1)); }
 echo "-- cross builds"
 build_start=$(date +%s)
 scripts/build-windows.sh x86_64 build-win64
-# What a 32-bit Windows PC gets; its tests would not run here.
-scripts/build-windows.sh i686 build-win32 kvmfd vizod-cli kvmfd-dumps vizod-u
+# What a 32-bit Windows PC gets, and its tests, which would not run here but must compile.
+scripts/build-windows.sh i686 build-win32
 ctest --test-dir build-win32 -R windows_binaries --output-on-failure
 echo "cross builds in $(elapsed "$build_start") s"
 

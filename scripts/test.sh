@@ -52,6 +52,8 @@ stage_windows() {
   # The Windows stage compares with, and drives the printer emulator of, the plain build.
   [ -n "${chosen[plain]:-}" ] || scripts/build.sh build
   scripts/test-windows.sh build
+  scripts/test-i686.sh build      # the 32-bit conversion under qemu-i386
+  scripts/test-packages.sh build  # the .deb, the MSIs (installed under Wine) and the zips
 }
 
 stage_asan() {

@@ -26,34 +26,34 @@ struct Seen {
   bool newFolderButton = false;
 };
 
+// Window enumeration callbacks are __stdcall on 32-bit Windows, which a lambda is not.
+BOOL CALLBACK NoteBrowseDialog(HWND window, LPARAM into) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char kind[16] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  if (process != GetCurrentProcessId() || std::string(kind) != "#32770") return TRUE;
+  *reinterpret_cast<HWND*>(into) = window;
+  return FALSE;
+}
+
+BOOL CALLBACK NoteFolderTree(HWND window, LPARAM into) {
+  char kind[32] = {};
+  GetClassNameA(window, kind, sizeof kind);
+  if (std::string(kind) != WC_TREEVIEWA) return TRUE;
+  *reinterpret_cast<HWND*>(into) = window;
+  return FALSE;
+}
+
 HWND FindBrowseDialog() {
   HWND found = nullptr;
-  EnumWindows(
-      [](HWND window, LPARAM into) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        char kind[16] = {};
-        GetClassNameA(window, kind, sizeof kind);
-        if (process != GetCurrentProcessId() || std::string(kind) != "#32770") return TRUE;
-        *reinterpret_cast<HWND*>(into) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumWindows(NoteBrowseDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
 HWND FindFolderTree(HWND dialog) {
   HWND found = nullptr;
-  EnumChildWindows(
-      dialog,
-      [](HWND window, LPARAM into) -> BOOL {
-        char kind[32] = {};
-        GetClassNameA(window, kind, sizeof kind);
-        if (std::string(kind) != WC_TREEVIEWA) return TRUE;
-        *reinterpret_cast<HWND*>(into) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumChildWindows(dialog, NoteFolderTree, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
