@@ -92,7 +92,8 @@ TEST(Scenario, ZReductionsAddUpTheirDay) {
 // The printer's books balance: each Z's gross sales are its totalisers added up, over a month
 // of every kind of coupon.
 TEST(Scenario, EveryZAccountsForItsGrossSales) {
-  const Scenario s = ParseScenario(test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/SAMPLE.scn"));
+  const Scenario s =
+      ParseScenario(test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/SAMPLE.scn"));
   int count = 0;
   for (const auto& d : s.mfd.documents) {
     const auto* z = std::get_if<ZReduction>(&d);
