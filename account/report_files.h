@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "account/account_figures.h"
+#include "account/report_html.h"
+
+namespace vizod {
+
+struct ReportFiles {
+  std::string html;
+  std::string csv;
+};
+
+// "RELATORIO_<serial>_<AAAAMMDD>_<AAAAMMDD>", the period being the batch header's.
+std::string ReportBaseName(const Account& account);
+
+// Writes the HTML and CSV of the account into `folder` (native path), each whole or not at all.
+// Throws FileError, or UserError for a serial that cannot stand in a file name.
+ReportFiles WriteAccountReport(const Account& account, const ReportHeader& header,
+                               const std::string& folder);
+
+// A run's report: the account of the COTEPE file and the batch files just written, put in the
+// batch's folder, and the reconciliation verdict in one line.
+struct RunReport {
+  ReportFiles files;
+  std::string verdict;
+};
+RunReport WriteRunReport(const std::string& cotepePath, const std::vector<std::string>& batchPaths,
+                         const std::string& im, std::chrono::year_month_day today,
+                         const std::string& checkVerdict, const std::string& folder);
+
+// The local time now as "dd/mm/aaaa hh:mm".
+std::string LocalTimeText();
+
+}  // namespace vizod
