@@ -15,7 +15,9 @@ void PrintUsage() {
       "  vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from YYYY-MM-DD --to YYYY-MM-DD\n"
       "                     --out DIR [--no-discount]\n"
-      "  vizod-cli check RPS_FILE\n",
+      "                     [--no-report]\n"
+      "  vizod-cli check RPS_FILE\n"
+      "  vizod-cli report [--no-discount] --im IM --out DIR COTEPE_FILE\n",
       stderr);
 }
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     if (command == "convert") return vizod::cli::RunConvertCommand(args);
     if (command == "generate") return vizod::cli::RunGenerateCommand(args);
     if (command == "check") return vizod::cli::RunCheckCommand(args);
+    if (command == "report") return vizod::cli::RunReportCommand(args);
   } catch (const std::exception& error) {
     // The sub-commands report the errors they expect; anything else still ends with its text
     // and a failure status rather than an abort.

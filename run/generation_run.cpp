@@ -13,6 +13,8 @@
 #include <string_view>
 #include <thread>
 
+#include "account/report_files.h"
+#include "base/errors.h"
 #include "base/folders.h"
 #include "base/text.h"
 #include "convert/cotepe_to_rps.h"
@@ -61,9 +63,9 @@ std::string CaptureFailureMessage(bool mf, int result,
 // Nothing is captured in manual mode: the dump named by the user could not be read.
 std::string ReadFailureMessage(bool mf, bool captured, int result) {
   if (captured) return CaptureFailureMessage(mf, result);
-  return WithFailureHint(std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" +
-                             std::to_string(result) + ")",
-                         result);
+  return WithFailureHint(
+      std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" + std::to_string(result) + ")",
+      result);
 }
 
 void ReportDetection(DeviceLibrary& library, RunUi& ui) {
@@ -155,8 +157,28 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
 void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
-  ui.ShowCompletion(CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps),
-                    outcome.conversion.check.Accepted(), outcome.outputFolder);
+  std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
+  if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
+  if (!outcome.reportPath.empty()) {
+    text += "\r\nRelatório: " + outcome.reportPath;
+    ui.OfferReport(outcome.reportPath);
+  }
+  ui.ShowCompletion(text, outcome.conversion.check.Accepted(), outcome.outputFolder);
+}
+
+// The period's account, made while the COTEPE file is still there. A report that cannot be
+// written does not undo the batch: the completion says why it is missing.
+void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const std::string& im,
+                 const std::string& folder, RunOutcome& outcome) {
+  if (!inputs.writeReport) return;
+  try {
+    const RunReport report = WriteRunReport(cotepePath, {outcome.rpsPath}, im, inputs.today,
+                                            FormatCheckSummary(outcome.conversion.check), folder);
+    outcome.reportPath = report.files.html;
+    outcome.reconciliation = report.verdict;
+  } catch (const UserError& error) {
+    outcome.reconciliation = std::string("Relatório não gerado: ") + error.what();
+  }
 }
 
 // What is at a path before the library writes there, to tell afterwards whether it did.
@@ -279,6 +301,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
+    WriteReport(inputs, cotepePath, ImDigits(deviceInfo), folder, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.

@@ -12,6 +12,8 @@ packages=(
   # the pictures, Wine's fonts
   openbox xdotool imagemagick fonts-wine
   locales
+  # the period's report seen in a real browser: printed to PDF and its text read back
+  chromium poppler-utils
   # Windows: cross builds, their tests under Wine, the packages
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgcrypt-mingw-w64-dev wine64 zip
 )
