@@ -189,7 +189,7 @@ class AccountBuilder {
     LeftOutReason cancelledCoupons{"Cupom cancelado (linhas RPS canceladas, valor zero)"};
     LeftOutReason cancelledItems{"Item de serviço cancelado (linha RPS cancelada, valor zero)"};
     LeftOutReason goods{"Mercadoria (ICMS): não é serviço"};
-    LeftOutReason noService{"Cupom sem nenhum item de serviço"};
+    LeftOutReason noService{"Cupom sem nenhum item de serviço (já contado em mercadoria)"};
     for (const CouponFacts& c : coupons_) {
       const ItemTally& t = tallies_[c.coo];
       if (c.cancelled && t.services > 0) {
@@ -207,7 +207,11 @@ class AccountBuilder {
         goods.items += t.goods;
         goods.value += t.goodsValue;
       }
-      if (t.services == 0) ++noService.coupons;
+      if (t.services == 0) {
+        ++noService.coupons;
+        noService.items += t.goods;
+        noService.value += t.goodsValue;
+      }
       if (t.services == 0 || c.cancelled) continue;
       int kind = kTaxpayerInvalid;
       if (c.buyer.find_first_not_of("0123456789") == std::string::npos) {

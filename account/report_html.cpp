@@ -23,7 +23,7 @@ table{border-collapse:collapse;width:100%;font-size:.9em}
 th,td{border:1px solid #c8c8c8;padding:3px 6px;text-align:left;vertical-align:top}
 th{background:#eef2f7}td.n,th.n{text-align:right;white-space:nowrap}
 tr.diff td{background:#fde4e1;font-weight:bold}tr.total td{font-weight:bold;background:#f3f3f3}
-.note{color:#555;font-size:.9em}
+.note{color:#555;font-size:.9em}.t{white-space:nowrap;margin-right:.6em}
 svg{width:100%;height:auto;max-width:960px}
 @media (max-width:600px){body{font-size:14px;padding:6px}th,td{padding:2px 4px}}
 @page{size:A4;margin:14mm 12mm}
@@ -129,10 +129,13 @@ std::string IssqnTotalisers(const DayAccount& d) {
       const bool issqn = (code.size() >= 3 && code[2] == 'S') || code.rfind("IS", 0) == 0 ||
                          code.rfind("NS", 0) == 0 || code.rfind("FS", 0) == 0 || code == "DS" ||
                          code == "AS" || code == "Can-S";
-      if (issqn) parts.push_back(FromRecord(code) + " " + ReaisText(amount));
+      if (issqn) {
+        parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
+                        "</span>");
+      }
     }
   }
-  return Joined(parts, "<br>");
+  return Joined(parts, " ");
 }
 
 std::string HeaderSection(const Account& a, const ReportHeader& h) {

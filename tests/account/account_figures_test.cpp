@@ -153,7 +153,7 @@ TEST(AccountFigures, TellsWhatWasLeftOutAndWhatToLookInto) {
   EXPECT_EQ(reason(0), (std::vector<std::int64_t>{1, 1, 200}));  // the cancelled coupon
   EXPECT_EQ(reason(1), (std::vector<std::int64_t>{1, 1, 100}));  // the cancelled item
   EXPECT_EQ(reason(2), (std::vector<std::int64_t>{2, 2, 300}));  // goods
-  EXPECT_EQ(a.leftOut[3].coupons, 1);                            // goods alone
+  EXPECT_EQ(reason(3), (std::vector<std::int64_t>{1, 1, 150}));  // goods alone
   EXPECT_EQ(a.cooGaps, (std::vector<std::string>{"000502 a 000509"}));
   EXPECT_EQ(a.ccfGaps, (std::vector<std::string>{"000302 a 000304"}));
   ASSERT_EQ(a.invalidBuyers.size(), 1u);
