@@ -18,20 +18,20 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::string ReportBaseName(const Account& a) {
-  for (char c : a.serial) {
+std::string ReportBaseName(const Account& a, const std::string& givenSerial) {
+  const std::string& serial = givenSerial.empty() ? a.serial : givenSerial;
+  for (char c : serial) {
     if (static_cast<unsigned char>(c) < 32 ||
         std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-      throw UserError("O número de série da impressora não serve para nome de arquivo: " +
-                      a.serial);
+      throw UserError("O número de série da impressora não serve para nome de arquivo: " + serial);
     }
   }
-  return "RELATORIO_" + a.serial + "_" + a.periodStart + "_" + a.periodEnd;
+  return "RELATORIO_" + serial + "_" + a.periodStart + "_" + a.periodEnd;
 }
 
 ReportFiles WriteAccountReport(const Account& account, const ReportHeader& header,
-                               const std::string& folder) {
-  const std::string base = InFolder(folder, ReportBaseName(account));
+                               const std::string& folder, const std::string& serial) {
+  const std::string base = InFolder(folder, ReportBaseName(account, serial));
   ReportFiles files{base + ".html", base + ".csv"};
   WriteWholeFile(files.html, AccountHtml(account, header));
   WriteWholeFile(files.csv, AccountCsv(account));
@@ -40,10 +40,11 @@ ReportFiles WriteAccountReport(const Account& account, const ReportHeader& heade
 
 RunReport WriteRunReport(const std::string& cotepePath, const std::vector<std::string>& batchPaths,
                          const std::string& im, std::chrono::year_month_day today,
-                         const std::string& checkVerdict, const std::string& folder) {
+                         const std::string& checkVerdict, const std::string& folder,
+                         const std::string& serial) {
   const Account account = BuildAccount(cotepePath, batchPaths, im, today);
   RunReport report;
-  report.files = WriteAccountReport(account, {checkVerdict, LocalTimeText()}, folder);
+  report.files = WriteAccountReport(account, {checkVerdict, LocalTimeText()}, folder, serial);
   report.verdict = ReconciliationVerdict(account);
   return report;
 }

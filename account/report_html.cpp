@@ -178,7 +178,7 @@ std::string HeaderSection(const Account& a, const ReportHeader& h) {
 
 std::string DaysSection(const Account& a) {
   std::string html =
-      "<section><h2>Conferência por dia</h2><div class=\"wrap\"><table><tr>"
+      "<section id=\"dias\"><h2>Conferência por dia</h2><div class=\"wrap\"><table><tr>"
       "<th>Data</th><th>CRZ</th><th>COO</th><th class=\"n\">Venda bruta</th>"
       "<th>Totalizadores de ISSQN</th><th class=\"n\">Serviços na Z</th>"
       "<th class=\"n\">Linhas RPS</th><th class=\"n\">Valor no lote</th>"
@@ -228,7 +228,7 @@ std::string ChartsSection(const Account& a) {
     batch.values.push_back(d.batchValue);
     z.values.push_back(d.ZServices());
   }
-  std::string html = "<section><h2>Serviços por dia: lote e redução Z</h2>";
+  std::string html = "<section id=\"graficos\"><h2>Serviços por dia: lote e redução Z</h2>";
   html += BarChart("Valor dos serviços por dia", labels, {batch, z});
   std::vector<std::string> codes;
   Series byCode{"Valor dos serviços", "#2a5d8f", {}};
@@ -268,7 +268,7 @@ std::string CodeTable(const std::vector<CodeRateAccount>& groups, bool withIss) 
 }
 
 std::string CodesSection(const Account& a) {
-  std::string html = "<section><h2>Por código de serviço e alíquota</h2>";
+  std::string html = "<section id=\"codigos\"><h2>Por código de serviço e alíquota</h2>";
   html += CodeTable(a.codes, true);
   html +=
       "<p class=\"note\">ISS = valor do grupo × alíquota, calculado sobre o total do grupo em "
@@ -281,7 +281,7 @@ std::string CodesSection(const Account& a) {
 
 std::string LeftOutSection(const Account& a) {
   std::string html =
-      "<section><h2>O que ficou de fora do lote, e por quê</h2><div class=\"wrap\">"
+      "<section id=\"fora\"><h2>O que ficou de fora do lote, e por quê</h2><div class=\"wrap\">"
       "<table><tr><th>Motivo</th><th class=\"n\">Cupons</th><th class=\"n\">Itens</th>"
       "<th class=\"n\">Valor dos itens</th></tr>";
   for (const LeftOutReason& r : a.leftOut) {

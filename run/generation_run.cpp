@@ -157,23 +157,28 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
 void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
-  std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
+  const std::string withDumps =
+      CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
+  std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, {});
+  // The report's lines follow the check's verdict; the captured dumps stay last.
+  const std::string dumps = withDumps.substr(text.size());
   if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
   if (!outcome.reportPath.empty()) {
     text += "\r\nRelatório: " + outcome.reportPath;
     ui.OfferReport(outcome.reportPath);
   }
-  ui.ShowCompletion(text, outcome.conversion.check.Accepted(), outcome.outputFolder);
+  ui.ShowCompletion(text + dumps, outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
 // The period's account, made while the COTEPE file is still there. A report that cannot be
 // written does not undo the batch: the completion says why it is missing.
 void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const std::string& im,
-                 const std::string& folder, RunOutcome& outcome) {
+                 const std::string& folder, const std::string& serial, RunOutcome& outcome) {
   if (!inputs.writeReport) return;
   try {
-    const RunReport report = WriteRunReport(cotepePath, {outcome.rpsPath}, im, inputs.today,
-                                            FormatCheckSummary(outcome.conversion.check), folder);
+    const RunReport report =
+        WriteRunReport(cotepePath, {outcome.rpsPath}, im, inputs.today,
+                       FormatCheckSummary(outcome.conversion.check), folder, serial);
     outcome.reportPath = report.files.html;
     outcome.reconciliation = report.verdict;
   } catch (const UserError& error) {
@@ -301,7 +306,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
-    WriteReport(inputs, cotepePath, ImDigits(deviceInfo), folder, outcome);
+    WriteReport(inputs, cotepePath, ImDigits(deviceInfo), folder, serial, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.
