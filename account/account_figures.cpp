@@ -291,7 +291,8 @@ std::int64_t DayAccount::ZServices() const {
 
 std::int64_t CodeRateAccount::Iss() const {
   const std::int64_t r = std::stoll("0" + rate.substr(0, rate.find_first_not_of("0123456789")));
-  return (value * r + 5000) / 10000;
+  // value × r in two parts, so that no product of a 15-digit value overflows.
+  return value / 10000 * r + (value % 10000 * r + 5000) / 10000;
 }
 
 int Account::DaysWithDifference() const {

@@ -241,6 +241,25 @@ TEST(AccountCsv, ReadsBackToTheAccountsFigures) {
   EXPECT_EQ(byCode, value);
 }
 
+// ISS on a group's total, half a centavo and above rounded up, with no overflow for the largest
+// total a batch can hold.
+TEST(CodeRateAccount, IssIsRoundedHalfUpOnTheGroupsTotal) {
+  const struct {
+    std::int64_t value;
+    const char* rate;
+    std::int64_t iss;
+  } rows[] = {{288, "0200", 6},
+              {25, "0200", 1},
+              {24, "0200", 0},
+              {100000, "0500", 5000},
+              {999'999'999'999'999, "9999", 999'899'999'999'999},
+              {500, "0000", 0}};
+  for (const auto& row : rows) {
+    CodeRateAccount group{"02692", row.rate, 1, row.value};
+    EXPECT_EQ(group.Iss(), row.iss) << row.value << " " << row.rate;
+  }
+}
+
 TEST(ReportText, WritesAmountsRatesAndDatesAsInBrazil) {
   EXPECT_EQ(ReaisText(123456789), "1.234.567,89");
   EXPECT_EQ(ReaisText(-1), "-0,01");
