@@ -290,7 +290,10 @@ std::int64_t DayAccount::ZServices() const {
 }
 
 std::int64_t CodeRateAccount::Iss() const {
-  const std::int64_t r = std::stoll("0" + rate.substr(0, rate.find_first_not_of("0123456789")));
+  // The rate's leading digits; a field that is no number gives no tax.
+  std::int64_t r = 0;
+  for (std::size_t k = 0; k < rate.size() && rate[k] >= '0' && rate[k] <= '9'; ++k)
+    r = r * 10 + (rate[k] - '0');
   // value × r in two parts, so that no product of a 15-digit value overflows.
   return value / 10000 * r + (value % 10000 * r + 5000) / 10000;
 }
