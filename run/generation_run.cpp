@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "account/report_files.h"
 #include "base/errors.h"
@@ -47,9 +48,17 @@ class PathBuffer {
 };
 
 // A user number whose IM field would lie outside the record counts as a printer without IM.
-std::string ImDigits(const DeviceInfo& deviceInfo) {
+std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
-  return im ? DigitsOnly(*im) : std::string();
+  return im ? Trim(*im) : std::string();
+}
+
+// "20261101" for the 1st of November 2026, as the file names carry the period.
+std::string CompactDate(std::chrono::year_month_day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
 }
 
 std::string CaptureFailureMessage(bool mf, int result,
@@ -170,6 +179,12 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
   ui.ShowCompletion(text + dumps, outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
+std::vector<std::string> BatchPaths(const ConversionOutcome& conversion) {
+  std::vector<std::string> paths;
+  for (const RpsFileWritten& file : conversion.files) paths.push_back(file.path);
+  return paths;
+}
+
 // The period's account, made while the COTEPE file is still there. A report that cannot be
 // written does not undo the batch: the completion says why it is missing.
 void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const std::string& im,
@@ -177,7 +192,7 @@ void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const s
   if (!inputs.writeReport) return;
   try {
     const RunReport report =
-        WriteRunReport(cotepePath, {outcome.rpsPath}, im, inputs.today,
+        WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im, inputs.today,
                        FormatCheckSummary(outcome.conversion.check), folder, serial);
     outcome.reportPath = report.files.html;
     outcome.reconciliation = report.verdict;
@@ -256,8 +271,13 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   }
 
   if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
-  if (ImDigits(deviceInfo).empty()) {
+  const ImField im = ImForHeader(ImText(deviceInfo));
+  if (im.problem == ImProblem::kEmpty) {
     ui.ShowError(kNoIm);
+    return stopped;
+  }
+  if (im.problem != ImProblem::kNone) {
+    ui.ShowError(InvalidImMessage(ImText(deviceInfo), im.problem));
     return stopped;
   }
   if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
@@ -284,7 +304,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
   const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
-  const std::string rpsPath = PathInFolder(folder, "RPS_" + serial + ".TXT");
+  const std::string rpsPath =
+      PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
+                               CompactDate(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
@@ -301,12 +323,12 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
     // A conversion error leaves the COTEPE file in place for the user to look at.
-    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
-                                            inputs.discountEnabled, inputs.today);
+    outcome.conversion =
+        ConvertCotepeToRps(cotepePath, rpsPath, im.digits, inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
-    WriteReport(inputs, cotepePath, ImDigits(deviceInfo), folder, serial, outcome);
+    WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.

@@ -66,7 +66,7 @@ TEST(ReportInBrowser, TheSampleMonthPrintsItsTotalsAndEveryDay) {
   EXPECT_NE(run.out.find("Relatório: " + html), std::string::npos) << run.out;
 
   // The batch's trailer total, as the report must show it.
-  const std::string rps = ReadFile(out.Path("RPS_KV0820190004711.TXT"));
+  const std::string rps = ReadFile(out.Path("RPS_KV0820190004711_20261101_20261130.TXT"));
   const std::size_t trailer = rps.rfind("\r\n9", rps.size() - 3) + 2;
   const std::string total = ReaisText(std::stoll(rps.substr(trailer + 8, 15)));
 
@@ -91,7 +91,7 @@ TEST(ReportInBrowser, NoReportLeavesItOut) {
   const TempFolder out;
   const test::ProgramRun run = GenerateSampleMonth(out, {"--no-report"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(out.FileNames(), std::vector<std::string>{"RPS_KV0820190004711.TXT"});
+  EXPECT_EQ(out.FileNames(), std::vector<std::string>{"RPS_KV0820190004711_20261101_20261130.TXT"});
   EXPECT_EQ(run.out.find("reduções Z"), std::string::npos);
 }
 
