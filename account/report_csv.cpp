@@ -19,7 +19,10 @@ std::string CsvText(const std::string& text) {
 
 std::string ZList(const DayAccount& day, std::string (*what)(const ZFigures&)) {
   std::string text;
-  for (const auto& z : day.zs) text += (text.empty() ? "" : " ") + what(z);
+  for (const auto& z : day.zs) {
+    if (!text.empty()) text += ' ';
+    text += what(z);
+  }
   return text;
 }
 

@@ -55,7 +55,10 @@ std::string Count(std::int64_t n) {
 
 std::string Joined(const std::vector<std::string>& items, const char* separator) {
   std::string text;
-  for (const auto& item : items) text += (text.empty() ? "" : separator) + item;
+  for (const auto& item : items) {
+    if (!text.empty()) text += separator;
+    text += item;
+  }
   return text;
 }
 

@@ -8,12 +8,17 @@ std::string Magnitude(std::int64_t centavos, bool thousands) {
   const bool negative = centavos < 0;
   const std::uint64_t value = negative ? static_cast<std::uint64_t>(-(centavos + 1)) + 1
                                        : static_cast<std::uint64_t>(centavos);
-  std::string whole = std::to_string(value / 100);
-  if (thousands) {
-    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ".");
+  const std::string digits = std::to_string(value / 100);
+  std::string whole;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (thousands && i > 0 && (digits.size() - i) % 3 == 0) whole += '.';
+    whole += digits[i];
   }
   const unsigned cents = static_cast<unsigned>(value % 100);
-  std::string text = (negative ? "-" : "") + whole + ",";
+  std::string text;
+  if (negative) text += '-';
+  text += whole;
+  text += ',';
   text += static_cast<char>('0' + cents / 10);
   text += static_cast<char>('0' + cents % 10);
   return text;
