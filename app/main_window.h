@@ -27,9 +27,7 @@ class WindowServices;
 // control bears, as its objectName, the name that the window's description gives it (Form1,
 // BitBtn4, txtCaminhoBinMF, ...). What the window does lives in vizod::MainWindowLogic; this class
 // shows the controls, hands each user action to the logic and reports what escapes a handler.
-class MainWindow : public QMainWindow,
-                   private vizod::MainWindowView,
-                   private vizod::WindowThread {
+class MainWindow : public QMainWindow, private vizod::MainWindowView, private vizod::WindowThread {
   Q_OBJECT
 
  public:

@@ -11,13 +11,18 @@ namespace {
 
 void PrintUsage() {
   std::fputs(
-      "usage:\n"
-      "  vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n"
-      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from YYYY-MM-DD --to YYYY-MM-DD\n"
-      "                     --out DIR [--no-discount]\n"
-      "                     [--no-report]\n"
-      "  vizod-cli check RPS_FILE\n"
-      "  vizod-cli report [--no-discount] --im IM --out DIR COTEPE_FILE\n",
+      "uso:
+      "
+      "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS
+      "
+      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD
+      "
+      "                     --out PASTA [--no-discount] [--no-report]
+      "
+      "  vizod-cli check ARQUIVO_RPS
+      "
+      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE
+      ",
       stderr);
 }
 

@@ -48,8 +48,8 @@ class SlowLibrary : public vizod::DeviceLibrary {
     return 14;
   }
   int16_t ExtrairInformacoesECF(const char*, uint8_t*, int32_t, int32_t) override { return 0; }
-  int16_t ArquivoEletronicoCOTEPE(const char*, const char*, const char*, const char*,
-                                  const char*, int32_t) override {
+  int16_t ArquivoEletronicoCOTEPE(const char*, const char*, const char*, const char*, const char*,
+                                  int32_t) override {
     return 0;
   }
 

@@ -158,10 +158,10 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   EXPECT_FALSE(logic.RequestClose());
   windowThread.RunUntil([&] { return !logic.Running(); });
 
-  EXPECT_EQ(view.log, (std::vector<std::string>{
-                          "running", std::string("status: ") + kClosingAfterRun,
-                          "status: Detectando o ECF...", "status: Capturando a MF...", "status: ",
-                          "idle", "closed"}));
+  EXPECT_EQ(view.log,
+            (std::vector<std::string>{"running", std::string("status: ") + kClosingAfterRun,
+                                      "status: Detectando o ECF...", "status: Capturando a MF...",
+                                      "status: ", "idle", "closed"}));
   // The dialogs came one at a time, in the run's order.
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0], "DetectarECF 0");
