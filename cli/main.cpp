@@ -11,18 +11,12 @@ namespace {
 
 void PrintUsage() {
   std::fputs(
-      "uso:
-      "
-      "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS
-      "
-      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD
-      "
-      "                     --out PASTA [--no-discount] [--no-report]
-      "
-      "  vizod-cli check ARQUIVO_RPS
-      "
-      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE
-      ",
+      "uso:\n"
+      "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
+      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
+      "                     --out PASTA [--no-discount] [--no-report]\n"
+      "  vizod-cli check ARQUIVO_RPS\n"
+      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n",
       stderr);
 }
 
