@@ -419,7 +419,8 @@ TEST(GenerationRun, CotepeFileLivesInAPrivateFolderOfTheRunsOwn) {
 #endif
     EXPECT_FALSE(fs::exists(cotepeFolder));
     EXPECT_EQ(ReadFile(s.UsersCotepePath("KV0123")), "the user's own file");
-    EXPECT_EQ(s.FolderContents().size(), result == 0 ? 2u : 1u);
+    // The user's file, then the batch and the period's report (HTML and CSV) when written.
+    EXPECT_EQ(s.FolderContents().size(), result == 0 ? 4u : 1u);
   }
 }
 
