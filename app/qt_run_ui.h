@@ -16,6 +16,9 @@ class QtRunUi : public vizod::RunUi {
   void ShowError(const std::string& text) override;
   void ShowDetection(const std::string& text, bool failure) override;
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
+  void OfferReport(const std::string& htmlPath) override {
+    services_.OfferReport(QString::fromLocal8Bit(htmlPath));
+  }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QUrl>
+#include <utility>
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
@@ -37,13 +38,21 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
                                       QMessageBox::Icon icon, const QString& folder) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   QPushButton* open = box.addButton(kOpenFolderButton, QMessageBox::ActionRole);
+  const QString report = std::exchange(report_, QString());
+  QPushButton* openReport =
+      report.isEmpty() ? nullptr : box.addButton(kOpenReportButton, QMessageBox::ActionRole);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
   if (box.clickedButton() == open) OpenFolder(folder);
+  if (openReport != nullptr && box.clickedButton() == openReport) OpenReport(report);
 }
 
 void QtWindowServices::OpenFolder(const QString& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void QtWindowServices::OpenReport(const QString& htmlPath) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(htmlPath));
 }
 
 bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) {

@@ -28,6 +28,9 @@ class WindowServices {
                               QMessageBox::Icon icon, const QString& /*folder*/) {
     ShowMessage(parent, caption, text, icon);
   }
+  // The next completion message also has "Ver relatório", which opens `htmlPath` (a native path)
+  // in the user's browser.
+  virtual void OfferReport(const QString& /*htmlPath*/) {}
   // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
   // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
   virtual bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) = 0;
@@ -44,6 +47,7 @@ int CaptionWidth(const QString& caption, const QFont& font);
 
 // The caption of the completion message's button that opens the output folder.
 inline const QString kOpenFolderButton = QString::fromUtf8(vizod::kOpenFolderCaption);
+inline const QString kOpenReportButton = QString::fromUtf8(vizod::kOpenReportCaption);
 
 class QtWindowServices : public WindowServices {
  public:
@@ -53,6 +57,9 @@ class QtWindowServices : public WindowServices {
                       QMessageBox::Icon icon, const QString& folder) override;
   // Opens a folder in the desktop's file manager; tests stand in for it.
   virtual void OpenFolder(const QString& folder);
+  void OfferReport(const QString& htmlPath) override { report_ = htmlPath; }
+  // Opens the report in the user's browser; tests stand in for it.
+  virtual void OpenReport(const QString& htmlPath);
   bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) override;
   std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
   void ShowModal(QDialog& dialog) override;
@@ -60,4 +67,5 @@ class QtWindowServices : public WindowServices {
 
  private:
   std::unique_ptr<vizod::DeviceLibrary> library_;
+  QString report_;  // offered for the next completion message
 };

@@ -59,6 +59,8 @@ std::optional<GenerateOptions> ParseGenerateArgs(const std::vector<std::string>&
       options.inputs.automatic = true;
     } else if (arg == "--no-discount") {
       options.inputs.discountEnabled = false;
+    } else if (arg == "--no-report") {
+      options.inputs.writeReport = false;
     } else if (arg == "--mf" || arg == "--mfd" || arg == "--from" || arg == "--to" ||
                arg == "--out") {
       if (i + 1 >= args.size()) return fail(arg + " precisa de um valor");

@@ -21,8 +21,9 @@ void PrintUsage() {
       "uso:\n"
       "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
-      "                     --out PASTA [--no-discount]\n"
-      "  vizod-cli check [--all] ARQUIVO_RPS...\n",
+      "                     --out PASTA [--no-discount] [--no-report]\n"
+      "  vizod-cli check [--all] ARQUIVO_RPS...\n"
+      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n",
       stderr);
 }
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     if (command == "convert") return vizod::cli::RunConvertCommand(args);
     if (command == "generate") return vizod::cli::RunGenerateCommand(args);
     if (command == "check") return vizod::cli::RunCheckCommand(args);
+    if (command == "report") return vizod::cli::RunReportCommand(args);
   } catch (const std::exception& error) {
     // The sub-commands report the errors they expect; anything else still ends with its text
     // and a failure status rather than an abort.

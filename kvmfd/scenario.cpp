@@ -1,6 +1,8 @@
 #include "kvmfd/scenario.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -434,32 +436,98 @@ class ScenarioBuilder {
     itemGross_.clear();
   }
 
-  void AddToDay(const Coupon& c, uint64_t discount, uint64_t surcharge) {
-    bool onlyServices = true;
+  // A coupon's discount on the subtotal, split over its items as the printer books it. Service
+  // items take their share item by item, each the truncated part of its net total at the
+  // coupon's discount rate, the item after which exactly one centavo would be left taking that
+  // centavo too: the rule by which the conversion spreads a discount over RPS lines, so that a
+  // day's ISSQN totalisers hold what its RPS lines are worth. Goods take what is left, in
+  // proportion; a coupon of services alone leaves what truncation kept on its last service item.
+  std::vector<uint64_t> DiscountShares(const Coupon& c, uint64_t discount) const {
+    std::vector<uint64_t> shares(c.items.size(), 0);
+    if (discount == 0 || c.cancelled || c.subtotal == 0) return shares;
+    const double rate =
+        c.discountType == 'P'
+            ? static_cast<double>(c.discount)
+            : static_cast<double>(static_cast<long double>(discount) / c.subtotal * 10000.0L);
+    uint64_t running = 0, booked = 0, goodsValue = 0;
+    std::size_t lastService = c.items.size(), lastGoods = c.items.size();
     for (std::size_t k = 0; k < c.items.size(); ++k) {
       const auto& i = c.items[k];
       const bool service = IsServiceTotaliser(i.totaliser);
-      onlyServices = onlyServices && service;
-      day_.gross += itemGross_[k];
-      const std::string kind = service ? "S" : "T";
-      if (c.cancelled || i.cancel == 'S') {
-        day_.Add("Can-" + kind, i.netTotal);
+      if (!service) {
+        if (i.cancel != 'S') {
+          goodsValue += i.netTotal;
+          lastGoods = k;
+        }
         continue;
       }
-      day_.Add(i.totaliser, i.netTotal);
-      day_.Add("Can-" + kind, i.cancelledAmount);
-      day_.Add("D" + kind, i.discount);
-      day_.Add("A" + kind, i.surcharge);
+      if (!issqnDiscount_) continue;
+      auto share = static_cast<uint64_t>(
+          static_cast<double>(std::trunc(i.netTotal * static_cast<long double>(rate) / 10000.0L)));
+      if (discount == running + share + 1 && share + 1 <= i.netTotal) share += 1;
+      running += share;
+      if (i.cancel == 'S') continue;
+      shares[k] = std::min(share, discount - booked);
+      booked += shares[k];
+      lastService = k;
     }
-    if (!c.cancelled) {
-      day_.Add(onlyServices ? "DS" : "DT", discount);
-      day_.Add(onlyServices ? "AS" : "AT", surcharge);
+    uint64_t rest = discount - booked;
+    if (lastGoods < c.items.size()) {
+      uint64_t given = 0;
+      for (std::size_t k = 0; k < c.items.size(); ++k) {
+        const auto& i = c.items[k];
+        if (IsServiceTotaliser(i.totaliser) || i.cancel == 'S') continue;
+        shares[k] = k == lastGoods ? rest - given : i.netTotal * rest / goodsValue;
+        given += shares[k];
+      }
+    } else if (lastService < c.items.size()) {
+      shares[lastService] += rest;
     }
+    return shares;
   }
 
-  // z | movement date | issue date and time
+  // What the coupon adds to the day's Z reduction. The gross sales take every value registered:
+  // each item's (cancelled ones too) with its own surcharge, and the coupon's surcharge. The
+  // totalisers then account for every centavo of it: gross = rate totalisers (taxed, F, I, N) +
+  // Can-T + Can-S + DT + DS + AT + AS, where an item's rate totaliser gets its net total less its
+  // share of the coupon's discount, and the surcharge on the subtotal stays in AT/AS alone.
+  void AddToDay(const Coupon& c, uint64_t discount, uint64_t surcharge) {
+    bool onlyServices = true;
+    for (const auto& i : c.items) onlyServices = onlyServices && IsServiceTotaliser(i.totaliser);
+    const std::string couponKind = onlyServices ? "S" : "T";
+    const std::vector<uint64_t> shares = DiscountShares(c, discount);
+    for (std::size_t k = 0; k < c.items.size(); ++k) {
+      const auto& i = c.items[k];
+      const std::string kind = IsServiceTotaliser(i.totaliser) ? "S" : "T";
+      day_.gross += itemGross_[k] + i.surcharge;
+      if (c.cancelled || i.cancel == 'S') {
+        // Everything registered for it is cancelled; its discount was never given.
+        day_.Add("Can-" + kind, itemGross_[k] + i.surcharge);
+        continue;
+      }
+      day_.Add("Can-" + kind, i.cancelledAmount);
+      day_.Add("D" + kind, i.discount + shares[k]);
+      day_.Add(i.totaliser, i.netTotal - shares[k]);
+    }
+    day_.gross += surcharge;
+    // A cancelled coupon's surcharge is cancelled with it; its discount was never given.
+    day_.Add((c.cancelled ? "Can-" : "A") + couponKind, surcharge);
+  }
+
+  // z | movement date | issue date and time [| gross=AMOUNT] [| CODE=AMOUNT ...]
+  // The stated values take the place of what the day's documents add up to: a printer whose
+  // books disagree with its own coupons.
   void ZReport(const Line& l) {
-    RejectUnknown(l, {});
+    if (!l.flags.empty()) Fail(l.number, "campo a mais '" + l.flags[0] + "'");
+    for (const auto& [name, value] : l.options) {
+      const uint64_t amount = ParseAmount(l.number, value);
+      if (name == "gross") {
+        day_.gross = amount;
+      } else {
+        if (name.size() > 7) Fail(l.number, "totalizador de 1 a 7 caracteres '" + name + "'");
+        day_.totalisers[name] = amount;
+      }
+    }
     ZReduction z;
     z.user = DocumentUser(l.number);
     z.movementDate = ParseDate(l.number, l.fields[0]);

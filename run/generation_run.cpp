@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "account/report_files.h"
+#include "base/errors.h"
 #include "base/folders.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -164,8 +167,39 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
 void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
-  ui.ShowCompletion(CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps),
-                    outcome.conversion.check.Accepted(), outcome.outputFolder);
+  const std::string withDumps =
+      CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
+  std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, {});
+  // The report's lines follow the check's verdict; the captured dumps stay last.
+  const std::string dumps = withDumps.substr(text.size());
+  if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
+  if (!outcome.reportPath.empty()) {
+    text += "\r\nRelatório: " + outcome.reportPath;
+    ui.OfferReport(outcome.reportPath);
+  }
+  ui.ShowCompletion(text + dumps, outcome.conversion.check.Accepted(), outcome.outputFolder);
+}
+
+std::vector<std::string> BatchPaths(const ConversionOutcome& conversion) {
+  std::vector<std::string> paths;
+  for (const RpsFileWritten& file : conversion.files) paths.push_back(file.path);
+  return paths;
+}
+
+// The period's account, made while the COTEPE file is still there. A report that cannot be
+// written does not undo the batch: the completion says why it is missing.
+void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const std::string& im,
+                 const std::string& folder, const std::string& serial, RunOutcome& outcome) {
+  if (!inputs.writeReport) return;
+  try {
+    const RunReport report =
+        WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im, inputs.today,
+                       FormatCheckSummary(outcome.conversion.check), folder, serial);
+    outcome.reportPath = report.files.html;
+    outcome.reconciliation = report.verdict;
+  } catch (const UserError& error) {
+    outcome.reconciliation = std::string("Relatório não gerado: ") + error.what();
+  }
 }
 
 bool IsExistingFolder(const std::string& path) {
@@ -270,6 +304,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
+    WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.

@@ -23,6 +23,8 @@ struct RunInputs {
   bool discountEnabled = true;        // DescontoHabilitado ticked
   // Where the output folder chooser opens.
   std::string outputFolder = kRootFolder;
+  // Whether the run also writes the period's report (RELATORIO_...html and .csv) beside the batch.
+  bool writeReport = true;
   // The day the check of the written file judges dates against.
   std::chrono::year_month_day today = LocalToday();
 };
@@ -57,6 +59,9 @@ class RunUi {
       ShowError(text);
     }
   }
+  // The run wrote the period's report at `htmlPath`, before it shows the completion: a window may
+  // offer to open it ("Ver relatório").
+  virtual void OfferReport(const std::string& /*htmlPath*/) {}
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;
@@ -76,6 +81,9 @@ struct RunOutcome {
   // Where an automatic run left the dumps it captured; empty in manual mode.
   CapturedDumps capturedDumps;
   ConversionOutcome conversion;
+  // The report beside the batch (empty when none was written) and the reconciliation verdict.
+  std::string reportPath;
+  std::string reconciliation;
 
   // The RPS file is written and the prefeitura would accept it.
   bool Succeeded() const { return end == End::kWritten && conversion.check.Accepted(); }

@@ -16,6 +16,8 @@ tests=(
   # the pictures
   openbox xdotool imagemagick
   locales
+  # the period's report seen in a real browser: printed to PDF and its text read back
+  chromium poppler-utils
   # bench/generate_memory.sh
   time
   # The 32-bit conversion, run under an emulator (scripts/test-i686.sh)

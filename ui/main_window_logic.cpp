@@ -59,6 +59,9 @@ class WorkerRunUi : public RunUi {
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override {
     OnWindowThread([&] { windowUi_.ShowCompletion(text, accepted, folder); });
   }
+  void OfferReport(const std::string& htmlPath) override {
+    OnWindowThread([&] { windowUi_.OfferReport(htmlPath); });
+  }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {
     std::string folder;

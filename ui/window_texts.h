@@ -55,6 +55,8 @@ inline constexpr const char* kErrorCaption = "Error";
 inline constexpr const char* kDetectionCaption = "Detecção Automática";
 // The completion message's second button, which opens the output folder.
 inline constexpr const char* kOpenFolderCaption = "Abrir pasta";
+// The completion message's button that opens the period's report in the user's browser.
+inline constexpr const char* kOpenReportCaption = "Ver relatório";
 
 // The general error report's text for an error's own: a full stop is added when the last
 // character's code is above that of ".". UTF-8 in and out (a last byte of a multi-byte

@@ -2,7 +2,9 @@
 
 #include <shellapi.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/win32/native_text.h"
 #include "base/system_text.h"
@@ -18,7 +20,10 @@ namespace {
 // box still end it as "OK" does, and only a click on the renamed button answers
 // kOpenFolderAnswer. The box's window procedure is taken over as the box is made, the only
 // moment the thread's hook can reach it before it initialises.
+// With a report, the box has "Yes", "No" and "Cancel": they become "OK", "Ver relatório"
+// (kOpenReportAnswer) and "Abrir pasta".
 constexpr int kOpenFolderAnswer = IDYES;
+constexpr int kOpenReportAnswer = IDRETRY;
 thread_local HHOOK creationHook = nullptr;
 thread_local WNDPROC boxProcedure = nullptr;
 
@@ -26,6 +31,15 @@ LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wPar
   const WNDPROC original = boxProcedure;
   const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
+    // Renumbered first, so that the folder's answer is free for the third button.
+    if (HWND yes = GetDlgItem(box, IDYES)) {
+      SetWindowTextA(yes, "OK");
+      SetWindowLongPtrA(yes, GWLP_ID, IDOK);
+    }
+    if (HWND no = GetDlgItem(box, IDNO)) {
+      SetWindowTextA(no, Ansi(kOpenReportCaption).c_str());
+      SetWindowLongPtrA(no, GWLP_ID, kOpenReportAnswer);
+    }
     if (HWND cancel = GetDlgItem(box, IDCANCEL)) {
       SetWindowTextA(cancel, Ansi(kOpenFolderCaption).c_str());
       SetWindowLongPtrA(cancel, GWLP_ID, kOpenFolderAnswer);
@@ -52,17 +66,31 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(hook, code, wParam, lParam);
 }
 
-// True when the user asked for the folder.
-bool ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
-                               UINT icon) {
+// The button the user pressed: kOpenFolderAnswer, kOpenReportAnswer (only `withReport`), or
+// another for "OK", Esc and the close box.
+int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
+                              UINT icon, bool withReport) {
   creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer =
-      MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OKCANCEL | icon);
+  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+                                 (withReport ? MB_YESNOCANCEL : MB_OKCANCEL) | icon);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
   }
-  return answer == kOpenFolderAnswer;
+  return answer;
+}
+
+// The report in the program the user opens web pages with. Paths are in the system's code page;
+// the shell takes them in UTF-16.
+void OpenReport(HWND owner, const std::string& htmlPath) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, nullptr, 0);
+  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, wide.data(), length);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32)
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o relatório " + Utf8(htmlPath) + ".",
+                MB_ICONERROR);
 }
 
 void OpenFolder(HWND owner, const std::string& folder) {
@@ -98,9 +126,13 @@ void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
 
 // Captioned as the plain message or the error dialog it replaces.
 void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
-  const bool open = accepted ? ShowMessageWithOpenFolder(owner_, kApplicationTitle, text, 0)
-                             : ShowMessageWithOpenFolder(owner_, kErrorCaption, text, MB_ICONERROR);
-  if (open) OpenFolder(owner_, folder);
+  const std::string report = std::exchange(report_, std::string());
+  const int answer =
+      accepted
+          ? ShowMessageWithOpenFolder(owner_, kApplicationTitle, text, 0, !report.empty())
+          : ShowMessageWithOpenFolder(owner_, kErrorCaption, text, MB_ICONERROR, !report.empty());
+  if (answer == kOpenFolderAnswer) OpenFolder(owner_, folder);
+  if (answer == kOpenReportAnswer && !report.empty()) OpenReport(owner_, report);
 }
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

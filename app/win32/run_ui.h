@@ -38,12 +38,15 @@ class Win32RunUi : public RunUi {
   void ShowDetection(const std::string& text, bool failure) override;
   // The plain message or the error dialog, with a second button that opens `folder` in the
   // shell's file manager.
+  // With a report offered, a third button opens it in the user's browser.
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
+  void OfferReport(const std::string& htmlPath) override { report_ = htmlPath; }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 
  private:
   HWND owner_;
+  std::string report_;  // offered for the next completion message
 };
 
 }  // namespace vizod::win32

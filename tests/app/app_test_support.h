@@ -45,6 +45,10 @@ class RecordingServices : public WindowServices {
   vizod::DeviceLibrary* library = nullptr;
   // Runs as each message is shown.
   std::function<void()> onMessage;
+  // The reports offered for the completion messages.
+  QStringList reports;
+
+  void OfferReport(const QString& htmlPath) override { reports << htmlPath; }
 
   void ShowMessage(QWidget*, const QString& caption, const QString& text,
                    QMessageBox::Icon icon) override {

@@ -106,6 +106,34 @@ class QtServicesTest : public QObject {
     QCOMPARE(services.opened, QStringList{QStringLiteral("/saida/rps")});
   }
 
+  // With a report offered, "Ver relatório" opens it, once: the next box has no such button.
+  void completionBoxOffersToOpenTheReport() {
+    struct Services : QtWindowServices {
+      QStringList reports;
+      void OpenReport(const QString& path) override { reports << path; }
+    } services;
+    const QString report = QStringLiteral("/saida/RELATORIO_1_20261101_20261130.html");
+    QStringList buttons;
+    Answerer<QMessageBox> answer([&](QMessageBox& box) {
+      buttons.clear();
+      QAbstractButton* chosen = box.button(QMessageBox::Ok);
+      for (QAbstractButton* button : box.buttons()) {
+        buttons << button->text();
+        if (button->text() == kOpenReportButton) chosen = button;
+      }
+      chosen->click();
+    });
+    services.OfferReport(report);
+    services.ShowCompletion(nullptr, QStringLiteral("VIZOD-U"), QStringLiteral("Gerado o arquivo"),
+                            QMessageBox::NoIcon, QStringLiteral("/saida"));
+    QCOMPARE(buttons.size(), 3);
+    QCOMPARE(services.reports, QStringList{report});
+    services.ShowCompletion(nullptr, QStringLiteral("VIZOD-U"), QStringLiteral("Gerado o arquivo"),
+                            QMessageBox::NoIcon, QStringLiteral("/saida"));
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(services.reports, QStringList{report});
+  }
+
   void messageBoxShowsCaptionTextIconAndOneButton() {
     QtWindowServices services;
     QString caption, text;

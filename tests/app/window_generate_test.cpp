@@ -37,7 +37,7 @@ class WindowGenerateTest : public QObject {
     QProcess cli;
     cli.start(QCoreApplication::applicationDirPath() + "/vizod-cli", args);
     if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return {};
-    const QStringList written = QDir(folder).entryList(QDir::Files);
+    const QStringList written = QDir(folder).entryList({"RPS_*"}, QDir::Files);
     return written.size() == 1 ? folder + u'/' + written[0] : QString();
   }
 
@@ -69,9 +69,8 @@ class WindowGenerateTest : public QObject {
     QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 30000);
 
-    const QStringList written = QDir(windowOut.path()).entryList(QDir::Files);
+    const QStringList written = QDir(windowOut.path()).entryList({"RPS_*"}, QDir::Files);
     QCOMPARE(written.size(), 1);
-    QVERIFY(written[0].startsWith("RPS_"));
     const QString rps = windowOut.path() + u'/' + written[0];
     QCOMPARE(window.services.messages.size(), std::size_t{1});
     QCOMPARE(window.services.messages[0].caption, kApplicationTitle);
@@ -79,6 +78,16 @@ class WindowGenerateTest : public QObject {
     QVERIFY(window.services.messages[0].text.startsWith("Gerado o arquivo " + rps + "\r\n\r\n"));
     QCOMPARE(window.services.messages[0].icon, QMessageBox::NoIcon);
     QCOMPARE(window.services.messages[0].folder, windowOut.path());
+    // The period's report is offered, and its verdict shown: with the discount the printer gives,
+    // the batch agrees with its Z reductions; without it, the batch is worth more than they.
+    const QString report = windowOut.path() + "/RELATORIO_KV0820190004711_20261101_20261130.html";
+    QCOMPARE(window.services.reports, QStringList{report});
+    QVERIFY(QFileInfo::exists(report));
+    const QString verdict =
+        discount ? QStringLiteral("\r\n\r\nConferido com as reduções Z: sem diferença\r\n")
+                 : QStringLiteral("\r\n\r\nDiferença em ");
+    QVERIFY2(window.services.messages[0].text.contains(verdict),
+             qPrintable(window.services.messages[0].text));
 
     const QString cliRps = GenerateWithCli(cliOut.path(), discount);
     QVERIFY(!cliRps.isEmpty());

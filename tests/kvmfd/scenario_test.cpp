@@ -75,15 +75,47 @@ TEST(Scenario, ZReductionsAddUpTheirDay) {
   EXPECT_EQ(z.crz, 32u);
   EXPECT_EQ(z.coo, 129u);
   EXPECT_EQ(z.movementDate, 20261104u);
-  EXPECT_EQ(z.grossSales, 8700u);
+  // Every value registered, the cancelled item and coupon and the surcharge among them.
+  EXPECT_EQ(z.grossSales, 8710u);
+  // The 0,90 discount of the 3rd is shared by the services (40 and 50 centavos, the last one
+  // taking what truncation left); the cancelled coupon of the 3rd goes whole to Can-S.
   const std::vector<std::pair<std::string, uint64_t>> totals = {
-      {"01S0500", 5000}, {"01T1800", 1200}, {"AS", 10},  {"Can-S", 1600},
-      {"Can-T", 300},    {"DS", 90},        {"IS1", 600}};
+      {"01S0500", 4960}, {"01T1800", 1200}, {"AS", 10},  {"Can-S", 1600},
+      {"Can-T", 300},    {"DS", 90},        {"IS1", 550}};
   ASSERT_EQ(z.totalisers.size(), totals.size());
   for (std::size_t k = 0; k < totals.size(); ++k) {
     EXPECT_EQ(z.totalisers[k].code, totals[k].first);
     EXPECT_EQ(z.totalisers[k].amount, totals[k].second) << totals[k].first;
   }
+}
+
+// The printer's books balance: each Z's gross sales are its totalisers added up, over a month
+// of every kind of coupon.
+TEST(Scenario, EveryZAccountsForItsGrossSales) {
+  const Scenario s =
+      ParseScenario(test::ReadFile(std::string(VIZOD_SAMPLES) + "/printer/SAMPLE.scn"));
+  int count = 0;
+  for (const auto& d : s.mfd.documents) {
+    const auto* z = std::get_if<ZReduction>(&d);
+    if (z == nullptr) continue;
+    ++count;
+    uint64_t sum = 0;
+    for (const auto& t : z->totalisers) sum += t.amount;
+    EXPECT_EQ(sum, z->grossSales) << "CRZ " << z->crz;
+  }
+  EXPECT_GT(count, 20);
+}
+
+// A Z line may state values of its own: a printer whose books disagree with its coupons.
+TEST(Scenario, AZMayStateItsOwnFigures) {
+  const Scenario s = ParseScenario(
+      "printer | serial=KV1\nuser | 1 | im=123\ncurrent-user | 1\n"
+      "coupon | 2026-11-02 09:00:00\nitem | 01 | Copia | 4 | UN | 0,25 | 01S0500\nend\n"
+      "z | 2026-11-02 | 2026-11-02 20:00:00 | 01S0500=1,01 | gross=9,99\n");
+  const auto& z = std::get<ZReduction>(s.mfd.documents.back());
+  EXPECT_EQ(z.grossSales, 999u);
+  ASSERT_EQ(z.totalisers.size(), 1u);
+  EXPECT_EQ(z.totalisers[0].amount, 101u);
 }
 
 // Each mistake is reported with the line it stands on.

@@ -8,12 +8,13 @@ cd "${1:-$(dirname "$0")/../..}"
 declare -A may_include=(
   [base]="base"
   [convert]="base convert"
+  [account]="base convert account"
   [device]="base device"
   [kvmfd]="base device kvmfd"
-  [run]="base convert device run"
+  [run]="base convert account device run"
   [ui]="base device run ui"
   [app]="base device run ui app"
-  [cli]="base convert device run cli"
+  [cli]="base convert account device run cli"
   [tools]="base device kvmfd tools"
 )
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,15 +84,20 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(vizod::test::ReadFile(users.string()), "the user's own file");
   fs::remove(users);
-  const std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
-  ASSERT_EQ(written.size(), 1u);
-  const fs::path rps = written.front();
+  std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
+  std::sort(written.begin(), written.end());
+  // The batch and the period's report beside it.
+  ASSERT_EQ(written.size(), 3u);
+  const fs::path rps = written.back();
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
+  EXPECT_EQ(written[1].filename(), "RELATORIO_KV0820190004711_20261101_20261130.html");
   // The figures agree with the trailer of the sample month's file.
   EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() +
                          "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
                          "\nLinhas de RPS: 1663\nTotal dos serviços: R$ 62.854,14"
-                         "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas.\n");
+                         "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
+                         "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
+                         written[1].string() + "\n");
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 
@@ -106,9 +112,10 @@ TEST(GenerateCommand, FileThePrefeituraWouldRejectExitsWithOne) {
   EXPECT_TRUE(run.err.starts_with("Gerado o arquivo ")) << run.err;
   EXPECT_NE(run.err.find("\nA prefeitura rejeitaria o arquivo: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Erro 107: "), std::string::npos) << run.err;
-  const std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
-  ASSERT_EQ(written.size(), 1u);
-  EXPECT_TRUE(written.front().filename().string().starts_with("RPS_"));
+  std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
+  std::sort(written.begin(), written.end());
+  ASSERT_EQ(written.size(), 3u);  // the report is written for the rejected file too
+  EXPECT_TRUE(written.back().filename().string().starts_with("RPS_"));
 }
 
 // A failure of the device library goes to standard error, and a COTEPE file the user already

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -418,9 +419,13 @@ TEST(GenerationRun, CotepeFileLivesInAPrivateFolderOfTheRunsOwn) {
 #endif
     EXPECT_FALSE(fs::exists(cotepeFolder));
     EXPECT_EQ(ReadFile(s.UsersCotepePath("KV0123")), "the user's own file");
-    EXPECT_EQ(s.FolderContents().size(), result == 0 ? 2u : 1u);
+    // The user's file, then the batch and the period's report (HTML and CSV) when written.
+    EXPECT_EQ(s.FolderContents().size(), result == 0 ? 4u : 1u);
   }
 }
+
+// The period's report beside the batch, named by the serial the batch is named by.
+const std::string kReport = "RELATORIO_KV0123_20261101_20261130";
 
 TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
   Scenario s;
@@ -431,8 +436,15 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
                         "plain: Gerado o arquivo " + s.RpsPath("KV0123") +
                             "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
                             "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
-                            "\r\n\r\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."}));
-  EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
+                            "\r\n\r\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
+                            // The printer's file holds no Z reduction for the coupon's day.
+                            "\r\n\r\nDiferença em 1 dia: R$ 100,00; veja o relatório"
+                            "\r\nRelatório: " +
+                            s.folder.string() + "/" + kReport + ".html"}));
+  std::vector<fs::path> contents = s.FolderContents();
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<fs::path>{s.folder / (kReport + ".csv"),
+                                             s.folder / (kReport + ".html"), s.RpsPath("KV0123")}));
   const std::string rps = ReadFile(s.RpsPath("KV0123"));
   EXPECT_NE(rps.substr(0, rps.find('\r')).find("12345678"), std::string::npos) << rps;
 
@@ -457,6 +469,8 @@ TEST(GenerationRun, CompletionCarriesTheFolderAndTheCapturedDumps) {
     using RecordingUi::RecordingUi;
     std::vector<std::pair<bool, std::string>> completions;  // accepted, folder
     std::string text;
+    std::string report;
+    void OfferReport(const std::string& htmlPath) override { report = htmlPath; }
     void ShowCompletion(const std::string& shown, bool accepted,
                         const std::string& folder) override {
       completions.emplace_back(accepted, folder);
@@ -476,6 +490,9 @@ TEST(GenerationRun, CompletionCarriesTheFolderAndTheCapturedDumps) {
     const std::string dumps =
         "\r\n\r\nBinários capturados:\r\n   MF: /captured/MF.BIN\r\n   MFD: /captured/MFD.BIN";
     EXPECT_EQ(ui.text.ends_with(dumps), automatic) << ui.text;
+    EXPECT_EQ(ui.report, outcome.reportPath);
+    EXPECT_EQ(outcome.reportPath, (s.folder / (kReport + ".html")).string());
+    EXPECT_NE(ui.text.find("\r\nRelatório: " + outcome.reportPath), std::string::npos);
     EXPECT_EQ(outcome.capturedDumps.mf, automatic ? "/captured/MF.BIN" : "");
     EXPECT_EQ(outcome.capturedDumps.mfd, automatic ? "/captured/MFD.BIN" : "");
   }
@@ -502,6 +519,7 @@ TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   Scenario s;
   s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
   s.inputs.today = 2026y / November / 4;
+  s.inputs.writeReport = false;
   const RunOutcome outcome = s.Run();
   ASSERT_EQ(s.log.size(), 6u);
   EXPECT_EQ(s.log.back(),

@@ -2,7 +2,8 @@
 # Drives vizod-u.exe under Wine with the keyboard, as a user would, and checks what it shows and
 # writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
 # the sample dumps (dates, a typed path, the MF dump's chooser and the folder it remembers, Alt+G,
-# the folder browser, the completion message with its summary and its "Abrir pasta" button, left
+# the folder browser, the completion message with its summary, its verdict against the Z
+# reductions and its "Ver relatório" and "Abrir pasta" buttons, left
 # by "OK") whose RPS file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the
 # exit by "Sai&r".
 #
@@ -108,12 +109,12 @@ done_message=$(wait_window '.' "$main $browser" 120)
 message_title=$(xdotool getwindowname "$done_message")
 [ "$message_title" = "$application_title" ] || fail "the run ended with a message titled '$message_title'"
 # The message's own texts: the summary, whose count of RPS lines is the file's detail records (3),
-# and both buttons.
+# the reconciliation with the printer's Z reductions, and the three buttons.
 message_text=$("$wine" "$dialog_texts" 2>/dev/null | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')
 echo "$message_text" >"$work/completion-message.txt"
 detail_lines=$(grep -c '^3' "$expected")
 for said in "Gerado o arquivo " "Linhas de RPS: $detail_lines" "Total dos serviços: R\$ " \
-  "  OK" "  Abrir pasta"; do
+  "Conferido com as reduções Z: sem diferença" "  OK" "  Ver relatório" "  Abrir pasta"; do
   grep -qF -- "$said" <<<"$message_text" || fail "the completion message lacks '$said': $message_text"
 done
 import -window root "$work/completion-message.png"

@@ -1,0 +1,65 @@
+#include "account/report_files.h"
+
+#include <ctime>
+
+#include "account/report_csv.h"
+#include "base/errors.h"
+#include "base/whole_file.h"
+
+namespace vizod {
+
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string ReportBaseName(const Account& a, const std::string& givenSerial) {
+  const std::string& serial = givenSerial.empty() ? a.serial : givenSerial;
+  for (char c : serial) {
+    if (static_cast<unsigned char>(c) < 32 ||
+        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+      throw UserError("O número de série da impressora não serve para nome de arquivo: " + serial);
+    }
+  }
+  return "RELATORIO_" + serial + "_" + a.periodStart + "_" + a.periodEnd;
+}
+
+ReportFiles WriteAccountReport(const Account& account, const ReportHeader& header,
+                               const std::string& folder, const std::string& serial) {
+  const std::string base = InFolder(folder, ReportBaseName(account, serial));
+  ReportFiles files{base + ".html", base + ".csv"};
+  WriteWholeFile(files.html, AccountHtml(account, header));
+  WriteWholeFile(files.csv, AccountCsv(account));
+  return files;
+}
+
+RunReport WriteRunReport(const std::string& cotepePath, const std::vector<std::string>& batchPaths,
+                         const std::string& im, std::chrono::year_month_day today,
+                         const std::string& checkVerdict, const std::string& folder,
+                         const std::string& serial) {
+  const Account account = BuildAccount(cotepePath, batchPaths, im, today);
+  RunReport report;
+  report.files = WriteAccountReport(account, {checkVerdict, LocalTimeText()}, folder, serial);
+  report.verdict = ReconciliationVerdict(account);
+  return report;
+}
+
+std::string LocalTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
+  return text;
+}
+
+}  // namespace vizod
