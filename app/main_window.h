@@ -68,7 +68,7 @@ class MainWindow : public QMainWindow,
   bool AutomaticSelected() const override;
   std::string DumpPath(vizod::MemoryKind kind) const override;
   bool DiscountEnabled() const override;
-  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void SetPeriod(const vizod::Period& period) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;

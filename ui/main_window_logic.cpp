@@ -1,9 +1,11 @@
 #include "ui/main_window_logic.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "base/folders.h"
 #include "base/ini_file.h"
+#include "base/parse.h"
 #include "base/text.h"
 #include "run/run_messages.h"
 
@@ -14,6 +16,18 @@ namespace {
 constexpr const char* kSaoPaulo = "SP";
 // In "RPS.INI" / "PATH", beside the dumps' folder ("Binarios").
 constexpr const char* kOutputFolderKey = "Saida";
+// In "RPS.INI": the serial of the printer of the last batch, and for each printer's serial the
+// last day of the last period generated for it (YYYY-MM-DD).
+constexpr const char* kLastPrinterSection = "ECF";
+constexpr const char* kLastPrinterKey = "Ultimo";
+constexpr const char* kPeriodsSection = "Periodos";
+
+std::string IsoDate(const std::chrono::year_month_day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
+}
 
 // The settings files hold Windows-1252 text; the window shows UTF-8.
 std::string ReadSetting(const std::string& iniPath, const char* section, const char* key,
@@ -109,7 +123,11 @@ void MainWindowLogic::Activate() {
   activated_ = true;
   municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
   if (municipality_ == kSaoPaulo) SelectSaoPaulo();
-  view_.SetPeriod(view_.Today());
+  std::optional<std::chrono::year_month_day> lastEnd;
+  const std::string printer = ReadIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, "");
+  if (!printer.empty())
+    lastEnd = ParseIsoDate(ReadIniString(RpsIniPath(), kPeriodsSection, printer, ""));
+  view_.SetPeriod(DefaultPeriod(view_.Today(), lastEnd));
   view_.FocusStartDate();
   view_.EnableDumpFiles(true);
 }
@@ -144,6 +162,7 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.mfPath = view_.DumpPath(MemoryKind::kMf);
   inputs.mfdPath = view_.DumpPath(MemoryKind::kMfd);
   inputs.discountEnabled = view_.DiscountEnabled();
+  inputs.today = view_.Today();
   // The run writes into the folder: it is a native path, not a text of the window.
   inputs.outputFolder = Windows1252ToNative(
       ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(kRootFolder)));
@@ -151,12 +170,19 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
 }
 
 void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
-  RememberOutputFolder(GenerationRun(GatherRunInputs(), library, deviceInfo_, ui));
+  const RunInputs inputs = GatherRunInputs();
+  RememberRun(inputs, GenerationRun(inputs, library, deviceInfo_, ui));
 }
 
-void MainWindowLogic::RememberOutputFolder(const RunOutcome& outcome) {
+void MainWindowLogic::RememberRun(const RunInputs& inputs, const RunOutcome& outcome) {
   if (outcome.outputFolder.empty()) return;
   WriteIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(outcome.outputFolder));
+  if (!outcome.Succeeded()) return;
+  // A serial that a settings key cannot hold is not remembered.
+  const std::string printer = Trim(deviceInfo_.SerialNumber());
+  if (printer.empty() || printer.find_first_of("=[];") != std::string::npos) return;
+  WriteIniString(RpsIniPath(), kPeriodsSection, printer, IsoDate(inputs.end));
+  WriteIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, printer);
 }
 
 bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
@@ -176,12 +202,13 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
     } catch (...) {
       failure = std::current_exception();
     }
-    windowThread.Post([this, outcome, failure] { FinishRun(outcome, failure); });
+    windowThread.Post([this, inputs, outcome, failure] { FinishRun(inputs, outcome, failure); });
   });
   return true;
 }
 
-void MainWindowLogic::FinishRun(const RunOutcome& outcome, std::exception_ptr failure) {
+void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outcome,
+                                std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   view_.ShowStatus("");
@@ -191,7 +218,7 @@ void MainWindowLogic::FinishRun(const RunOutcome& outcome, std::exception_ptr fa
     view_.CloseWindow();
   }
   if (failure) std::rethrow_exception(failure);
-  RememberOutputFolder(outcome);
+  RememberRun(inputs, outcome);
 }
 
 bool MainWindowLogic::RequestClose() {

@@ -15,6 +15,7 @@
 #include "device/device_library.h"
 #include "device/device_result.h"
 #include "run/generation_run.h"
+#include "ui/default_period.h"
 
 namespace vizod {
 
@@ -32,8 +33,8 @@ class MainWindowView {
   virtual std::string DumpPath(MemoryKind kind) const = 0;
   virtual bool DiscountEnabled() const = 0;
 
-  // Both date pickers to the start of `day`.
-  virtual void SetPeriod(const std::chrono::year_month_day& day) = 0;
+  // The start and end date fields.
+  virtual void SetPeriod(const Period& period) = 0;
   virtual void FocusStartDate() = 0;
   // The group of the dump files, with its labels: usable in manual mode only.
   virtual void EnableDumpFiles(bool enabled) = 0;
@@ -79,8 +80,9 @@ class MainWindowLogic {
   MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
   // Runs at the first activation only: the municipality of "RPS.INI" (São Paulo when it says
-  // "SP", which writes "gerador.ini"), both dates to today, manual mode. A failure leaves done
-  // what was done before it.
+  // "SP", which writes "gerador.ini"), the period that follows the last one generated for the
+  // printer of the last run (DefaultPeriod), manual mode. A failure leaves done what was done
+  // before it.
   void Activate();
   bool Activated() const { return activated_; }
   const std::string& Municipality() const { return municipality_; }
@@ -112,9 +114,10 @@ class MainWindowLogic {
   std::string GeradorIniPath() const;
   // On the window's thread, once the run's thread has ended: the window back to the user, the
   // pending close, and then the run's error, if any.
-  void FinishRun(const RunOutcome& outcome, std::exception_ptr failure);
-  // The output folder the user chose, for the chooser's next opening.
-  void RememberOutputFolder(const RunOutcome& outcome);
+  void FinishRun(const RunInputs& inputs, const RunOutcome& outcome, std::exception_ptr failure);
+  // The output folder the user chose, for the chooser's next opening, and after a batch the
+  // prefeitura would accept, the period's end for the printer's next default period.
+  void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);
 
   std::string programFolder_;
   MainWindowView& view_;

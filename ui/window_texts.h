@@ -50,8 +50,11 @@ inline constexpr const char* kAboutCopyright = "Copyright © VIZOD-U. Todos os d
 inline constexpr const char* kAboutComments =
     "Aplicativo gerador do arquivo digital para ECFs térmicos.";
 
-// Captions of the run's error dialog and detection box.
-inline constexpr const char* kErrorCaption = "Error";
+// Captions of the run's messages: a failure, a batch written that should not be sent, a batch
+// ready to send, and the detection box.
+inline constexpr const char* kErrorCaption = "Erro";
+inline constexpr const char* kWarningCaption = "Atenção";
+inline constexpr const char* kDoneCaption = "Concluído";
 inline constexpr const char* kDetectionCaption = "Detecção Automática";
 // The completion message's second button, which opens the output folder.
 inline constexpr const char* kOpenFolderCaption = "Abrir pasta";

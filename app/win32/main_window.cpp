@@ -479,10 +479,10 @@ bool MainWindow::DiscountEnabled() const {
   return IsDlgButtonChecked(window_, kDiscountCheck) == BST_CHECKED;
 }
 
-void MainWindow::SetPeriod(const std::chrono::year_month_day& day) {
-  const SYSTEMTIME midnight = ToSystemTime(day);
-  DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &midnight);
-  DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &midnight);
+void MainWindow::SetPeriod(const vizod::Period& period) {
+  const SYSTEMTIME start = ToSystemTime(period.start), end = ToSystemTime(period.end);
+  DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &start);
+  DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &end);
 }
 
 void MainWindow::FocusStartDate() {

@@ -61,7 +61,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   bool AutomaticSelected() const override;
   std::string DumpPath(MemoryKind kind) const override;
   bool DiscountEnabled() const override;
-  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void SetPeriod(const vizod::Period& period) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;

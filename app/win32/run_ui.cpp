@@ -95,10 +95,11 @@ void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
   ShowMessage(owner_, kDetectionCaption, text, failure ? MB_ICONERROR : 0);
 }
 
-// Captioned as the plain message or the error dialog it replaces.
+// A batch ready to send is done; one written that should not be sent calls for attention.
 void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
-  const bool open = accepted ? ShowMessageWithOpenFolder(owner_, kApplicationTitle, text, 0)
-                             : ShowMessageWithOpenFolder(owner_, kErrorCaption, text, MB_ICONERROR);
+  const bool open = accepted
+                        ? ShowMessageWithOpenFolder(owner_, kDoneCaption, text, MB_ICONINFORMATION)
+                        : ShowMessageWithOpenFolder(owner_, kWarningCaption, text, MB_ICONWARNING);
   if (open) OpenFolder(owner_, folder);
 }
 

@@ -56,9 +56,13 @@ class MainWindowTest : public QObject {
             Control<QLineEdit>(form, "txtCaminhoBinMFD")->text().isEmpty());
 
     QVERIFY(w.ShowAndActivate());
-    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), midnight);
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime(), midnight);
+    // A first run proposes the previous calendar month.
+    const QDate first = QDate::currentDate().addMonths(-1);
+    const QDate start(first.year(), first.month(), 1);
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(),
+             QDateTime(start, QTime(0, 0)));
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime(),
+             QDateTime(start.addDays(start.daysInMonth() - 1), QTime(0, 0)));
     QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
             Control<QLabel>(form, "Label7")->isEnabled() &&
             Control<QLabel>(form, "Label8")->isEnabled());
@@ -200,6 +204,33 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, place);
     QTest::keyClicks(edit, typed);
     QCOMPARE(picker->date(), expected);
+  }
+
+  // A whole date typed into a field, separators and all, changes that field alone and comes out
+  // as typed, whatever month the field showed; a day the calendar lacks is refused.
+  void typingAWholeDateChangesThatFieldAlone_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("with separators") << "05/11/2026" << QDate(2026, 11, 5);
+    QTest::newRow("31st over a 30-day month") << "31/12/2026" << QDate(2026, 12, 31);
+    QTest::newRow("no such day") << "31/02/2026" << QDate(2026, 11, 30);
+  }
+  void typingAWholeDateChangesThatFieldAlone() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    WindowInLocale regional(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QVERIFY(regional.window.ShowAndActivate());
+    auto* start = Control<QDateTimeEdit>(*regional.window.form, "dtpDataIniMFD");
+    auto* end = Control<QDateTimeEdit>(*regional.window.form, "dtpDataFinMFD");
+    start->setDate(QDate(2026, 11, 30));
+    end->setDate(QDate(2026, 11, 30));
+    start->setFocus();
+    start->setSelectedSection(QDateTimeEdit::DaySection);
+    // Typed as the user types: into the picker, which hands the keys to its edit.
+    QTest::keyClicks(start, typed);
+    QTest::keyClick(start, Qt::Key_Tab);
+    QCOMPARE(start->date(), expected);
+    QCOMPARE(end->date(), QDate(2026, 11, 30));
   }
 
   void menuBarHoldsProgramaAndTwoCommands() {

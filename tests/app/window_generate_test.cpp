@@ -74,10 +74,10 @@ class WindowGenerateTest : public QObject {
     QVERIFY(written[0].startsWith("RPS_"));
     const QString rps = windowOut.path() + u'/' + written[0];
     QCOMPARE(window.services.messages.size(), std::size_t{1});
-    QCOMPARE(window.services.messages[0].caption, kApplicationTitle);
+    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Concluído"));
     // The summary follows the first line; the window can offer the folder the run wrote to.
     QVERIFY(window.services.messages[0].text.startsWith("Gerado o arquivo " + rps + "\r\n\r\n"));
-    QCOMPARE(window.services.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(window.services.messages[0].icon, QMessageBox::Information);
     QCOMPARE(window.services.messages[0].folder, windowOut.path());
 
     const QString cliRps = GenerateWithCli(cliOut.path(), discount);

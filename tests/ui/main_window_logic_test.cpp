@@ -26,7 +26,8 @@ using std::chrono::year_month_day;
 class FakeView : public MainWindowView {
  public:
   year_month_day today = std::chrono::year(2026) / 12 / 3;
-  year_month_day start{}, end{};
+  // A period the run accepts on `today`.
+  year_month_day start = std::chrono::year(2026) / 11 / 1, end = std::chrono::year(2026) / 11 / 30;
   bool automatic = false, discount = true, dumpFilesEnabled = false, saoPaulo = false;
   std::string mfPath, mfdPath;
   std::optional<std::string> answer;  // what the user chooses in the file-open dialog
@@ -40,7 +41,7 @@ class FakeView : public MainWindowView {
     return kind == MemoryKind::kMf ? mfPath : mfdPath;
   }
   bool DiscountEnabled() const override { return discount; }
-  void SetPeriod(const year_month_day& day) override { start = end = day; }
+  void SetPeriod(const Period& period) override { start = period.start, end = period.end; }
   void FocusStartDate() override {}
   void EnableDumpFiles(bool enabled) override { dumpFilesEnabled = enabled; }
   void ShowSaoPauloSelected() override { saoPaulo = true; }
@@ -67,13 +68,13 @@ TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnc
     const bool saoPaulo = !*rpsIni;
     EXPECT_EQ(view.saoPaulo, saoPaulo) << rpsIni;
     EXPECT_EQ(test::FileExists(folder.Path("gerador.ini")), saoPaulo) << rpsIni;
-    EXPECT_EQ(view.start, view.today);
     EXPECT_TRUE(view.dumpFilesEnabled);
 
     view.today = std::chrono::year(2027) / 1 / 1;
+    view.start = view.end = view.today;
     logic.SelectAutomaticMode();
     logic.Activate();
-    EXPECT_NE(view.start, view.today);
+    EXPECT_EQ(view.start, view.today);
     EXPECT_FALSE(view.dumpFilesEnabled);
   }
 }
@@ -143,7 +144,6 @@ void ArrangePrinter(testing::FakeDeviceLibrary& library) {
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   test::TempFolder folder;
   FakeView view;
-  view.start = view.end = view.today;
   view.automatic = true;
   testing::Log log;
   testing::FakeDeviceLibrary library(log);
@@ -158,15 +158,16 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   EXPECT_FALSE(logic.RequestClose());
   windowThread.RunUntil([&] { return !logic.Running(); });
 
-  EXPECT_EQ(view.log, (std::vector<std::string>{
-                          "running", std::string("status: ") + kClosingAfterRun,
-                          "status: Detectando o ECF...", "status: Capturando a MF...", "status: ",
-                          "idle", "closed"}));
+  EXPECT_EQ(view.log,
+            (std::vector<std::string>{"running", std::string("status: ") + kClosingAfterRun,
+                                      "status: Detectando o ECF...", "status: Capturando a MF...",
+                                      "status: ", "idle", "closed"}));
   // The dialogs came one at a time, in the run's order.
-  ASSERT_EQ(log.size(), 4u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "DetectarECF 0");
-  EXPECT_EQ(log[1].rfind("detection failure: ", 0), 0u);
-  EXPECT_EQ(log[3].rfind("error: Falha na captura do arquivo binário da MF! COD (14)", 0), 0u);
+  EXPECT_EQ(
+      log[2].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
+      0u);
   EXPECT_TRUE(logic.RequestClose());
 }
 
@@ -175,7 +176,6 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 struct RunStoppingAfterTheFolder {
   explicit RunStoppingAfterTheFolder(const test::TempFolder& programFolder)
       : logic(programFolder.path().string() + "/", view) {
-    view.start = view.end = view.today;
     view.mfPath = "/dumps/SAMPLE.MF";
     view.mfdPath = "/dumps/SAMPLE.MFD";
     ArrangePrinter(library);
@@ -223,6 +223,58 @@ TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage)
   run.Generate();
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nSaida=" + stored + "\r\n");
   EXPECT_EQ(run.logic.GatherRunInputs().outputFolder, chosen);
+}
+
+TEST(DefaultPeriod, FollowsTheLastPeriodUpToYesterdayElseThePreviousMonth) {
+  using namespace std::chrono;
+  struct Row {
+    year_month_day today;
+    std::optional<year_month_day> lastEnd;
+    year_month_day start, end;
+  };
+  const Row rows[] = {
+      {2026y / December / 3, std::nullopt, 2026y / November / 1, 2026y / November / 30},
+      {2027y / January / 1, std::nullopt, 2026y / December / 1, 2026y / December / 31},
+      {2024y / March / 31, std::nullopt, 2024y / February / 1, 2024y / February / 29},
+      {2026y / December / 3, 2026y / November / 30, 2026y / December / 1, 2026y / December / 2},
+      {2026y / December / 3, 2026y / October / 31, 2026y / November / 1, 2026y / December / 2},
+      // Nothing new since: yesterday alone, the latest period a run takes.
+      {2026y / December / 3, 2026y / December / 2, 2026y / December / 2, 2026y / December / 2},
+      {2026y / December / 3, 2026y / December / 9, 2026y / December / 2, 2026y / December / 2},
+  };
+  for (const Row& row : rows) {
+    const Period period = DefaultPeriod(row.today, row.lastEnd);
+    EXPECT_EQ(period.start, row.start) << static_cast<int>(row.today.year());
+    EXPECT_EQ(period.end, row.end) << static_cast<int>(row.today.year());
+  }
+}
+
+// A batch the prefeitura accepts is remembered for its printer: the window opened next proposes
+// the days after it.
+TEST(MainWindowLogic, NextActivationProposesThePeriodAfterTheLastAcceptedBatch) {
+  test::TempFolder folder, output;
+  {
+    RunStoppingAfterTheFolder run(folder);
+    run.logic.Activate();
+    EXPECT_EQ(run.view.start, std::chrono::year(2026) / 11 / 1);
+    EXPECT_EQ(run.view.end, std::chrono::year(2026) / 11 / 30);
+    run.library.cotepeResult = 0;
+    run.library.cotepeContents = test::ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    run.ui.folder = output.path().string();
+    run.Generate();
+  }
+  RunStoppingAfterTheFolder next(folder);
+  next.logic.Activate();
+  EXPECT_EQ(next.view.start, std::chrono::year(2026) / 12 / 1);
+  EXPECT_EQ(next.view.end, std::chrono::year(2026) / 12 / 2);
+
+  // A run that stops remembers no period.
+  next.view.start = std::chrono::year(2026) / 12 / 1, next.view.end = next.view.start;
+  next.ui.folder = output.path().string();
+  next.Generate();
+  RunStoppingAfterTheFolder third(folder);
+  third.logic.Activate();
+  EXPECT_EQ(third.view.start, std::chrono::year(2026) / 12 / 1);
 }
 
 }  // namespace
