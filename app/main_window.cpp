@@ -495,6 +495,10 @@ void MainWindow::SetPeriod(const vizod::Period& period) {
   endDatePicker_->setDateTime(QDateTime(ToQDate(period.end), QTime(0, 0)));
 }
 
+void MainWindow::ShowMode(bool automatic) {
+  (automatic ? automaticRadio_ : manualRadio_)->setChecked(true);
+}
+
 void MainWindow::FocusStartDate() {
   startDatePicker_->setFocus();
 }

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow,
   std::string DumpPath(vizod::MemoryKind kind) const override;
   bool DiscountEnabled() const override;
   void SetPeriod(const vizod::Period& period) override;
+  void ShowMode(bool automatic) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;

@@ -1,13 +1,13 @@
 #include "ui/main_window_logic.h"
 
 #include <cstdio>
-#include <utility>
 
 #include "base/folders.h"
 #include "base/ini_file.h"
 #include "base/parse.h"
 #include "base/text.h"
 #include "run/run_messages.h"
+#include "ui/settings_folder.h"
 
 namespace vizod {
 
@@ -21,6 +21,10 @@ constexpr const char* kOutputFolderKey = "Saida";
 constexpr const char* kLastPrinterSection = "ECF";
 constexpr const char* kLastPrinterKey = "Ultimo";
 constexpr const char* kPeriodsSection = "Periodos";
+// In "RPS.INI" / "CONFIG": the mode of the last session.
+constexpr const char* kModeKey = "Modo";
+constexpr const char* kManualMode = "Manual";
+constexpr const char* kAutomaticMode = "Automatico";
 
 std::string IsoDate(const std::chrono::year_month_day& day) {
   char text[16];
@@ -103,41 +107,53 @@ class WorkerRunUi : public RunUi {
 
 }  // namespace
 
-MainWindowLogic::MainWindowLogic(std::string programFolder, MainWindowView& view)
-    : programFolder_(std::move(programFolder)), view_(view) {}
+MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
+    : settingsFolder_(SettingsFolderFor(programFolder)), view_(view) {}
 
 MainWindowLogic::~MainWindowLogic() {
   if (worker_.joinable()) worker_.join();
 }
 
 std::string MainWindowLogic::RpsIniPath() const {
-  return programFolder_ + "RPS.INI";
+  return settingsFolder_ + "RPS.INI";
 }
 
 std::string MainWindowLogic::GeradorIniPath() const {
-  return programFolder_ + "gerador.ini";
+  return settingsFolder_ + "gerador.ini";
 }
 
 void MainWindowLogic::Activate() {
   if (activated_) return;
   activated_ = true;
-  municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
-  if (municipality_ == kSaoPaulo) SelectSaoPaulo();
   std::optional<std::chrono::year_month_day> lastEnd;
   const std::string printer = ReadIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, "");
   if (!printer.empty())
     lastEnd = ParseIsoDate(ReadIniString(RpsIniPath(), kPeriodsSection, printer, ""));
   view_.SetPeriod(DefaultPeriod(view_.Today(), lastEnd));
   view_.FocusStartDate();
-  view_.EnableDumpFiles(true);
+  const bool automatic = ReadIniString(RpsIniPath(), "CONFIG", kModeKey, "") == kAutomaticMode;
+  view_.ShowMode(automatic);
+  view_.EnableDumpFiles(!automatic);
+  // Last: the only step that writes, so that a failure leaves the window ready for use.
+  municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
+  if (municipality_ == kSaoPaulo) SelectSaoPaulo();
 }
 
 void MainWindowLogic::SelectManualMode() {
   view_.EnableDumpFiles(true);
+  RememberMode(false);
 }
 
 void MainWindowLogic::SelectAutomaticMode() {
   view_.EnableDumpFiles(false);
+  RememberMode(true);
+}
+
+void MainWindowLogic::RememberMode(bool automatic) {
+  // The activation shows the mode it read: nothing to write then.
+  const std::string mode = automatic ? kAutomaticMode : kManualMode;
+  if (ReadIniString(RpsIniPath(), "CONFIG", kModeKey, kManualMode) == mode) return;
+  WriteIniString(RpsIniPath(), "CONFIG", kModeKey, mode);
 }
 
 void MainWindowLogic::SelectSaoPaulo() {

@@ -35,6 +35,8 @@ class MainWindowView {
 
   // The start and end date fields.
   virtual void SetPeriod(const Period& period) = 0;
+  // The mode's radio buttons, as the last session left them.
+  virtual void ShowMode(bool automatic) = 0;
   virtual void FocusStartDate() = 0;
   // The group of the dump files, with its labels: usable in manual mode only.
   virtual void EnableDumpFiles(bool enabled) = 0;
@@ -71,22 +73,25 @@ class WindowThread {
 
 class MainWindowLogic {
  public:
-  // `programFolder` ends with its separator and holds the settings files, "RPS.INI" and
-  // "gerador.ini" (native 8-bit path).
-  MainWindowLogic(std::string programFolder, MainWindowView& view);
+  // `programFolder` ends with its separator. The settings files, "RPS.INI" and "gerador.ini",
+  // are there or in the user's settings folder (SettingsFolderFor). Native 8-bit path.
+  MainWindowLogic(const std::string& programFolder, MainWindowView& view);
   // Waits for a run still working.
   ~MainWindowLogic();
   MainWindowLogic(const MainWindowLogic&) = delete;
   MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-  // Runs at the first activation only: the municipality of "RPS.INI" (São Paulo when it says
-  // "SP", which writes "gerador.ini"), the period that follows the last one generated for the
-  // printer of the last run (DefaultPeriod), manual mode. A failure leaves done what was done
-  // before it.
+  // Runs at the first activation only: the period that follows the last one generated for the
+  // printer of the last run (DefaultPeriod), the mode of the last session (manual the first
+  // time), and the municipality of "RPS.INI" (São Paulo when it says "SP", which writes
+  // "gerador.ini"). A failure leaves done what was done before it.
   void Activate();
   bool Activated() const { return activated_; }
+  // Where the settings files are, with its trailing separator.
+  const std::string& SettingsFolder() const { return settingsFolder_; }
   const std::string& Municipality() const { return municipality_; }
 
+  // The mode is remembered for the next session.
   void SelectManualMode();
   void SelectAutomaticMode();
   // Selects São Paulo and writes it into "gerador.ini".
@@ -112,6 +117,7 @@ class MainWindowLogic {
  private:
   std::string RpsIniPath() const;
   std::string GeradorIniPath() const;
+  void RememberMode(bool automatic);
   // On the window's thread, once the run's thread has ended: the window back to the user, the
   // pending close, and then the run's error, if any.
   void FinishRun(const RunInputs& inputs, const RunOutcome& outcome, std::exception_ptr failure);
@@ -119,7 +125,7 @@ class MainWindowLogic {
   // prefeitura would accept, the period's end for the printer's next default period.
   void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);
 
-  std::string programFolder_;
+  std::string settingsFolder_;
   MainWindowView& view_;
   bool activated_ = false;
   std::string municipality_;

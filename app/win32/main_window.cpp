@@ -485,6 +485,11 @@ void MainWindow::SetPeriod(const vizod::Period& period) {
   DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &end);
 }
 
+void MainWindow::ShowMode(bool automatic) {
+  CheckRadioButton(window_, kManualRadio, kAutomaticRadio,
+                   automatic ? kAutomaticRadio : kManualRadio);
+}
+
 void MainWindow::FocusStartDate() {
   SetFocus(Control(kStartDatePicker));
 }

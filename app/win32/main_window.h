@@ -62,6 +62,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   std::string DumpPath(MemoryKind kind) const override;
   bool DiscountEnabled() const override;
   void SetPeriod(const vizod::Period& period) override;
+  void ShowMode(bool automatic) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;

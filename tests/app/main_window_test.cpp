@@ -333,13 +333,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(report.caption, QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)"));
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.text, QStringLiteral("Unable to write to ") + w.Path("gerador.ini") + u'.');
-    // What ran before the failure stays done; the rest of the activation did not run.
+    // The write is the activation's last step: the window is ready for use all the same.
     QVERIFY(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked());
     QCOMPARE(Control<StatusBar>(form, "StatusBar1")->PanelText(1),
              QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)"));
     QCOMPARE(form.Municipality(), QStringLiteral("SP"));
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), created);
-    QVERIFY(!Control<QGroupBox>(form, "GroupBox1")->isEnabled());
+    QVERIFY(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime() != created);
+    QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled());
     QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
     QVERIFY(form.isVisible());
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "run/run_messages.h"
 #include "tests/run/run_fakes.h"
 #include "tests/support/files.h"
+#include "ui/settings_folder.h"
 
 namespace vizod {
 namespace {
@@ -43,6 +46,7 @@ class FakeView : public MainWindowView {
   bool DiscountEnabled() const override { return discount; }
   void SetPeriod(const Period& period) override { start = period.start, end = period.end; }
   void FocusStartDate() override {}
+  void ShowMode(bool shown) override { automatic = shown; }
   void EnableDumpFiles(bool enabled) override { dumpFilesEnabled = enabled; }
   void ShowSaoPauloSelected() override { saoPaulo = true; }
   std::optional<std::string> ChooseDumpFile(MemoryKind, const std::string& folder) override {
@@ -223,6 +227,76 @@ TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage)
   run.Generate();
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nSaida=" + stored + "\r\n");
   EXPECT_EQ(run.logic.GatherRunInputs().outputFolder, chosen);
+}
+
+// The user's settings folder named by the environment while it lives.
+class UserSettingsHome {
+ public:
+  UserSettingsHome() {
+#if defined(_WIN32)
+    _putenv_s("APPDATA", home_.path().string().c_str());
+#else
+    setenv("XDG_CONFIG_HOME", home_.path().string().c_str(), 1);
+#endif
+  }
+  ~UserSettingsHome() {
+#if defined(_WIN32)
+    _putenv_s("APPDATA", "");
+#else
+    unsetenv("XDG_CONFIG_HOME");
+#endif
+  }
+  std::string Folder() const {
+    return home_.Path("VIZOD-U") + kPathSeparator;
+  }
+
+ private:
+  test::TempFolder home_;
+};
+
+// An installed program writes nothing beside itself: its settings live in the user's folder,
+// start from the ones shipped beside it, and come back at the next start.
+TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
+  const UserSettingsHome home;
+  test::TempFolder program;
+  test::WriteFile(program.Path(kInstalledMarker), "");
+  test::WriteFile(program.Path("RPS.INI"), "[CONFIG]\r\nDEFAULT=RJ\r\n");
+  const std::string programFolder = program.path().string() + kPathSeparator;
+  {
+    FakeView view;
+    MainWindowLogic logic(programFolder, view);
+    EXPECT_EQ(logic.SettingsFolder(), home.Folder());
+    logic.Activate();
+    EXPECT_EQ(logic.Municipality(), "RJ");
+    logic.SelectAutomaticMode();
+    view.answer = "/dumps/ECF1.MF";
+    logic.ChooseDumpFile(MemoryKind::kMf);
+  }
+  EXPECT_EQ(test::ReadFile(program.Path("RPS.INI")), "[CONFIG]\r\nDEFAULT=RJ\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+
+  FakeView view;
+  MainWindowLogic logic(programFolder, view);
+  logic.Activate();
+  EXPECT_TRUE(view.automatic);
+  EXPECT_FALSE(view.dumpFilesEnabled);
+  view.answer.reset();
+  logic.ChooseDumpFile(MemoryKind::kMfd);
+  EXPECT_EQ(view.openedIn, std::vector<std::string>{"/dumps/"});
+}
+
+// A program that may write beside itself keeps its settings there, as it always did.
+TEST(MainWindowLogic, WritableProgramFolderHoldsTheSettings) {
+  const UserSettingsHome home;
+  test::TempFolder program;
+  FakeView view;
+  MainWindowLogic logic(program.path().string() + kPathSeparator, view);
+  EXPECT_EQ(logic.SettingsFolder(), program.path().string() + kPathSeparator);
+  logic.Activate();
+  EXPECT_TRUE(test::FileExists(program.Path("gerador.ini")));
+  EXPECT_FALSE(std::filesystem::exists(home.Folder()));
 }
 
 TEST(DefaultPeriod, FollowsTheLastPeriodUpToYesterdayElseThePreviousMonth) {
