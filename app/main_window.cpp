@@ -346,6 +346,9 @@ void MainWindow::ConnectHandlers() {
   connect(automaticRadio_, &QRadioButton::toggled, this, [this](bool checked) {
     if (checked) Guarded([this] { logic_.SelectAutomaticMode(); });
   });
+  for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
+    connect(edit, &QLineEdit::textChanged, edit,
+            [edit](const QString& text) { edit->setToolTip(text); });
   connect(chooseMfButton_, &QPushButton::clicked, this,
           [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMf); }); });
   connect(chooseMfdButton_, &QPushButton::clicked, this,
@@ -518,10 +521,14 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
   openDialog_->InitialDir = QString::fromStdString(folder);
   openDialog_->Filter = Text(kind == MemoryKind::kMf ? vizod::kMfFilter : vizod::kMfdFilter);
   openDialog_->FilterIndex = vizod::kDumpFilterIndex;
+  openDialog_->FileName.clear();
   if (!services_->ExecuteOpenDialog(this, *openDialog_)) return std::nullopt;
   return openDialog_->FileName.toStdString();
 }
 
+// The field shows the end of the path, where the file's name is; the whole path is its tip.
 void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
-  DumpPathEdit(kind)->setText(QString::fromStdString(path));
+  QLineEdit* edit = DumpPathEdit(kind);
+  edit->setText(QString::fromStdString(path));
+  edit->setCursorPosition(edit->text().size());
 }

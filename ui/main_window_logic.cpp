@@ -163,7 +163,8 @@ void MainWindowLogic::SelectSaoPaulo() {
 }
 
 void MainWindowLogic::ChooseDumpFile(MemoryKind kind) {
-  const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios", kRootFolder);
+  const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios",
+                                         Windows1252ToUtf8(NativeToWindows1252(HomeFolder())));
   const std::optional<std::string> chosen = view_.ChooseDumpFile(kind, folder);
   if (!chosen) return;
   view_.SetDumpPath(kind, *chosen);
@@ -181,7 +182,7 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.today = view_.Today();
   // The run writes into the folder: it is a native path, not a text of the window.
   inputs.outputFolder = Windows1252ToNative(
-      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(kRootFolder)));
+      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(HomeFolder())));
   return inputs;
 }
 

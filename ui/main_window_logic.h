@@ -96,8 +96,8 @@ class MainWindowLogic {
   void SelectAutomaticMode();
   // Selects São Paulo and writes it into "gerador.ini".
   void SelectSaoPaulo();
-  // The dump's file chooser: opens in the folder remembered in "RPS.INI" and remembers the
-  // chosen file's folder there.
+  // The dump's file chooser: opens empty in the folder remembered in "RPS.INI" (the user's own
+  // folder the first time) and remembers the chosen file's folder there.
   void ChooseDumpFile(MemoryKind kind);
   // The generation run on the window's inputs, with the program's one device record, on the
   // caller's thread.

@@ -63,6 +63,17 @@ std::string UserSettingsFolder() {
   return base + "VIZOD-U" + kPathSeparator;
 }
 
+std::string HomeFolder() {
+#if defined(_WIN32)
+  std::string home = EnvironmentFolder("USERPROFILE");
+#else
+  std::string home = EnvironmentFolder("HOME");
+#endif
+  if (home.empty()) return kRootFolder;
+  if (std::string_view("/\\").find(home.back()) == std::string_view::npos) home += kPathSeparator;
+  return home;
+}
+
 std::string SettingsFolderFor(const std::string& programFolder) {
   if (!Installed(programFolder) && Writable(programFolder)) return programFolder;
   const std::string user = UserSettingsFolder();

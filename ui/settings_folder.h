@@ -17,6 +17,10 @@ std::string SettingsFolderFor(const std::string& programFolder);
 // names no home for it.
 std::string UserSettingsFolder();
 
+// Where a chooser opens when no folder was used yet: the user's own folder (%USERPROFILE%,
+// $HOME) with its trailing separator, else the root of the system drive.
+std::string HomeFolder();
+
 // The file whose presence beside the program marks an installed program.
 inline constexpr const char* kInstalledMarker = "VIZOD-U.installed";
 

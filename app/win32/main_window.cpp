@@ -508,8 +508,8 @@ void MainWindow::ShowSaoPauloSelected() {
 std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std::string& folder) {
   const std::string filter = DialogFilter(Ansi(kind == MemoryKind::kMf ? kMfFilter : kMfdFilter));
   const std::string initialFolder = Ansi(folder);
-  std::string file = lastChosenFile_;
-  file.resize(kChosenFileSize, '\0');
+  // Empty: the dialog opens in the folder last used, and Enter cannot take the other dump.
+  std::string file(kChosenFileSize, '\0');
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = window_;
@@ -521,12 +521,16 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
   // Neither the file nor its folder has to exist; the working folder stays where it was.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameA(&dialog)) return std::nullopt;
-  lastChosenFile_ = file.c_str();
-  return Utf8(lastChosenFile_);
+  return Utf8(file.c_str());
 }
 
+// The field shows the end of the path, where the file's name is.
 void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
-  SetWindowTextA(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit), Ansi(path).c_str());
+  HWND edit = Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit);
+  SetWindowTextA(edit, Ansi(path).c_str());
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthA(edit));
+  SendMessageA(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::ShowRunning(bool running) {

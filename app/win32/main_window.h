@@ -86,8 +86,6 @@ class MainWindow : private MainWindowView, private WindowThread {
   FontSet fonts_;
   std::vector<Placed> controls_;
   std::unique_ptr<AboutBox> aboutBox_;
-  // The open dialog's file-name field: the file chosen last, in either chooser.
-  std::string lastChosenFile_;
   // The lower status bar's message, in the system's code page.
   std::string statusText_;
   bool automaticMode_ = false;

@@ -91,7 +91,7 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   logic.ChooseDumpFile(MemoryKind::kMf);
   view.answer.reset();
   logic.ChooseDumpFile(MemoryKind::kMfd);
-  EXPECT_EQ(view.openedIn, (std::vector<std::string>{kRootFolder, "/dumps/São Paulo/"}));
+  EXPECT_EQ(view.openedIn, (std::vector<std::string>{HomeFolder(), "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
   view.mfdPath = "/typed/ECF1.MFD";
@@ -206,7 +206,7 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
   std::vector<std::string> openedIn;
   for (const std::string& entry : run.log)
     if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
-  const std::string root = std::string(kRootFolder) + "|new";
+  const std::string root = HomeFolder() + "|new";
   EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, run.ui.folder + "|new"}));
 }
 
