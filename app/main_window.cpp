@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
@@ -331,11 +332,44 @@ void MainWindow::CreateMenu() {
   exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");
 }
 
+QWidget* MainWindow::ControlOf(vizod::WindowControl control) const {
+  using vizod::WindowControl;
+  switch (control) {
+    case WindowControl::kManualMode:
+      return manualRadio_;
+    case WindowControl::kAutomaticMode:
+      return automaticRadio_;
+    case WindowControl::kStartDate:
+      return startDatePicker_;
+    case WindowControl::kEndDate:
+      return endDatePicker_;
+    case WindowControl::kMfPath:
+      return mfPathEdit_;
+    case WindowControl::kChooseMf:
+      return chooseMfButton_;
+    case WindowControl::kMfdPath:
+      return mfdPathEdit_;
+    case WindowControl::kChooseMfd:
+      return chooseMfdButton_;
+    case WindowControl::kDiscount:
+      return discountCheck_;
+    case WindowControl::kGenerate:
+      return generateButton_;
+  }
+  return nullptr;
+}
+
 void MainWindow::SetTabOrder() {
-  QWidget* const order[] = {startDatePicker_, endDatePicker_,  generateButton_,  mfPathEdit_,
-                            mfdPathEdit_,     chooseMfButton_, chooseMfdButton_, manualRadio_,
-                            automaticRadio_,  discountCheck_};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  const auto& order = vizod::kTabOrder;
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(ControlOf(order[i]), ControlOf(order[i + 1]));
+  // Enter runs Gera from any control of the window, when Gera may run.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (generateButton_->isEnabled() && printerGroup_->isEnabled()) generateButton_->click();
+    });
+  }
 }
 
 void MainWindow::ConnectHandlers() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/main_window_logic.h"
+#include "ui/window_texts.h"
 
 class AboutBox;
 class OpenDialog;
@@ -27,9 +28,7 @@ class WindowServices;
 // control bears, as its objectName, the name that the window's description gives it (Form1,
 // BitBtn4, txtCaminhoBinMF, ...). What the window does lives in vizod::MainWindowLogic; this class
 // shows the controls, hands each user action to the logic and reports what escapes a handler.
-class MainWindow : public QMainWindow,
-                   private vizod::MainWindowView,
-                   private vizod::WindowThread {
+class MainWindow : public QMainWindow, private vizod::MainWindowView, private vizod::WindowThread {
   Q_OBJECT
 
  public:
@@ -54,6 +53,7 @@ class MainWindow : public QMainWindow,
   void CreateMenu();
   void CreateStatusBars();
   void SetTabOrder();
+  QWidget* ControlOf(vizod::WindowControl control) const;
   void ConnectHandlers();
   void ShowCreationState();
   void Generate();

@@ -38,6 +38,7 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   QPushButton* open = box.addButton(kOpenFolderButton, QMessageBox::ActionRole);
   box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
   box.exec();
   if (box.clickedButton() == open) OpenFolder(folder);
 }

@@ -1,10 +1,16 @@
 #include "ui/window_texts.h"
 
+#include "device/device_library.h"
+
 namespace vizod {
 
 namespace {
 constexpr int kPanelMaximum = 100;
 }  // namespace
+
+std::string AboutLibraryText() {
+  return std::string(DeviceLibraryFileName()) + " (1.27.4.0)";
+}
 
 std::string ErrorReportText(std::string_view text) {
   std::string shown(text);

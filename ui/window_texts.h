@@ -30,6 +30,27 @@ inline constexpr const char* kChooseFileCaption = "...";
 inline constexpr const char* kDiscountCaption = "Desconto para ISSQN habilitado no ECF";
 inline constexpr const char* kGenerateCaption = "&Gera Arquivo de lote RPS";
 
+// The window's controls that take the keyboard, in the order Tab visits them: the order the eye
+// reads the window in, from the source of the dumps to the button that uses them all. Both
+// windows make their keyboard order from it.
+enum class WindowControl {
+  kManualMode,
+  kAutomaticMode,
+  kStartDate,
+  kEndDate,
+  kMfPath,
+  kChooseMf,
+  kMfdPath,
+  kChooseMfd,
+  kDiscount,
+  kGenerate,
+};
+inline constexpr WindowControl kTabOrder[] = {
+    WindowControl::kManualMode, WindowControl::kAutomaticMode, WindowControl::kStartDate,
+    WindowControl::kEndDate,    WindowControl::kMfPath,        WindowControl::kChooseMf,
+    WindowControl::kMfdPath,    WindowControl::kChooseMfd,     WindowControl::kDiscount,
+    WindowControl::kGenerate};
+
 inline constexpr const char* kProgramMenuCaption = "Programa";
 inline constexpr const char* kSaoPauloMenuCaption = "SP - Nota Fiscal &Paulistana ";
 inline constexpr const char* kAboutMenuCaption = "&Sobre";
@@ -44,8 +65,10 @@ inline constexpr const char* kMfdFilter = "Todos (*.*)|*.*|Dispositivos de MFD (
 inline constexpr int kDumpFilterIndex = 2;
 
 inline constexpr const char* kAboutCaption = "Sobre";
-inline constexpr const char* kAboutVersion = "Versão 1.0.0.0";
-inline constexpr const char* kAboutLibrary = "KVMFD.DLL (1.27.4.0)";
+// The program's one version, in the title bar and the About box alike.
+inline constexpr const char* kAboutVersion = kMainWindowVersion;
+// The device library as the About box names it: its file's name on this system and its version.
+std::string AboutLibraryText();
 inline constexpr const char* kAboutCopyright = "Copyright © VIZOD-U. Todos os direitos reservados.";
 inline constexpr const char* kAboutComments =
     "Aplicativo gerador do arquivo digital para ECFs térmicos.";

@@ -17,6 +17,7 @@
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app_test_support.h"
+#include "tests/run/run_fakes.h"
 
 // A window made while the desktop's regional settings are `desktop`.
 struct WindowInLocale {
@@ -255,18 +256,37 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
+    // As the eye reads the window: dates, files, discount, Gera, then the mode.
     const QWidget* expected[] = {Control<QDateTimeEdit>(form, "dtpDataFinMFD"),
-                                 Control<QPushButton>(form, "BitBtn4"),
                                  Control<QLineEdit>(form, "txtCaminhoBinMF"),
-                                 Control<QLineEdit>(form, "txtCaminhoBinMFD"),
                                  Control<QPushButton>(form, "BitBtn2"),
+                                 Control<QLineEdit>(form, "txtCaminhoBinMFD"),
                                  Control<QPushButton>(form, "BitBtn3"),
+                                 Control<QCheckBox>(form, "DescontoHabilitado"),
+                                 Control<QPushButton>(form, "BitBtn4"),
                                  Control<QRadioButton>(form, "rbSelecionaBin"),
-                                 Control<QCheckBox>(form, "DescontoHabilitado")};
+                                 Control<QDateTimeEdit>(form, "dtpDataIniMFD")};
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
     }
+  }
+
+  // Enter in any field runs Gera: here, on a period that ends before it starts.
+  void enterRunsGenerate() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    MainWindow& form = *w.form;
+    Control<QDateTimeEdit>(form, "dtpDataFinMFD")->setDate(QDate(2026, 10, 1));
+    vizod::testing::Log log;
+    vizod::testing::FakeDeviceLibrary library(log);
+    w.services.library = &library;
+    QTest::keyClick(Control<QLineEdit>(form, "txtCaminhoBinMF"), Qt::Key_Return);
+    QTRY_COMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("Erro"));
+    QVERIFY(w.services.messages[0].text.startsWith(QStringLiteral("Período inválido")));
+    QTRY_VERIFY(!form.Running());
+    QVERIFY(log.empty());
   }
 
   void municipalityAtFirstActivation_data() {
