@@ -18,7 +18,7 @@ class UserError : public std::runtime_error {
   explicit UserError(const char* text) : UserError(std::string(text)) {}
 };
 
-// A text that must hold a number does not: "'%s' is not a valid integer value" and the like.
+// A text that must hold a number does not: "'%s' não é um número inteiro válido" and the like.
 class ConversionError : public UserError {
  public:
   using UserError::UserError;

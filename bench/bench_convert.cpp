@@ -85,6 +85,7 @@ GeneratedFile Generate(std::size_t serviceItems) {
   std::ofstream out(file.path, std::ios::binary);
   std::string e01(166, ' ');
   Put(e01, 1, "E01KV0101000000000123");
+  Put(e01, 96, "001");
   Put(e01, 128, "2026110120261130");
   out << e01 << "\r\n";
   std::string e14 = E14Template();
@@ -137,9 +138,16 @@ const GeneratedFile& Input(std::size_t serviceItems) {
   return found->second;
 }
 
+// A month's batch, in as many files of at most 10 MB as it takes.
 void Convert(const GeneratedFile& input) {
   vizod::ConvertCotepeToRps(input.path, BenchFolder().Path("RPS.TXT"), "12345678", true,
                             vizod::LocalToday());
+}
+
+void RemoveConvertedFiles() {
+  for (const auto& entry : std::filesystem::directory_iterator(BenchFolder().path())) {
+    if (entry.path().filename().string().starts_with("RPS")) std::filesystem::remove(entry.path());
+  }
 }
 
 // Peak resident memory of one conversion in a child process of its own, in MiB.
@@ -161,7 +169,11 @@ const GeneratedFile& ConvertedRps(const GeneratedFile& input) {
   auto found = files.find(input.path);
   if (found == files.end()) {
     GeneratedFile rps{input.path + ".RPS", 0, input.coupons};
-    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", true, vizod::LocalToday());
+    // One file however large: the check is measured on large inputs too.
+    vizod::ConversionOptions options;
+    options.today = vizod::LocalToday();
+    options.maxFileBytes = UINT64_MAX;
+    vizod::ConvertCotepeToRps(input.path, rps.path, "12345678", options);
     rps.bytes = std::filesystem::file_size(rps.path);
     found = files.emplace(input.path, rps).first;
   }
@@ -257,7 +269,7 @@ void BM_Convert(benchmark::State& state) {
     // the first would also pay for removing the last run's output, a file as large as its own.
     state.PauseTiming();
     const auto removeStart = std::chrono::steady_clock::now();
-    std::filesystem::remove(BenchFolder().Path("RPS.TXT"));
+    RemoveConvertedFiles();
     removeSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - removeStart).count();
     state.ResumeTiming();

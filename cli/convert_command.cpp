@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/print_message.h"
 #include "convert/cotepe_to_rps.h"
+#include "convert/field_helpers.h"
 #include "convert/rps_check.h"
 #include "run/run_messages.h"
 
@@ -29,17 +30,19 @@ int UsageError(const std::string& problem) {
   return kUsageError;
 }
 
-// An IM as the prefeitura prints it: 1 to 8 digits, grouped by ".", "-" or "/" at most.
-bool IsImText(const std::string& im) {
-  std::size_t digits = 0;
-  for (const char c : im) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c != '.' && c != '-' && c != '/') {
-      return false;
-    }
+// What is wrong with the IM given, in the user's words; empty when the header can hold it.
+std::string ImProblemText(const std::string& im) {
+  switch (ImForHeader(im).problem) {
+    case ImProblem::kNone:
+      return {};
+    case ImProblem::kAllZeros:
+      return "--im: a inscrição municipal não pode ser só de zeros; corrija a opção";
+    case ImProblem::kTooManyDigits:
+      return "--im: a inscrição municipal tem no máximo 8 dígitos; corrija a opção";
+    default:
+      return "--im: a inscrição municipal são de 1 a 8 dígitos, separados só por '.', '-' ou "
+             "'/'; corrija a opção";
   }
-  return digits >= 1 && digits <= 8;
 }
 
 // Returns an empty text when the arguments are complete, else what is wrong with them.
@@ -60,8 +63,7 @@ std::string ParseArguments(const std::vector<std::string>& args, ConvertArgument
     }
   }
   if (!haveIm) return "--im is required";
-  if (!IsImText(parsed.im))
-    return "--im must hold 1 to 8 digits, separated only by '.', '-' or '/'";
+  if (const std::string imProblem = ImProblemText(parsed.im); !imProblem.empty()) return imProblem;
   if (parsed.paths.size() != 2) return "expected COTEPE_FILE and RPS_FILE";
   return {};
 }

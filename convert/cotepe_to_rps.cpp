@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -21,7 +23,11 @@ namespace vizod {
 namespace {
 
 // E01 positions (1-based) and widths.
+constexpr std::size_t kSequenceNumberPos = 96, kSequenceNumberWidth = 3;
 constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8;
+
+// The serial that every record from E12 on carries after its type, as E01 does.
+constexpr std::size_t kSerialPos = 4, kSerialWidth = 20;
 
 // E15 positions (1-based) and widths.
 constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
@@ -38,7 +44,12 @@ constexpr std::size_t kItemCancelPos = 231;
 constexpr long double kMaxAmount = 999'999'999'999'999.0L;
 constexpr std::int64_t kMaxLineCount = 9'999'999;
 
-constexpr std::size_t kSeriesWidth = 5;
+constexpr std::string_view kLineEnd = "\r\n";
+// A header line and a trailer line, with their CR LF.
+constexpr std::uint64_t kHeaderBytes = 30;
+constexpr std::uint64_t kTrailerBytes = 40;
+constexpr std::size_t kMaxPrinters = 255;
+
 constexpr std::string_view kZeroAmount = "000000000000000";
 constexpr std::string_view kNoBuyer = "300000000000000";
 // Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
@@ -140,7 +151,7 @@ class NetTotal {
     return plain_ ? static_cast<long double>(value_) : StrToFloat(field_);
   }
   long double AsInteger() const {
-    return plain_ && value_ <= INT32_MAX ? static_cast<long double>(value_) : StrToInt(field_);
+    return static_cast<long double>(plain_ ? value_ : StrToInt64(field_));
   }
 
  private:
@@ -149,105 +160,180 @@ class NetTotal {
   bool plain_;
 };
 
-// Writes the RPS batch file from the COTEPE records, one line at a time.
+// One file of the batch being made: its bytes, up to the largest file the prefeitura takes, are
+// kept until the file is complete, as only then is it known whether the batch needs another.
+struct BatchPart {
+  explicit BatchPart(std::chrono::year_month_day today) : checker(today) {}
+  std::string bytes;
+  std::int64_t detailLines = 0;
+  std::int64_t servicesTotal = 0;
+  RpsChecker checker;
+};
+
+// A completed file, written to its temporary file and committed with the others at the end.
+struct FinishedPart {
+  std::unique_ptr<WholeFileWriter> writer;
+  RpsFileWritten written;
+};
+
+// One printer of the file, named by an E01 record.
+struct Printer {
+  std::string serial;
+  std::string sequenceNumber;  // two digits, its number in the shop
+};
+
+std::string CouponName(const Coupon& coupon) {
+  return "cupom COO " + std::string(coupon.coo.view()) + ", CCF " + std::string(coupon.ccf.view());
+}
+
+// Writes the RPS batch from the COTEPE records. The lines of one coupon are gathered and go
+// into one file together; a file that would grow beyond the limit is closed with its trailer and
+// the next one begins with the header.
 class RpsBatch {
  public:
-  RpsBatch(std::string_view im, bool discountEnabled, WholeFileWriter& out,
-           std::chrono::year_month_day today)
-      : imField_(ZeroPadLeft(im, 8).substr(0, 8)),
-        discountEnabled_(discountEnabled),
-        out_(out),
-        checker_(today) {}
+  RpsBatch(std::string_view im, const ConversionOptions& options, std::string rpsPath)
+      : imField_(CheckedImField(im)), options_(options), rpsPath_(std::move(rpsPath)) {}
 
   void Take(std::string_view line, std::int64_t lineNumber) {
     const std::string_view type = RecordType(line);
     if (type == "E01") {
-      WriteHeader(line);
+      TakePrinter(line);
     } else if (type == "E14") {
-      coupons_.Add(MakeCoupon(line, discountEnabled_));
-      ++outcome_.coupons;
+      TakeCoupon(line);
     } else if (type == "E15") {
       WriteServiceItem(line, lineNumber);
     }
   }
 
-  // Writes the trailer and gives what the batch holds.
-  ConversionOutcome Finish() {
-    WriteTrailer();
-    outcome_.detailLines = lineCount_;
-    outcome_.servicesTotal = servicesTotal_;
-    outcome_.check = checker_.Finish();
+  // Ends the last file and commits every file; gives what the batch holds.
+  ConversionOutcome Finish(const std::string& cotepePath) {
+    FlushCoupon();
+    FinishPart(true);
+    for (FinishedPart& finished : finished_) {
+      outcome_.detailLines += finished.written.detailLines;
+      outcome_.servicesTotal += finished.written.servicesTotal;
+      AddReport(outcome_.check, finished.written.check);
+    }
+    for (FinishedPart& finished : finished_)
+      RefuseToReplaceTheInput(cotepePath, finished.written.path);
+    for (FinishedPart& finished : finished_) {
+      finished.writer->Commit();
+      outcome_.files.push_back(std::move(finished.written));
+    }
     return std::move(outcome_);
   }
 
  private:
-  void WriteTrailer() {
-    if (lineCount_ > kMaxLineCount) {
-      throw UserError("Número de linhas de detalhe (" + std::to_string(lineCount_) +
-                      ") não cabe no campo de 7 dígitos do arquivo RPS");
+  static std::string CheckedImField(std::string_view im) {
+    const ImField field = ImForHeader(im);
+    switch (field.problem) {
+      case ImProblem::kNone:
+        return field.digits;
+      case ImProblem::kAllZeros:
+        throw UserError("A inscrição municipal (IM) " + std::string(im) +
+                        " é feita só de zeros; corrija o cadastro da impressora ou a opção --im");
+      case ImProblem::kTooManyDigits:
+        throw UserError("A inscrição municipal (IM) " + std::string(im) +
+                        " tem mais de 8 dígitos; corrija o cadastro da impressora ou a opção --im");
+      case ImProblem::kEmpty:
+      case ImProblem::kNotDigits:
+        break;
     }
-    line_.Clear();
-    line_.Add('9');
-    line_.AddZeroPadded(lineCount_, 7);
-    line_.AddZeroPadded(servicesTotal_, 15);
-    line_.Add(kZeroAmount);  // the deductions total: no line carries any
-    EmitLine();
+    throw UserError("A inscrição municipal (IM) \"" + std::string(im) +
+                    "\" não é válida: são de 1 a 8 dígitos, separados só por \".\", \"-\" ou "
+                    "\"/\"; corrija o cadastro da impressora ou a opção --im");
   }
 
-  void WriteHeader(std::string_view e01) {
-    const std::string_view start = Field(e01, kInitialDatePos, kDateWidth);
-    const std::string_view end = Field(e01, kFinalDatePos, kDateWidth);
-    if (!headerWritten_) {
-      outcome_.periodStart = start;
-      outcome_.periodEnd = end;
-      headerWritten_ = true;
+  // Merges a file's check into the batch's: counts add up, findings keep the first ones.
+  static void AddReport(RpsCheckReport& total, const RpsCheckReport& part) {
+    total.errors += part.errors;
+    total.alerts += part.alerts;
+    total.notChecked += part.notChecked;
+    for (const RpsFinding& finding : part.findings) {
+      if (total.findings.size() >= RpsCheckReport::kKeptFindings) break;
+      total.findings.push_back(finding);
     }
-    line_.Clear();
-    line_.Add("1001");
-    line_.Add(imField_);
-    line_.Add(start);
-    line_.Add(end);
-    EmitLine();
   }
 
-  // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
-  // lines of the file without reading it again.
-  void EmitLine() {
-    checker_.TakeLine(line_.View());
-    line_.Add("\r\n");
-    out_.Write(line_.View());
+  void TakePrinter(std::string_view e01) {
+    if (!headerKnown_) {
+      outcome_.periodStart = Field(e01, kInitialDatePos, kDateWidth);
+      outcome_.periodEnd = Field(e01, kFinalDatePos, kDateWidth);
+      headerKnown_ = true;
+    }
+    const std::string serial(Field(e01, kSerialPos, kSerialWidth));
+    const std::string_view number =
+        TrimmedView(Field(e01, kSequenceNumberPos, kSequenceNumberWidth));
+    std::int64_t value = 0;
+    if (!ReadDigits(number, value) || value < 1 || value > 99) {
+      throw UserError("O número de ordem da impressora " + Trim(serial) +
+                      " no estabelecimento (registro E01, \"" + std::string(number) +
+                      "\") deve ir de 1 a 99: é ele que distingue as RPS de cada impressora da "
+                      "loja; corrija o cadastro da impressora");
+    }
+    if (PrinterOf(serial) != kNoPrinter) return;
+    if (printers_.size() >= kMaxPrinters) throw UserError("Impressoras demais no arquivo COTEPE");
+    printers_.push_back(
+        Printer{serial, std::string(value < 10 ? "0" : "") + std::to_string(value)});
+  }
+
+  static constexpr std::uint8_t kNoPrinter = 255;
+
+  std::uint8_t PrinterOf(std::string_view serial) const {
+    for (std::size_t i = 0; i < printers_.size(); ++i) {
+      if (printers_[i].serial == serial) return static_cast<std::uint8_t>(i);
+    }
+    return kNoPrinter;
+  }
+
+  void TakeCoupon(std::string_view e14) {
+    Coupon coupon = MakeCoupon(e14, options_.discountEnabled);
+    coupon.printer = PrinterOf(Field(e14, kSerialPos, kSerialWidth));
+    if (!coupons_.Add(coupon)) {
+      throw UserError(
+          "O arquivo COTEPE tem dois cupons da mesma impressora com o mesmo COO e o "
+          "mesmo CCF (" +
+          CouponName(coupon) +
+          "): as memórias da impressora estão inconsistentes; nenhum arquivo RPS foi "
+          "gravado");
+    }
+    ++outcome_.coupons;
+  }
+
+  const Coupon& CouponOfItem(std::string_view e15, std::int64_t lineNumber) {
+    const std::uint8_t printer = PrinterOf(Field(e15, kSerialPos, kSerialWidth));
+    const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
+    const std::string_view ccf = Field(e15, kCcfPos, kCcfWidth);
+    if (printer == kNoPrinter) {
+      throw UserError("Item de serviço de uma impressora sem registro E01 (COO " +
+                      std::string(coo) + ") na linha " + LineText(lineNumber));
+    }
+    const std::uint32_t row = coupons_.Find(printer, coo, ccf);
+    if (row == CouponTable::kNoRow) {
+      throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + ", CCF " +
+                      std::string(ccf) + " na linha " + LineText(lineNumber));
+    }
+    return coupons_.Row(row);
   }
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
-    double share = 0;
     const std::string_view totaliser = Field(e15, kTotaliserPos, kTotaliserWidth);
     if (!IsServiceItem(totaliser)) return;
 
-    const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    // The items of a coupon follow one another: their COO is looked up once.
-    if (!cooSeen_ || coo != previousCoo_) {
-      runningDiscount_ = 0;
-      previousCoo_ = coo;
-      firstRowOfCoo_ = coupons_.FirstWithCoo(coo);
-      cooSeen_ = true;
+    const Coupon& coupon = CouponOfItem(e15, lineNumber);
+    // The items of a coupon follow one another: a new coupon ends the previous one's lines.
+    if (&coupon != coupon_) {
+      FlushCoupon();
+      StartCoupon(coupon);
     }
 
     const NetTotal netTotal(Field(e15, kNetTotalPos, kNetTotalWidth));
-    std::uint32_t row = firstRowOfCoo_;
-    if (row == CouponTable::kNoRow) {
-      throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + " na linha " +
-                      LineText(lineNumber));
-    }
-    // Every coupon with the item's COO acts in turn, as the printer's records may repeat a COO.
-    for (; row != CouponTable::kNoRow; row = coupons_.NextWithSameCoo(row)) {
-      TakeCoupon(coupons_.Row(row), netTotal, share);
-    }
+    const double share = ShareOf(coupon, netTotal);
 
-    const bool cancelled = cancelFlag_ == "S" || Field(e15, kItemCancelPos, 1) == "S";
+    const bool cancelled = coupon.cancelFlag.view() == "S" || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
       servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
-      servicesTotal_ = FitTotal(servicesTotal_ + servicesValue, "Total dos serviços", lineNumber);
     }
     // The product code's digits 10 to 14 once padded to 14.
     char serviceCodeChars[kProductWidth];
@@ -258,9 +344,10 @@ class RpsBatch {
 
     line_.Clear();
     line_.Add("3RPS-C");
-    AppendSeries(Field(e15, kItemNumberPos, kItemNumberWidth));
-    line_.AddZeroPaddedField(Field(e15, kCcfPos, kCcfWidth), 12);
-    line_.Add(issueDate_);
+    line_.Add(printers_[coupon.printer].sequenceNumber);
+    line_.AddZeroPaddedField(Field(e15, kItemNumberPos, kItemNumberWidth), 3);
+    line_.Add(rpsNumber_);
+    line_.Add(coupon.issueDate.view());
     line_.Add(cancelled ? 'C' : 'T');
     line_.AddZeroPadded(servicesValue, 15);
     // A coupon's discount is already off the services value and is no legal deduction of the
@@ -271,31 +358,84 @@ class RpsBatch {
     line_.Add('2');
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
-    EmitLine();
-    ++lineCount_;
+
+    couponLines_.append(line_.View()).append(kLineEnd);
+    ++couponLineCount_;
+    couponServices_ += servicesValue;
+    if (buyerDropped_) CountDroppedBuyer(coupon);
   }
 
-  // The item number is unique within its coupon and the RPS number is the coupon's CCF, so
-  // series and number together name one RPS even when a coupon has several service items.
-  void AppendSeries(std::string_view itemNumber) {
-    line_.Add(itemNumber);
-    line_.AddRepeated(' ', kSeriesWidth - itemNumber.size());
-  }
-
-  // A number whose check digits fail goes out as "not informed": the prefeitura refuses the
-  // whole batch for an indicator other than 1, 2 or 3.
-  void AppendBuyer() {
-    // The items of a coupon share its buyer: the number is classified once.
-    if (buyer_ != classifiedBuyer_) {
-      buyerIndicator_ = buyer_.empty() ? kTaxpayerNone : ClassifyTaxpayerNumber(buyer_);
-      classifiedBuyer_ = buyer_;
+  // The RPS number is the coupon's issue date (YYMMDD) and its CCF: the CCF alone comes back
+  // after a wrap of the counter, and the date sets the two apart. With the printer's number in
+  // the series, no two RPS of the shop's life share series and number.
+  void StartCoupon(const Coupon& coupon) {
+    coupon_ = &coupon;
+    runningDiscount_ = 0;
+    const std::string_view date = coupon.issueDate.view();
+    const std::string_view ccf = TrimmedView(coupon.ccf.view());
+    std::int64_t ignored = 0;
+    if (date.size() != 8 || !ReadDigits(date, ignored)) {
+      throw UserError("Data de emissão inválida (\"" + std::string(date) + "\") no " +
+                      CouponName(coupon));
     }
-    const int indicator = buyerIndicator_;
-    if (indicator == kTaxpayerNone || indicator == kTaxpayerInvalid) {
+    if (ccf.empty() || !ReadDigits(ccf, ignored)) {
+      throw UserError("CCF inválido no " + CouponName(coupon));
+    }
+    rpsNumber_.assign(date.substr(2, 6));
+    rpsNumber_.append(6 - ccf.size(), '0').append(ccf);
+    ClassifyBuyer(coupon);
+  }
+
+  // A number that fails its check digits, or is one digit repeated, goes out as "not informed":
+  // the prefeitura refuses the whole batch for an invalid number. So does a CNPJ with letters,
+  // which the numeric field cannot hold. Any other content is a fault of the file.
+  void ClassifyBuyer(const Coupon& coupon) {
+    buyer_ = TrimmedView(coupon.buyerNumber.view());
+    buyerDropped_ = false;
+    alphanumericBuyer_ = false;
+    if (buyer_.empty()) {
+      buyerIndicator_ = kTaxpayerNone;
+      return;
+    }
+    try {
+      buyerIndicator_ = ClassifyTaxpayerNumber(buyer_);
+    } catch (const ConversionError&) {
+      if (!IsAlphanumericCnpj(buyer_)) {
+        throw UserError("CPF/CNPJ do comprador inválido (\"" + std::string(buyer_) + "\") no " +
+                        CouponName(coupon));
+      }
+      buyerIndicator_ = kTaxpayerNone;
+      buyerDropped_ = alphanumericBuyer_ = true;
+      return;
+    }
+    if (buyerIndicator_ == kTaxpayerInvalid || IsRepeatedDigitNumber()) {
+      buyerIndicator_ = kTaxpayerNone;
+      buyerDropped_ = true;
+    }
+  }
+
+  // The field is zero-filled: a CPF is its last eleven digits.
+  bool IsRepeatedDigitNumber() const {
+    std::string_view number = buyer_;
+    if (buyerIndicator_ == kTaxpayerCpf && number.size() > 11)
+      number.remove_prefix(number.size() - 11);
+    return buyerIndicator_ != kTaxpayerNone && IsOneRepeatedDigit(number);
+  }
+
+  void CountDroppedBuyer(const Coupon& coupon) {
+    ++(alphanumericBuyer_ ? outcome_.rpsWithAlphanumericBuyer : outcome_.rpsWithInvalidBuyer);
+    std::vector<std::string>& coos = outcome_.firstCoosWithoutBuyer;
+    if (couponLineCount_ == 1 && coos.size() < ConversionOutcome::kKeptBuyerCoos) {
+      coos.emplace_back(coupon.coo.view());
+    }
+  }
+
+  void AppendBuyer() {
+    if (buyerIndicator_ == kTaxpayerNone) {
       line_.Add(kNoBuyer);
       return;
     }
-    line_.Add(static_cast<char>('0' + indicator));
+    line_.Add(static_cast<char>('0' + buyerIndicator_));
     // A number shorter than its field would move the description; zeros keep it in place.
     line_.AddZeroPaddedField(buyer_, 14);
   }
@@ -306,28 +446,107 @@ class RpsBatch {
     std::size_t end = description.size();
     while (end >= 8 && EightSpaces(description.data() + end - 8)) end -= 8;
     while (end > 0 && IsBlank(description[end - 1])) --end;
-    if (end > 0) {
-      line_.Add(description.substr(0, end));
+    std::string_view text = description.substr(0, end);
+    std::string printable;
+    if (!IsPrintableIsoLatin1(text)) {
+      printable = PrintableIsoLatin1(text);
+      text = printable;
+      while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    }
+    if (!text.empty()) {
+      line_.Add(text);
       return;
     }
     line_.Add(kDescriptionForBlank);
     line_.Add(serviceCode);
   }
 
-  void TakeCoupon(const Coupon& coupon, const NetTotal& itemNetTotal, double& share) {
-    buyer_ = TrimmedView(coupon.buyerNumber.view());
-    issueDate_ = coupon.issueDate.view();
-    cancelFlag_ = coupon.cancelFlag.view();
-    if (coupon.discountRate > 0) {
-      const long double netTotal = itemNetTotal.AsDecimal();
-      share = ItemShare(netTotal, coupon.discountRate);
-      const long double rest =
-          coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
-      // The centavo that truncation left over goes to this item, unless the item's own value
-      // cannot take it without going below zero.
-      if (rest == 1 && share + 1 <= netTotal) share += 1;
-      runningDiscount_ += share;
+  double ShareOf(const Coupon& coupon, const NetTotal& itemNetTotal) {
+    if (coupon.discountRate <= 0) return 0;
+    const long double netTotal = itemNetTotal.AsDecimal();
+    double share = ItemShare(netTotal, coupon.discountRate);
+    const long double rest =
+        coupon.discountValue - (static_cast<long double>(runningDiscount_) + share);
+    // The centavo that truncation left over goes to this item, unless the item's own value
+    // cannot take it without going below zero.
+    if (rest == 1 && share + 1 <= netTotal) share += 1;
+    runningDiscount_ += share;
+    return share;
+  }
+
+  // The coupon's lines go into the current file, or, when they would take it beyond the limit,
+  // into a new one.
+  void FlushCoupon() {
+    if (couponLineCount_ == 0) return;
+    if (!part_) StartPart();
+    const std::uint64_t grown = part_->bytes.size() + couponLines_.size() + kTrailerBytes;
+    if (part_->detailLines > 0 && grown > options_.maxFileBytes) {
+      FinishPart(false);
+      StartPart();
     }
+    if (part_->bytes.size() + couponLines_.size() + kTrailerBytes > options_.maxFileBytes) {
+      throw UserError("As linhas do " + CouponName(*coupon_) +
+                      " não cabem num arquivo RPS do tamanho que a prefeitura aceita");
+    }
+    std::string_view lines = couponLines_;
+    while (!lines.empty()) {
+      const std::size_t end = lines.find(kLineEnd);
+      part_->checker.TakeLine(lines.substr(0, end));
+      lines.remove_prefix(end + kLineEnd.size());
+    }
+    part_->bytes.append(couponLines_);
+    part_->detailLines += couponLineCount_;
+    part_->servicesTotal = FitTotal(part_->servicesTotal + couponServices_);
+    if (part_->detailLines > kMaxLineCount) {
+      throw UserError("Número de linhas de detalhe (" + std::to_string(part_->detailLines) +
+                      ") não cabe no campo de 7 dígitos do arquivo RPS");
+    }
+    couponLines_.clear();
+    couponLineCount_ = 0;
+    couponServices_ = 0;
+  }
+
+  void StartPart() {
+    part_ = std::make_unique<BatchPart>(options_.today);
+    part_->bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(options_.maxFileBytes, 1u << 20)));
+    if (!headerKnown_) return;  // a file without E01 has no period to state
+    line_.Clear();
+    line_.Add("1001");
+    line_.Add(imField_);
+    line_.Add(outcome_.periodStart);
+    line_.Add(outcome_.periodEnd);
+    EmitLine(*part_);
+  }
+
+  // Every line goes to the file and, without its CR LF, to the check: the check sees exactly the
+  // lines of the file without reading it again.
+  void EmitLine(BatchPart& part) {
+    part.checker.TakeLine(line_.View());
+    part.bytes.append(line_.View()).append(kLineEnd);
+  }
+
+  void FinishPart(bool last) {
+    if (!part_) StartPart();
+    line_.Clear();
+    line_.Add('9');
+    line_.AddZeroPadded(part_->detailLines, 7);
+    line_.AddZeroPadded(part_->servicesTotal, 15);
+    line_.Add(kZeroAmount);  // the deductions total: no line carries any
+    EmitLine(*part_);
+
+    const bool alone = last && finished_.empty();
+    const int number = static_cast<int>(finished_.size()) + 1;
+    FinishedPart finished;
+    finished.written.path = alone ? rpsPath_ : RpsPartPath(rpsPath_, number);
+    finished.written.detailLines = part_->detailLines;
+    finished.written.servicesTotal = part_->servicesTotal;
+    finished.written.bytes = part_->bytes.size();
+    finished.written.check = part_->checker.Finish();
+    finished.writer = std::make_unique<WholeFileWriter>(finished.written.path);
+    finished.writer->Write(part_->bytes);
+    finished_.push_back(std::move(finished));
+    part_.reset();
   }
 
   static std::int64_t FitAmount(long double amount, const char* what, std::int64_t lineNumber) {
@@ -338,60 +557,86 @@ class RpsBatch {
     return WholePartBelow2To52(amount);  // the field's 15 digits stay below 2^50
   }
 
-  static std::int64_t FitTotal(std::int64_t total, const char* what, std::int64_t lineNumber) {
+  std::int64_t FitTotal(std::int64_t total) const {
     if (total > static_cast<std::int64_t>(kMaxAmount)) {
-      throw UserError(std::string(what) +
-                      " não cabe no campo de 15 dígitos do arquivo RPS a partir da linha " +
-                      LineText(lineNumber));
+      throw UserError(
+          "Total dos serviços não cabe no campo de 15 dígitos do arquivo RPS a partir "
+          "do " +
+          CouponName(*coupon_));
     }
     return total;
   }
 
-  const std::string imField_;
-  const bool discountEnabled_;
-  WholeFileWriter& out_;
-  CouponTable coupons_;
+  static void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& rpsPath) {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(cotepePath, rpsPath, ignored)) {
+      throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
+    }
+  }
 
-  std::string previousCoo_;
-  bool cooSeen_ = false;
-  std::uint32_t firstRowOfCoo_ = CouponTable::kNoRow;
+  const std::string imField_;
+  const ConversionOptions options_;
+  const std::string rpsPath_;
+  CouponTable coupons_;
+  std::vector<Printer> printers_;
+  bool headerKnown_ = false;
+
+  // The coupon whose items are being written, and its lines so far.
+  const Coupon* coupon_ = nullptr;
+  std::string rpsNumber_;
   double runningDiscount_ = 0;
-  // Views into the coupon table, whose rows stay where they are.
-  std::string_view buyer_;
-  std::string classifiedBuyer_;  // no buyer, which needs no classifying
+  std::string_view buyer_;  // a view into the coupon table, whose rows stay where they are
   int buyerIndicator_ = kTaxpayerNone;
-  std::string_view issueDate_;
-  std::string_view cancelFlag_;
-  std::int64_t servicesTotal_ = 0;
-  std::int64_t lineCount_ = 0;
+  bool buyerDropped_ = false;
+  bool alphanumericBuyer_ = false;
+  std::string couponLines_;
+  std::int64_t couponLineCount_ = 0;
+  std::int64_t couponServices_ = 0;
+
   LineBuffer line_;
-  RpsChecker checker_;
+  std::unique_ptr<BatchPart> part_;
+  std::vector<FinishedPart> finished_;
   ConversionOutcome outcome_;
-  bool headerWritten_ = false;
 };
 
-// Renaming the finished batch over its own input would destroy the COTEPE file.
-void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& rpsPath) {
-  std::error_code ignored;
-  if (std::filesystem::equivalent(cotepePath, rpsPath, ignored)) {
-    throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
-  }
+std::string InCotepeLine(std::int64_t lineNumber) {
+  return " (linha " + LineText(lineNumber) + " do arquivo COTEPE)";
 }
 
 }  // namespace
 
+std::string RpsPartPath(const std::string& rpsPath, int part) {
+  const std::size_t nameStart = rpsPath.find_last_of("/\\") + 1;  // 0 when there is no folder
+  std::size_t dot = rpsPath.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) dot = rpsPath.size();
+  return rpsPath.substr(0, dot) + "_parte" + std::to_string(part) + rpsPath.substr(dot);
+}
+
+ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                                     const std::string& im, const ConversionOptions& options) {
+  RpsBatch batch(im, options, rpsPath);  // an IM the header cannot hold is refused first
+  CotepeReader reader(cotepePath);
+  std::string_view line;
+  while (reader.NextLine(line)) {
+    // A field that is no number is named by the line it stands on.
+    try {
+      batch.Take(line, reader.LineNumber());
+    } catch (const ConversionError& error) {
+      throw ConversionError(std::string(error.what()) + InCotepeLine(reader.LineNumber()));
+    } catch (const FloatError& error) {
+      throw FloatError(std::string(error.what()) + InCotepeLine(reader.LineNumber()));
+    }
+  }
+  return batch.Finish(cotepePath);
+}
+
 ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
                                      const std::string& im, bool discountEnabled,
                                      std::chrono::year_month_day today) {
-  CotepeReader reader(cotepePath);
-  RefuseToReplaceTheInput(cotepePath, rpsPath);
-  WholeFileWriter out(rpsPath);
-  RpsBatch batch(im, discountEnabled, out, today);
-  std::string_view line;
-  while (reader.NextLine(line)) batch.Take(line, reader.LineNumber());
-  ConversionOutcome outcome = batch.Finish();
-  out.Commit();
-  return outcome;
+  ConversionOptions options;
+  options.discountEnabled = discountEnabled;
+  options.today = today;
+  return ConvertCotepeToRps(cotepePath, rpsPath, im, options);
 }
 
 }  // namespace vizod

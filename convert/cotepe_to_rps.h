@@ -3,32 +3,67 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/rps_check.h"
 
 namespace vizod {
 
-// What a conversion wrote.
-struct ConversionOutcome {
-  std::int64_t detailLines = 0;    // RPS-C lines, as the trailer counts them
-  std::int64_t coupons = 0;        // E14 records read
-  std::int64_t servicesTotal = 0;  // centavos, as in the trailer
-  // The period of the (first) header line, AAAAMMDD as written; empty when the COTEPE file has
-  // no E01 record.
-  std::string periodStart;
-  std::string periodEnd;
-  // São Paulo's rules applied to every line written; errors mean the prefeitura would refuse the
-  // file, which is written all the same for the user to look at.
+// The prefeitura takes a batch file of at most 10 MB (10240 KB); a larger batch is written as
+// several files.
+inline constexpr std::uint64_t kMaxRpsFileBytes = 10'485'760;
+
+// One RPS file a conversion wrote.
+struct RpsFileWritten {
+  std::string path;
+  std::int64_t detailLines = 0;
+  std::int64_t servicesTotal = 0;  // centavos, as in its trailer
+  std::uint64_t bytes = 0;
   RpsCheckReport check;
 };
 
-// Reads the COTEPE file at cotepePath and writes the RPS batch file at rpsPath (whole or not at
-// all). `im` is the provider's municipal registration (the run passes its digits);
-// `discountEnabled` is whether the printer applies coupon discounts to service items; `today` is
-// the day against which the check judges the dates. Throws UserError (or a subclass) on any
-// failure. Paths are in the platform's native 8-bit form.
+// What a conversion wrote.
+struct ConversionOutcome {
+  std::int64_t detailLines = 0;    // RPS-C lines, over every file
+  std::int64_t coupons = 0;        // E14 records read
+  std::int64_t servicesTotal = 0;  // centavos, over every file
+  // The period of the header lines, AAAAMMDD as written; empty when the COTEPE file has no E01
+  // record.
+  std::string periodStart;
+  std::string periodEnd;
+  // Every file written, in order: one, or the parts of a batch too large for one file.
+  std::vector<RpsFileWritten> files;
+  // RPS lines that went out without their buyer's number, because the coupon's number failed its
+  // check digits or was one repeated digit, or was a CNPJ with letters, which the numeric field
+  // cannot hold; with the COO of the first such coupons.
+  std::int64_t rpsWithInvalidBuyer = 0;
+  std::int64_t rpsWithAlphanumericBuyer = 0;
+  static constexpr std::size_t kKeptBuyerCoos = 5;
+  std::vector<std::string> firstCoosWithoutBuyer;
+  // São Paulo's rules applied to every line written, over every file; errors mean the prefeitura
+  // would refuse the batch, which is written all the same for the user to look at.
+  RpsCheckReport check;
+};
+
+struct ConversionOptions {
+  // Whether the printer applies coupon discounts to service items.
+  bool discountEnabled = true;
+  // The day against which the check judges the dates.
+  std::chrono::year_month_day today;
+  std::uint64_t maxFileBytes = kMaxRpsFileBytes;
+};
+
+// Reads the COTEPE file at cotepePath and writes the RPS batch at rpsPath, or, when it is larger
+// than a file may be, as rpsPath's name with "_parte1", "_parte2"... before its extension; every
+// file whole or none. `im` is the provider's municipal registration (ImForHeader's rule). Throws
+// UserError (or a subclass) on any failure. Paths are in the platform's native 8-bit form.
+ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                                     const std::string& im, const ConversionOptions& options);
 ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
                                      const std::string& im, bool discountEnabled,
                                      std::chrono::year_month_day today);
+
+// The path of part `part` (from 1) of a batch split across files.
+std::string RpsPartPath(const std::string& rpsPath, int part);
 
 }  // namespace vizod

@@ -1,6 +1,10 @@
 #include "convert/coupon_table.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <random>
 
 #include "base/errors.h"
 #include "convert/cotepe_reader.h"
@@ -12,6 +16,7 @@ namespace vizod {
 namespace {
 
 // E14 positions (1-based) and widths.
+constexpr std::size_t kCcfPos = 47, kCcfWidth = 6;
 constexpr std::size_t kCooPos = 53, kCooWidth = 6;
 constexpr std::size_t kIssueDatePos = 59, kIssueDateWidth = 8;
 constexpr std::size_t kSubtotalPos = 67, kSubtotalWidth = 14;
@@ -22,87 +27,104 @@ constexpr std::size_t kBuyerPos = 178, kBuyerWidth = 14;
 
 }  // namespace
 
-std::uint64_t CouponTable::Key(std::string_view coo) {
-  std::uint64_t key = coo.size();
-  if (coo.size() == 6) {  // nearly every COO: its bytes moved in one piece (little-endian)
+namespace {
+
+std::uint64_t PackShortText(std::string_view text) {
+  std::uint64_t packed = text.size();
+  if (text.size() == 6) {  // nearly every COO and CCF: its bytes moved in one piece
     std::uint64_t bytes = 0;
-    std::memcpy(&bytes, coo.data(), 6);
-    return key | bytes << 8;
+    std::memcpy(&bytes, text.data(), 6);
+    return packed | bytes << 8;
   }
-  for (std::size_t i = 0; i < coo.size() && i < 6; ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(coo[i])} << (8 * (i + 1));
+  for (std::size_t i = 0; i < text.size() && i < 6; ++i) {
+    packed |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i + 1));
   }
-  return key;
+  return packed;
 }
 
-CouponTable::CouponTable() = default;
-CouponTable::~CouponTable() = default;
-
-// COOs are nearly always six digits counting up: their number as the hash puts neighbouring
-// coupons in neighbouring slots, with no collision among them. Other COOs are mixed.
-std::uint64_t CouponTable::Hash(std::uint64_t key) {
-  // "00" and the six characters make eight digits to read at once.
-  const std::uint64_t eight = (key >> 8) << 16 | 0x3030;
-  char chars[8];
-  std::memcpy(chars, &eight, sizeof chars);
-  std::uint32_t number = 0;
-  if ((key & 0xFF) == 6 && ReadEightDigits(chars, number)) return number;
-  std::uint64_t h = key ^ key >> 33;
+// A bijection that spreads every bit of its input over every bit of its result.
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDULL;
   h ^= h >> 33;
   h *= 0xC4CEB9FE1A85EC53ULL;
   return h ^ h >> 33;
 }
 
-std::size_t CouponTable::SlotOf(std::uint64_t key) const {
-  const std::size_t mask = chainSlots_ - 1;
-  const Chain* chains = Chains();
-  for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
-    const std::uint32_t firstPlusOne = chains[i].firstPlusOne;
-    if (firstPlusOne == 0 || Key(Row(firstPlusOne - 1).coo.view()) == key) return i;
-  }
-}
-
-void CouponTable::GrowChains() {
-  PageBlock old = std::move(chains_);
-  const std::size_t oldSlots = chainSlots_;
-  chainSlots_ = oldSlots == 0 ? 1024 : oldSlots * 2;
-  chains_ = PageBlock(chainSlots_ * sizeof(Chain));
-  const auto* oldChains = static_cast<const Chain*>(old.data());
-  for (std::size_t i = 0; i < oldSlots; ++i) {
-    const Chain& chain = oldChains[i];
-    if (chain.firstPlusOne != 0) {
-      Chains()[SlotOf(Key(Row(chain.firstPlusOne - 1).coo.view()))] = chain;
+std::uint64_t ProcessSeed() {
+  static const std::uint64_t seed = [] {
+    std::uint64_t value =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+      std::random_device device;
+      value ^= std::uint64_t{device()} << 32 | device();
+    } catch (const std::exception&) {
+      // The clock alone still keeps the slots from being known in advance.
     }
+    return Mix(value ^ reinterpret_cast<std::uintptr_t>(&value));
+  }();
+  return seed;
+}
+
+}  // namespace
+
+CouponTable::CouponTable() : seed_(ProcessSeed()) {}
+CouponTable::~CouponTable() = default;
+
+CouponTable::Key CouponTable::KeyOf(std::uint8_t printer, std::string_view coo,
+                                    std::string_view ccf) {
+  return Key{PackShortText(coo), PackShortText(ccf) | std::uint64_t{printer} << 56};
+}
+
+CouponTable::Key CouponTable::KeyOf(const Coupon& coupon) {
+  return KeyOf(coupon.printer, coupon.coo.view(), coupon.ccf.view());
+}
+
+std::uint64_t CouponTable::Hash(const Key& key) const {
+  return Mix(Mix(key.coo ^ seed_) ^ key.ccfAndPrinter);
+}
+
+std::size_t CouponTable::SlotOf(const Key& key) const {
+  const std::size_t mask = slotCount_ - 1;
+  const std::uint32_t* slots = Slots();
+  for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t rowPlusOne = slots[i];
+    if (rowPlusOne == 0 || KeyOf(Row(rowPlusOne - 1)) == key) return i;
   }
 }
 
-void CouponTable::Add(const Coupon& coupon) {
-  if (coupons_.size() >= kNoRow) throw UserError("Cupons demais no arquivo COTEPE");
+void CouponTable::GrowSlots() {
+  PageBlock old = std::move(slots_);
+  const std::size_t oldCount = slotCount_;
+  slotCount_ = oldCount == 0 ? 1024 : oldCount * 2;
+  slots_ = PageBlock(slotCount_ * sizeof(std::uint32_t));
+  const auto* oldSlots = static_cast<const std::uint32_t*>(old.data());
+  for (std::size_t i = 0; i < oldCount; ++i) {
+    if (oldSlots[i] != 0) Slots()[SlotOf(KeyOf(Row(oldSlots[i] - 1)))] = oldSlots[i];
+  }
+}
+
+bool CouponTable::Add(const Coupon& coupon) {
+  if (coupons_.size() >= kNoRow - 1) throw UserError("Cupons demais no arquivo COTEPE");
+  if ((coupons_.size() + 1) * 10 > slotCount_ * 7) GrowSlots();
+  std::uint32_t& slot = Slots()[SlotOf(KeyOf(coupon))];
+  if (slot != 0) return false;
   const auto row = static_cast<std::uint32_t>(coupons_.size());
   coupons_.push_back(coupon);
-  nextSameCoo_.push_back(kNoRow);
-
-  if ((chainCount_ + 1) * 10 > chainSlots_ * 7) GrowChains();
-  const std::uint64_t key = Key(coupon.coo.view());
-  Chain& chain = Chains()[SlotOf(key)];
-  if (chain.firstPlusOne == 0) {
-    chain = Chain{row + 1, row + 1};
-    ++chainCount_;
-  } else {
-    nextSameCoo_[chain.lastPlusOne - 1] = row;
-    chain.lastPlusOne = row + 1;
-  }
+  slot = row + 1;
+  return true;
 }
 
-std::uint32_t CouponTable::FirstWithCoo(std::string_view coo) const {
-  if (coo.size() > 6 || chainSlots_ == 0) return kNoRow;
-  return Chains()[SlotOf(Key(coo))].firstPlusOne - 1;
+std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo,
+                                std::string_view ccf) const {
+  if (coo.size() > 6 || ccf.size() > 6 || slotCount_ == 0) return kNoRow;
+  return Slots()[SlotOf(KeyOf(printer, coo, ccf))] - 1;
 }
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   Coupon coupon;
   coupon.coo = ShortText<6>(Field(e14Line, kCooPos, kCooWidth));
+  coupon.ccf = ShortText<6>(Field(e14Line, kCcfPos, kCcfWidth));
   coupon.issueDate = ShortText<8>(Field(e14Line, kIssueDatePos, kIssueDateWidth));
   coupon.buyerNumber = ShortText<14>(Field(e14Line, kBuyerPos, kBuyerWidth));
   coupon.cancelFlag = ShortText<1>(Field(e14Line, kCancelPos, 1));

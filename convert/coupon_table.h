@@ -27,19 +27,22 @@ class ShortText {
 
 // One fiscal coupon (E14 record) as the RPS writer needs it. The texts are the record's fields
 // as they stand. The discount is kept in both forms, whichever way the printer stated it, already
-// read back as the numbers the item shares are computed from.
+// read back as the numbers the item shares are computed from. `printer` tells the printers of one
+// file apart (their order among its E01 records).
 struct Coupon {
   ShortText<6> coo;
+  ShortText<6> ccf;
   ShortText<8> issueDate;
   ShortText<14> buyerNumber;
   ShortText<1> cancelFlag;
+  std::uint8_t printer = 0;
   double discountRate = 0;        // hundredths of a percent
   long double discountValue = 0;  // centavos
 };
 
-// The coupons of one conversion, in file order, with no limit on their number. Several coupons
-// may share a COO; a lookup gives every one of them in the order they were added. A row stays
-// where it is while the table lives, so references to it stay valid as coupons are added.
+// The coupons of one conversion, in file order, with no limit on their number, found by printer,
+// COO and CCF together: a counter that wrapped within the file repeats a COO, not both. A row
+// stays where it is while the table lives, so references to it stay valid as coupons are added.
 class CouponTable {
  public:
   static constexpr std::uint32_t kNoRow = UINT32_MAX;
@@ -49,37 +52,40 @@ class CouponTable {
   CouponTable(const CouponTable&) = delete;
   CouponTable& operator=(const CouponTable&) = delete;
 
-  void Add(const Coupon& coupon);
+  // Adds the coupon; false, and nothing added, when one of the same printer, COO and CCF is
+  // already there.
+  bool Add(const Coupon& coupon);
 
-  // The first row whose COO equals `coo` exactly (case and blanks count), or kNoRow.
-  std::uint32_t FirstWithCoo(std::string_view coo) const;
-  // The next row after `row` with the same COO, or kNoRow.
-  std::uint32_t NextWithSameCoo(std::uint32_t row) const { return nextSameCoo_[row]; }
+  // The row of that printer's coupon with exactly this COO and CCF (case and blanks count), or
+  // kNoRow.
+  std::uint32_t Find(std::uint8_t printer, std::string_view coo, std::string_view ccf) const;
 
   const Coupon& Row(std::uint32_t row) const { return coupons_[row]; }
   std::size_t Size() const { return coupons_.size(); }
 
  private:
-  // The rows of one COO, found by open addressing with linear probing. Rows are kept one above
-  // their number, so that the zero-filled slots of a new table are free. The COO itself is read
-  // from the first row.
-  struct Chain {
-    std::uint32_t firstPlusOne;
-    std::uint32_t lastPlusOne;
+  // COO and CCF of up to six characters, each packed with its length into one number, the
+  // printer in the CCF's top byte: no text per key.
+  struct Key {
+    std::uint64_t coo;
+    std::uint64_t ccfAndPrinter;
+    bool operator==(const Key&) const = default;
   };
-
-  // A COO of up to six characters packed with its length into one number: no text per key.
-  static std::uint64_t Key(std::string_view coo);
-  static std::uint64_t Hash(std::uint64_t key);
-  std::size_t SlotOf(std::uint64_t key) const;
-  void GrowChains();
-  Chain* Chains() const { return static_cast<Chain*>(chains_.data()); }
+  static Key KeyOf(std::uint8_t printer, std::string_view coo, std::string_view ccf);
+  static Key KeyOf(const Coupon& coupon);
+  // Seeded per process: a file crafted to make every key meet in one slot cannot know where they
+  // land, so the table stays linear whatever the input.
+  std::uint64_t Hash(const Key& key) const;
+  std::size_t SlotOf(const Key& key) const;
+  void GrowSlots();
+  std::uint32_t* Slots() const { return static_cast<std::uint32_t*>(slots_.data()); }
 
   GrowingArray<Coupon> coupons_;
-  GrowingArray<std::uint32_t> nextSameCoo_;
-  PageBlock chains_;
-  std::size_t chainSlots_ = 0;  // a power of two
-  std::size_t chainCount_ = 0;
+  // Open addressing with linear probing; rows are kept one above their number, so that the
+  // zero-filled slots of a new table are free.
+  PageBlock slots_;
+  std::size_t slotCount_ = 0;  // a power of two
+  std::uint64_t seed_;
 };
 
 // The coupon an E14 record adds. With `discountEnabled` and a coupon that is not cancelled, the

@@ -31,8 +31,9 @@ CouponDiscount ValueDiscount(std::string_view subtotalField, std::string_view di
   const long double subtotal = StrToFloat(subtotalField);
   const long double discount = StrToFloat(discountField);
   if (subtotal == 0) {
-    throw FloatError(discount == 0 ? "Invalid floating point operation"
-                                   : "Floating point division by zero");
+    throw FloatError(
+        "Desconto em valor num cupom de subtotal zero: o desconto não pode ser "
+        "repartido entre os itens");
   }
   const double rate = HeldAsDouble(discount / subtotal * 10000.0L);
   return {std::string(discountField), FloatToStr(rate)};

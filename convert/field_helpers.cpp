@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "base/text.h"
 #include "convert/number_text.h"
@@ -96,6 +97,105 @@ int ClassifyTaxpayerNumber(std::string_view number) {
     return PassesCnpjTest(working) ? kTaxpayerCnpj : kTaxpayerInvalid;
   }
   return PassesCnpjTest(working) ? kTaxpayerCnpj : kTaxpayerInvalid;
+}
+
+bool IsOneRepeatedDigit(std::string_view number) {
+  if (number.empty() || number[0] < '0' || number[0] > '9') return false;
+  return number.find_first_not_of(number[0]) == std::string_view::npos;
+}
+
+bool IsAlphanumericCnpj(std::string_view number) {
+  if (number.size() != 14) return false;
+  std::array<int, 14> values{};
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    const char c = number[i];
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = c >= 'A' && c <= 'Z';
+    if (!digit && !(letter && i < 12)) return false;
+    values[i] = c - '0';
+  }
+  return CnpjCheckDigitsMatch(values);
+}
+
+ImField ImForHeader(std::string_view im) {
+  ImField field;
+  std::string digits;
+  bool otherCharacters = false;
+  for (const char c : TrimmedView(im)) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if (c != '.' && c != '-' && c != '/') {
+      otherCharacters = true;
+    }
+  }
+  // A text without a digit ("ISENTO") is no registration at all.
+  if (digits.empty()) {
+    field.problem = ImProblem::kEmpty;
+  } else if (otherCharacters) {
+    field.problem = ImProblem::kNotDigits;
+  } else if (digits.size() > 8) {
+    field.problem = ImProblem::kTooManyDigits;
+  } else if (digits.find_first_not_of('0') == std::string::npos) {
+    field.problem = ImProblem::kAllZeros;
+  } else {
+    field.digits = std::string(8 - digits.size(), '0') + digits;
+  }
+  return field;
+}
+
+namespace {
+
+bool IsUnprintable(unsigned char c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string_view PlainFormOf(unsigned char c) {
+  switch (c) {
+    case 0x80:
+      return "EUR";
+    case 0x85:
+      return "...";
+    case 0x91:
+    case 0x92:
+      return "'";
+    case 0x93:
+    case 0x94:
+      return "\"";
+    case 0x95:
+    case 0x96:
+    case 0x97:
+      return "-";
+    default:
+      return " ";
+  }
+}
+
+}  // namespace
+
+bool IsPrintableIsoLatin1(std::string_view text) {
+  for (const char c : text) {
+    if (IsUnprintable(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+std::string PrintableIsoLatin1(std::string_view text) {
+  std::string printable;
+  printable.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!IsUnprintable(c)) {
+      printable += text[i];
+    } else if (c == '\n') {
+      printable += '|';
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      printable += '|';
+      ++i;
+    } else {
+      printable += PlainFormOf(c);
+    }
+  }
+  return printable;
 }
 
 }  // namespace vizod

@@ -29,4 +29,33 @@ bool CnpjCheckDigitsMatch(const std::array<int, 14>& digits);
 // test reads is not a decimal digit.
 int ClassifyTaxpayerNumber(std::string_view number);
 
+// A number made of one digit repeated, such as 11111111111: its check digits pass, yet it names
+// nobody.
+bool IsOneRepeatedDigit(std::string_view number);
+
+// A CNPJ of the alphanumeric form (from July 2026): twelve characters 0-9 or A-Z, then two check
+// digits, each character valued at its code minus 48 under the usual weights. Holds for the
+// all-digit form too.
+bool IsAlphanumericCnpj(std::string_view number);
+
+// Whether every byte is a printable ISO-8859-1 character: no control byte, and none of 0x80-0x9F,
+// where Windows-1252 has characters that ISO-8859-1 lacks.
+bool IsPrintableIsoLatin1(std::string_view text);
+
+// The Windows-1252 text as printable ISO-8859-1, the batch file's character set: a line break
+// (CR LF or LF) becomes "|", as the prefeitura asks, other control bytes a blank; dashes and
+// bullets "-", curly quotes the straight ones, the ellipsis "...", the euro "EUR", the other
+// characters that ISO-8859-1 lacks a blank.
+std::string PrintableIsoLatin1(std::string_view text);
+
+// The provider's municipal registration as the header's 8-digit field holds it.
+enum class ImProblem { kNone, kEmpty, kNotDigits, kTooManyDigits, kAllZeros };
+struct ImField {
+  ImProblem problem = ImProblem::kNone;
+  std::string digits;  // 8 digits, zero-filled on the left, when there is no problem
+};
+// An IM is 1 to 8 digits once the ".", "-" and "/" that group them are taken out (blanks at both
+// ends are ignored).
+ImField ImForHeader(std::string_view im);
+
 }  // namespace vizod

@@ -25,11 +25,11 @@ std::string Quoted(std::string_view text, std::string_view rest) {
 }
 
 [[noreturn]] void ThrowNotInteger(std::string_view text) {
-  throw ConversionError(Quoted(text, " is not a valid integer value"));
+  throw ConversionError(Quoted(text, " não é um número inteiro válido"));
 }
 
 [[noreturn]] void ThrowNotFloat(std::string_view text) {
-  throw ConversionError(Quoted(text, " is not a valid floating point value"));
+  throw ConversionError(Quoted(text, " não é um número decimal válido"));
 }
 
 bool IsDigit(char c) {
@@ -119,7 +119,11 @@ std::optional<long double> ParseUnsignedDecimal(std::string_view digits) {
 
 }  // namespace
 
-std::int32_t StrToInt(std::string_view text) {
+namespace {
+
+// The whole-number grammar of StrToInt, for a magnitude of at most `positiveLimit` (one more when
+// negative).
+std::int64_t ParseWholeNumber(std::string_view text, std::uint64_t positiveLimit) {
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
   bool negative = false;
@@ -127,7 +131,7 @@ std::int32_t StrToInt(std::string_view text) {
     negative = text[pos] == '-';
     ++pos;
   }
-  int base = 10;
+  unsigned base = 10;
   if (pos < text.size() && text[pos] == '$') {
     base = 16;
     ++pos;
@@ -137,31 +141,42 @@ std::int32_t StrToInt(std::string_view text) {
     pos += 2;
   }
   if (pos == text.size()) ThrowNotInteger(text);
-  // Accumulated as a magnitude so that the most negative value is accepted.
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  std::int64_t magnitude = 0;
+  // Accumulated as a magnitude so that the most negative value is accepted; checked before each
+  // step, so that it never wraps.
+  const std::uint64_t limit = negative ? positiveLimit + 1 : positiveLimit;
+  std::uint64_t magnitude = 0;
+  const auto append = [&](std::uint64_t digitValue, std::uint64_t scale) {
+    if (magnitude > (limit - digitValue) / scale) ThrowNotInteger(text);
+    magnitude = magnitude * scale + digitValue;
+  };
   if (base == 10) {
-    // The magnitude only grows, digit by digit, so a check after eight of them is as good.
     for (std::uint32_t eight = 0;
          pos + 8 <= text.size() && ReadEightDigits(text.data() + pos, eight); pos += 8) {
-      magnitude = magnitude * 100'000'000 + eight;
-      if (magnitude > limit) ThrowNotInteger(text);
+      append(eight, 100'000'000);
     }
     for (; pos < text.size(); ++pos) {
       const unsigned digit = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
       if (digit > 9) ThrowNotInteger(text);
-      magnitude = magnitude * 10 + digit;
-      if (magnitude > limit) ThrowNotInteger(text);
+      append(digit, 10);
     }
   } else {
     for (; pos < text.size(); ++pos) {
       const int digit = HexValue(text[pos]);
       if (digit < 0) ThrowNotInteger(text);
-      magnitude = magnitude * 16 + digit;
-      if (magnitude > limit) ThrowNotInteger(text);
+      append(static_cast<std::uint64_t>(digit), 16);
     }
   }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+}  // namespace
+
+std::int32_t StrToInt(std::string_view text) {
+  return static_cast<std::int32_t>(ParseWholeNumber(text, INT32_MAX));
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+  return ParseWholeNumber(text, INT64_MAX);
 }
 
 long double StrToFloat(std::string_view text) {

@@ -100,12 +100,15 @@ inline long double TruncateTowardZero(long double value) {
 
 // Whole number: leading blanks, an optional sign, then decimal digits or hexadecimal digits after
 // "$" or "0x"; the value must fit a signed 32-bit integer. Anything else throws ConversionError
-// "'<text>' is not a valid integer value".
+// "'<text>' não é um número inteiro válido".
 std::int32_t StrToInt(std::string_view text);
+// The same for a signed 64-bit integer: money is counted in centavos, and R$ 21,5 million is
+// already beyond 32 bits.
+std::int64_t StrToInt64(std::string_view text);
 
 // Decimal number: blanks around it, an optional sign, digits with an optional "." and an optional
 // exponent. The result is in extended precision. Anything else throws ConversionError
-// "'<text>' is not a valid floating point value". The separator is always "." so that a number
+// "'<text>' não é um número decimal válido". The separator is always "." so that a number
 // this program wrote reads back the same whatever the machine's regional settings.
 long double StrToFloat(std::string_view text);
 

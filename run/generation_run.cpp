@@ -45,9 +45,17 @@ class PathBuffer {
 };
 
 // A user number whose IM field would lie outside the record counts as a printer without IM.
-std::string ImDigits(const DeviceInfo& deviceInfo) {
+std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
-  return im ? DigitsOnly(*im) : std::string();
+  return im ? Trim(*im) : std::string();
+}
+
+// "20261101" for the 1st of November 2026, as the file names carry the period.
+std::string CompactDate(std::chrono::year_month_day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
 }
 
 // Whether the printer answered. A printer that did not is reported with the capture's failure
@@ -219,8 +227,13 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   }
 
   if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
-  if (ImDigits(deviceInfo).empty()) {
+  const ImField im = ImForHeader(ImText(deviceInfo));
+  if (im.problem == ImProblem::kEmpty) {
     ui.ShowError(NoImMessage(Trim(deviceInfo.SerialNumber())));
+    return stopped;
+  }
+  if (im.problem != ImProblem::kNone) {
+    ui.ShowError(InvalidImMessage(ImText(deviceInfo), im.problem));
     return stopped;
   }
   const std::string mfSerial = Trim(deviceInfo.SerialNumber());
@@ -254,7 +267,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
   const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
-  const std::string rpsPath = PathInFolder(folder, "RPS_" + serial + ".TXT");
+  const std::string rpsPath =
+      PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
+                               CompactDate(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
@@ -271,8 +286,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
     // A conversion error leaves the COTEPE file in place for the user to look at.
-    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, ImDigits(deviceInfo),
-                                            inputs.discountEnabled, inputs.today);
+    outcome.conversion =
+        ConvertCotepeToRps(cotepePath, rpsPath, im.digits, inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};

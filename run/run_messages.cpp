@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "device/device_result.h"
@@ -17,9 +18,10 @@ constexpr std::size_t kErrorsShown = 5;
 
 // The verdict of São Paulo's rules; when the prefeitura would reject the file, its first errors;
 // and the command that lists what the verdict counts.
-std::string CheckVerdict(const std::string& rpsPath, const RpsCheckReport& check) {
+std::string CheckVerdict(const std::vector<std::string>& rpsPaths, const RpsCheckReport& check) {
   std::string text = FormatCheckSummary(check);
-  const std::string command = "vizod-cli check " + rpsPath;
+  std::string command = "vizod-cli check";
+  for (const std::string& path : rpsPaths) command += " " + path;
   if (check.Accepted()) {
     return check.alerts == 0 ? text : text + "\r\nPara ler os alertas: " + command;
   }
@@ -42,6 +44,45 @@ std::string WithDetail(std::string message, int code,
 
 const char* KindName(bool mf) {
   return mf ? "MF" : "MFD";
+}
+
+// The files a conversion wrote; the path it was given when it wrote none.
+std::vector<std::string> WrittenPaths(const std::string& rpsPath,
+                                      const ConversionOutcome& conversion) {
+  std::vector<std::string> paths;
+  for (const RpsFileWritten& file : conversion.files) paths.push_back(file.path);
+  if (paths.empty()) paths.push_back(rpsPath);
+  return paths;
+}
+
+// "Gerado o arquivo " and the path, or, for a batch split across files, each of them.
+std::string FilesWrittenText(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return "Gerado o arquivo " + paths.front();
+  std::string text = "Gerados " + std::to_string(paths.size()) +
+                     " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita por "
+                     "arquivo; envie todos):";
+  for (const std::string& path : paths) text += "\r\n   " + path;
+  return text;
+}
+
+// How many RPS went out without the buyer's CPF/CNPJ, and why; empty when none did.
+std::string BuyersLeftOutText(const ConversionOutcome& conversion) {
+  const std::int64_t invalid = conversion.rpsWithInvalidBuyer;
+  const std::int64_t alphanumeric = conversion.rpsWithAlphanumericBuyer;
+  if (invalid + alphanumeric == 0) return {};
+  std::string text = "RPS sem o CPF/CNPJ do comprador: " + std::to_string(invalid + alphanumeric);
+  std::string why;
+  if (invalid > 0) why = std::to_string(invalid) + " com número inválido";
+  if (alphanumeric > 0) {
+    if (!why.empty()) why += ", ";
+    why += std::to_string(alphanumeric) + " com CNPJ alfanumérico, que o arquivo não aceita";
+  }
+  text += " (" + why + ")";
+  if (!conversion.firstCoosWithoutBuyer.empty()) {
+    text += "; COO dos primeiros cupons:";
+    for (const std::string& coo : conversion.firstCoosWithoutBuyer) text += " " + coo;
+  }
+  return text + ". Confira esses cupons: o comprador pode precisar da nota com o número certo.";
 }
 
 // "dd/mm/aaaa" for a date written AAAAMMDD; anything else as it is.
@@ -122,9 +163,13 @@ std::string IdentificationMessage(const DeviceInfo& identification, int16_t port
 
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion) {
   const RpsCheckReport& check = conversion.check;
-  std::string text = "Gerado o arquivo " + rpsPath;
+  const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
+  std::string text = FilesWrittenText(paths);
+  if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
+    text += "\r\n" + buyers;
+  }
   if (check.errors == 0 && check.alerts == 0) return text;
-  return text + "\r\n\r\n" + CheckVerdict(rpsPath, check);
+  return text + "\r\n\r\n" + CheckVerdict(paths, check);
 }
 
 std::string FormatReais(std::int64_t centavos) {
@@ -154,17 +199,26 @@ std::string PeriodText(const ConversionOutcome& conversion) {
   return ShownDate(conversion.periodStart) + " a " + ShownDate(conversion.periodEnd);
 }
 
-std::string NoServicesMessage(const std::string& rpsPath, const ConversionOutcome& conversion) {
+// The files, one after the other.
+std::string PathsText(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += (text.empty() ? "" : ", ") + path;
+  return text;
+}
+
+std::string NoServicesMessage(const std::vector<std::string>& paths,
+                              const ConversionOutcome& conversion) {
   return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
          (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
                                   : "nenhum dos " + std::to_string(conversion.coupons) +
                                         " cupons lidos tem item de serviço") +
          ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS (" +
-         rpsPath +
+         PathsText(paths) +
          "). Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
 }
 
-std::string RejectedBatchMessage(const std::string& rpsPath, const RpsCheckReport& check) {
+std::string RejectedBatchMessage(const std::vector<std::string>& paths,
+                                 const RpsCheckReport& check) {
   std::string text =
       "O arquivo foi gravado, mas a prefeitura o rejeitaria: " + std::to_string(check.errors) +
       (check.errors == 1 ? " erro." : " erros.");
@@ -174,29 +228,37 @@ std::string RejectedBatchMessage(const std::string& rpsPath, const RpsCheckRepor
     text += "\r\n" + FormatFinding(finding);
     ++shown;
   }
+  std::string command = "vizod-cli check";
+  for (const std::string& path : paths) command += " " + path;
   return text +
          "\r\n\r\nNão envie este arquivo: corrija o que os erros apontam e gere o lote de "
-         "novo. Para ver todas as ocorrências: vizod-cli check " +
-         rpsPath + "\r\n\r\nO arquivo está em: " + rpsPath;
+         "novo. Para ver todas as ocorrências: " +
+         command +
+         (paths.size() == 1 ? "\r\n\r\nO arquivo está em: " : "\r\n\r\nOs arquivos estão em: ") +
+         PathsText(paths);
 }
 
 }  // namespace
 
 std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
                               const CapturedDumps& dumps) {
+  const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
   if (conversion.detailLines == 0)
-    return NoServicesMessage(rpsPath, conversion) + CapturedDumpsText(dumps);
+    return NoServicesMessage(paths, conversion) + CapturedDumpsText(dumps);
   if (!conversion.check.Accepted())
-    return RejectedBatchMessage(rpsPath, conversion.check) + CapturedDumpsText(dumps);
-  std::string text = "Gerado o arquivo " + rpsPath + "\r\n\r\n";
+    return RejectedBatchMessage(paths, conversion.check) + CapturedDumpsText(dumps);
+  std::string text = FilesWrittenText(paths) + "\r\n\r\n";
   if (!conversion.periodStart.empty() || !conversion.periodEnd.empty()) {
     text += "Período: " + ShownDate(conversion.periodStart) + " a " +
             ShownDate(conversion.periodEnd) + "\r\n";
   }
   text += "Cupons lidos: " + std::to_string(conversion.coupons) + "\r\n";
   text += "Linhas de RPS: " + std::to_string(conversion.detailLines) + "\r\n";
-  text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n\r\n";
-  text += CheckVerdict(rpsPath, conversion.check);
+  text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n";
+  if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
+    text += buyers + "\r\n";
+  }
+  text += "\r\n" + CheckVerdict(paths, conversion.check);
   return text + CapturedDumpsText(dumps);
 }
 
@@ -301,6 +363,26 @@ std::string OutputFolderMissingMessage(const std::string& folder) {
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {
   return "O arquivo de saída " + outputPath + " é o próprio arquivo binário da " +
          (mf ? "MF" : "MFD") + ". Escolha outra pasta.";
+}
+
+std::string InvalidImMessage(std::string_view im, ImProblem problem) {
+  std::string why;
+  switch (problem) {
+    case ImProblem::kTooManyDigits:
+      why = "tem mais de 8 dígitos";
+      break;
+    case ImProblem::kAllZeros:
+      why = "é feita só de zeros";
+      break;
+    default:
+      why = "não é formada de 1 a 8 dígitos";
+      break;
+  }
+  std::string shown(im);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return "A inscrição municipal (IM) do usuário do ECF, \"" + Windows1252ToUtf8(shown) + "\", " +
+         why + ", e a prefeitura recusaria o arquivo. Corrija o cadastro da impressora.";
 }
 
 std::string InvalidSerialMessage(std::string_view serial) {

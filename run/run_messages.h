@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/cotepe_to_rps.h"
+#include "convert/field_helpers.h"
 #include "device/device_info.h"
 #include "run/run_stage.h"
 
@@ -60,6 +61,10 @@ std::string IdentificationMessage(const DeviceInfo& identification, int16_t port
 
 // The refusal of a typed dump path that does not fit the library's 512-byte path buffer.
 std::string TypedPathTooLongMessage(bool mf);
+
+// The refusal of a printer whose IM the batch's header cannot hold (more than 8 digits, only
+// zeros, other characters).
+std::string InvalidImMessage(std::string_view im, ImProblem problem);
 
 // The refusal of a serial number that cannot stand in a file name.
 std::string InvalidSerialMessage(std::string_view serial);

@@ -17,7 +17,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 stage_start=$(date +%s)
 samples=$root/samples/printer
 period=(--from 2026-11-01 --to 2026-11-30)
-rps=RPS_KV0820190004711.TXT
+rps=RPS_KV0820190004711_20261101_20261130.TXT
 
 elapsed() { echo $(($(date +%s) - $1)); }
 

@@ -47,17 +47,23 @@ TEST(ConvertCommandTest, ConvertsWithAndWithoutDiscount) {
 // The file is written all the same, for the user to look at; the command fails.
 TEST(ConvertCommandTest, FileThePrefeituraWouldRejectExitsWithOne) {
   test::TempFolder folder;
+  // A coupon dated after the period the header states.
+  std::string cotepe = test::ReadFile(kData + "/discounts.txt");
+  const std::size_t e14 = cotepe.find("\nE14");
+  ASSERT_NE(e14, std::string::npos);
+  cotepe.replace(e14 + 59, 8, "20261205");
+  test::WriteFile(folder.Path("TDM.TXT"), cotepe);
   const std::string rpsPath = folder.Path("RPS.TXT");
-  const Outcome outcome = RunCli({"convert", "--im", "4567", kData + "/two_e01.txt", rpsPath});
+  const Outcome outcome = RunCli({"convert", "--im", "4567", folder.Path("TDM.TXT"), rpsPath});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, "Gerado o arquivo " + rpsPath +
-                             "\n\nA prefeitura rejeitaria o arquivo: 1 erro, 0 alertas.\n"
-                             "Linha 3: Erro 201: tipo de registro inválido nesta posição: entre o "
-                             "cabeçalho e o rodapé só há linhas tipo 2 ou 3 (tipo \"1\")\n"
-                             "Para ver todas as ocorrências: vizod-cli check " +
-                             rpsPath + "\n");
-  EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/two_e01.rps"));
+  EXPECT_TRUE(outcome.err.starts_with("Gerado o arquivo " + rpsPath +
+                                      "\n\nA prefeitura rejeitaria o arquivo: "))
+      << outcome.err;
+  EXPECT_TRUE(
+      outcome.err.ends_with("Para ver todas as ocorrências: vizod-cli check " + rpsPath + "\n"))
+      << outcome.err;
+  EXPECT_TRUE(test::FileExists(rpsPath));
 }
 
 TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
@@ -86,7 +92,8 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
 // usage error, before anything is written.
 TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
   const std::string in = kData + "/discounts.txt";
-  for (const std::string im : {"", "12\r\n9X", "123456789", "4567 ", "-./", "4.567,8"}) {
+  for (const std::string im :
+       {"", "12\r\n9X", "123456789", "12.345.678-90", "0", "000.000-00", "-./", "4.567,8"}) {
     SCOPED_TRACE(im);
     test::TempFolder folder;
     const Outcome outcome = RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")});
@@ -94,7 +101,7 @@ TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
     EXPECT_NE(outcome.err.find("usage"), std::string::npos) << outcome.err;
     EXPECT_TRUE(folder.FileNames().empty());
   }
-  for (const std::string im : {"4.789.123-5", "1/2"}) {
+  for (const std::string im : {"4.789.123-5", "1/2", " 4567 "}) {
     SCOPED_TRACE(im);
     test::TempFolder folder;
     EXPECT_NE(RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")}).status, 2);

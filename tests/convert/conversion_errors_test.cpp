@@ -14,6 +14,7 @@
 namespace vizod {
 namespace {
 
+using test::E01;
 using test::E14;
 using test::E15;
 using test::Lines;
@@ -58,26 +59,27 @@ std::string FailingConversion(const std::string& cotepePath, const std::string& 
 // file behind and does not touch the COTEPE file.
 TEST(ConversionErrorsTest, BadInputEndsWithAClearErrorAndNoRpsFile) {
   const BadInput cases[] = {
-      {"non-numeric net total", Lines({E14({}), E15({.netTotal = "00000000001O00"})}),
-       Kind::kConversion, "'00000000001O00' is not a valid integer value"},
-      {"net total beyond 32 bits", Lines({E14({}), E15({.netTotal = "2147483648"})}),
-       Kind::kConversion, "'00002147483648' is not a valid integer value"},
-      {"non-numeric subtotal", Lines({E14({.subtotal = "0000000000ABCD", .discount = "100"})}),
-       Kind::kConversion, "'0000000000ABCD' is not a valid floating point value"},
+      {"non-numeric net total", Lines({E01(), E14({}), E15({.netTotal = "00000000001O00"})}),
+       Kind::kConversion,
+       "'00000000001O00' não é um número inteiro válido (linha 3 do arquivo COTEPE)"},
+      {"non-numeric subtotal",
+       Lines({E01(), E14({.subtotal = "0000000000ABCD", .discount = "100"})}), Kind::kConversion,
+       "'0000000000ABCD' não é um número decimal válido (linha 2 do arquivo COTEPE)"},
       {"value discount on a zero subtotal",
-       Lines({E14({.subtotal = "0", .discount = "100", .discountType = "V"})}), Kind::kFloat,
-       "Floating point division by zero"},
+       Lines({E01(), E14({.subtotal = "0", .discount = "100", .discountType = "V"})}), Kind::kFloat,
+       "Desconto em valor num cupom de subtotal zero: o desconto não pode ser repartido entre os "
+       "itens (linha 2 do arquivo COTEPE)"},
       {"formatted buyer number",
-       Lines({E14({.buyer = "111.444.777-35"}), E15({.netTotal = "100"})}), Kind::kConversion,
-       "'.' is not a valid integer value"},
+       Lines({E01(), E14({.buyer = "111.444.777-35"}), E15({.netTotal = "100"})}), Kind::kUser,
+       "CPF/CNPJ do comprador inválido (\"111.444.777-35\") no cupom COO 000001, CCF 000001"},
       {"service item without its coupon",
-       Lines({test::E01({}), E14({.coo = "1"}), E15({.coo = "99", .netTotal = "100"})}),
-       Kind::kUser, "Item de serviço sem cupom: COO 000099 na linha 3"},
+       Lines({E01(), E14({.coo = "1"}), E15({.coo = "99", .netTotal = "100"})}), Kind::kUser,
+       "Item de serviço sem cupom: COO 000099, CCF 000001 na linha 3"},
       {"discount above the subtotal drives the services value below zero",
-       Lines({E14({.subtotal = "1000", .discount = "2000", .discountType = "V"}),
+       Lines({E01(), E14({.subtotal = "1000", .discount = "2000", .discountType = "V"}),
               E15({.netTotal = "1000"})}),
        Kind::kUser,
-       "Valor dos serviços não cabe no campo de 15 dígitos do arquivo RPS (-1000) na linha 2"},
+       "Valor dos serviços não cabe no campo de 15 dígitos do arquivo RPS (-1000) na linha 3"},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +116,7 @@ TEST(ConversionErrorsTest, UnreadableCotepeFile) {
 TEST(ConversionErrorsTest, RpsPathNamingTheCotepeFileLeavesItAlone) {
   test::TempFolder folder;
   const std::string cotepePath = folder.Path("TDM.TXT");
-  const std::string cotepe = Lines({E14({}), E15({.netTotal = "100"})});
+  const std::string cotepe = Lines({E01(), E14({}), E15({.netTotal = "100"})});
   test::WriteFile(cotepePath, cotepe);
   for (const std::string& rpsPath : {cotepePath, folder.path().string() + "/./TDM.TXT"}) {
     EXPECT_EQ(FailingConversion(cotepePath, rpsPath, Kind::kFile),
@@ -127,7 +129,7 @@ TEST(ConversionErrorsTest, RpsPathNamingTheCotepeFileLeavesItAlone) {
 TEST(ConversionErrorsTest, OutputFolderThatCannotBeWritten) {
   test::TempFolder folder;
   const std::string cotepePath = folder.Path("TDM.TXT");
-  test::WriteFile(cotepePath, Lines({E14({}), E15({.netTotal = "100"})}));
+  test::WriteFile(cotepePath, Lines({E01(), E14({}), E15({.netTotal = "100"})}));
   const std::string rpsPath = folder.Path("missing/RPS.TXT");
   EXPECT_EQ(FailingConversion(cotepePath, rpsPath, Kind::kFile),
             "Não foi possível criar o arquivo " + rpsPath + " (arquivo ou pasta inexistente)");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,13 +27,8 @@ using namespace std::chrono;
 
 constexpr year_month_day kToday = 2026y / December / 15;
 
-// The RPS lines (without their CR LF) of converting `cotepe`.
-std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled = true) {
-  test::TempFolder folder;
-  test::WriteFile(folder.Path("TDM.TXT"), cotepe);
-  ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", discountEnabled,
-                     kToday);
-  const std::string rps = test::ReadFile(folder.Path("RPS.TXT"));
+// The lines (without their CR LF) of an RPS file.
+std::vector<std::string> SplitLines(const std::string& rps) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < rps.size();) {
     const std::size_t end = rps.find("\r\n", start);
@@ -39,6 +37,19 @@ std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled
     lines.push_back(rps.substr(start, end - start));
     start = end + 2;
   }
+  return lines;
+}
+
+// The detail lines and the trailer of converting `cotepe`, given its E01 record when it has none.
+std::vector<std::string> Convert(const std::string& cotepe, bool discountEnabled = true) {
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"),
+                  cotepe.starts_with("E01") ? cotepe : E01() + "\r\n" + cotepe);
+  ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", discountEnabled,
+                     kToday);
+  std::vector<std::string> lines = SplitLines(test::ReadFile(folder.Path("RPS.TXT")));
+  EXPECT_TRUE(!lines.empty() && lines.front().starts_with("1001")) << "no header";
+  if (!lines.empty()) lines.erase(lines.begin());
   return lines;
 }
 
@@ -167,13 +178,14 @@ TEST(ConversionTest, FieldsWrittenSoThatTheBatchIsAccepted) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"the series is the item number as it stands, blank-filled: one RPS per item",
-       {},
-       {{.item = "1", .netTotal = "100"},
-        {.item = "2", .netTotal = "100"},
-        {.item = " 12", .netTotal = "100"}},
+      {"series: the printer's number in the shop, then the item number; number: the issue "
+       "date and the CCF",
+       {.ccf = "123", .issueDate = "20261115"},
+       {{.ccf = "123", .item = "1", .netTotal = "100"},
+        {.ccf = "123", .item = "2", .netTotal = "100"},
+        {.ccf = "123", .item = " 12", .netTotal = "100"}},
        7,
-       {"001  ", "002  ", " 12  "}},
+       {"01001261115000123", "01002261115000123", "01012261115000123"}},
       {"no deduction, whatever the item discount field holds",
        ValueDiscountCoupon("1", "1000", "100"),
        {{.itemDiscount = "ABCDEFGH", .netTotal = "1000"}},
@@ -215,8 +227,8 @@ TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
   };
   const Case cases[] = {
       {"a month the prefeitura accepts",
-       {E01({}), E14({.coo = "1"}), E14({.coo = "2", .cancel = "S"}), E15(ServiceItem("1", "1000")),
-        E15({.netTotal = "700", .totaliser = "01T1800"}),
+       {E01({}), E14({.coo = "1"}), E14({.ccf = "2", .coo = "2", .cancel = "S"}),
+        E15(ServiceItem("1", "1000")), E15({.netTotal = "700", .totaliser = "01T1800"}),
         E15({.coo = "2", .ccf = "2", .netTotal = "500"})},
        2,
        2,
@@ -224,23 +236,23 @@ TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
        "20261101",
        "20261130",
        {}},
-      {"two E01 records: the first gives the period, the second is a line out of place",
-       {E01({}), E14({}), E15(ServiceItem("1", "1000")),
-        E01({.initialDate = "20261201", .finalDate = "20261231"})},
+      {"two E01 records: the first gives the period, and the file has one header",
+       {E01({}), E01({.initialDate = "20261201", .finalDate = "20261231"}), E14({}),
+        E15(ServiceItem("1", "1000"))},
        1,
        1,
        1000,
        "20261101",
        "20261130",
-       {201}},
-      {"no E01 record: no period, no header",
-       {E14({}), E15(ServiceItem("1", "1000"))},
+       {}},
+      {"no E01 record and no service: no period, no header, no line",
+       {E14({}), E15({.netTotal = "700", .totaliser = "01T1800"})},
+       0,
        1,
-       1,
-       1000,
+       0,
        "",
        "",
-       {101}},
+       {101, 202}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,20 +273,36 @@ TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
   }
 }
 
-TEST(ConversionTest, CouponsSharingACooEachActInFileOrder) {
-  // The first coupon gives the share, the second (no discount) the date and the buyer.
+TEST(ConversionTest, CouponsAreFoundByCooAndCcfTogether) {
+  // A wrapped counter repeats a COO: each item still takes its own coupon's date, buyer and share.
   const std::vector<std::string> lines =
-      Convert(Lines({E14({.coo = "7",
+      Convert(Lines({E14({.ccf = "1",
+                          .coo = "7",
                           .issueDate = "20261101",
                           .subtotal = "3000",
                           .discount = "100",
                           .buyer = "11144477735"}),
-                     E14({.coo = "7", .issueDate = "20261102", .subtotal = "3000"}),
-                     E15(ServiceItem("7", "1000"))}));
-  ASSERT_EQ(lines.size(), 2u);
+                     E14({.ccf = "2", .coo = "7", .issueDate = "20261102", .subtotal = "3000"}),
+                     E15({.coo = "7", .ccf = "2", .netTotal = "1000"}),
+                     E15({.coo = "7", .ccf = "1", .netTotal = "1000"})}));
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(23, 8), "20261102");
-  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{967, 0}));
+  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{1000, 0}));
   EXPECT_EQ(lines[0].substr(72, 15), "300000000000000");
+  EXPECT_EQ(lines[1].substr(23, 8), "20261101");
+  EXPECT_EQ(DetailAmounts(lines[1]), (Amounts{967, 0}));
+  EXPECT_EQ(lines[1].substr(72, 15), "100011144477735");
+}
+
+TEST(ConversionTest, TwoCouponsWithTheSameCooAndCcfStopTheConversion) {
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"),
+                  Lines({E01(), E14({.coo = "7"}), E14({.coo = "7", .issueDate = "20261102"}),
+                         E15({.coo = "7", .netTotal = "100"})}));
+  EXPECT_THROW(
+      ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday),
+      UserError);
+  EXPECT_FALSE(test::FileExists(folder.Path("RPS.TXT")));
 }
 
 TEST(ConversionTest, KeepsEveryCouponBeyondAThousand) {
@@ -341,18 +369,226 @@ TEST(ConversionTest, ItemLineCutInsideItsTotaliserGivesRateZero) {
   EXPECT_EQ(lines[0].substr(62, 9), "001230000");
 }
 
-TEST(ConversionTest, HeaderFitsTheImToEightCharacters) {
+TEST(ConversionTest, HeaderHoldsTheImDigitsOrNothingIsWritten) {
   struct Case {
     std::string im;
-    std::string expected;
+    std::string expected;  // empty: refused
   };
-  const Case cases[] = {{"1234", "00001234"}, {"123456789", "12345678"}, {" 12 ", "00000012"}};
+  const Case cases[] = {{"1234", "00001234"},
+                        {" 12 ", "00000012"},
+                        {"4.789.123-5", "47891235"},
+                        {"12345678", "12345678"},
+                        {"123456789", ""},
+                        {"12.345.678-90", ""},
+                        {"0", ""},
+                        {"000.000-00", ""},
+                        {"12a4", ""},
+                        {"", ""}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.im);
     test::TempFolder folder;
     test::WriteFile(folder.Path("TDM.TXT"), Lines({E01({})}));
+    if (c.expected.empty()) {
+      EXPECT_THROW(
+          ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, kToday),
+          UserError);
+      EXPECT_FALSE(test::FileExists(folder.Path("RPS.TXT")));
+      continue;
+    }
     ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), c.im, true, kToday);
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.TXT")).substr(0, 28),
               "1001" + c.expected + "2026110120261130");
+  }
+}
+
+// The RPS keys (series and number, positions 7 to 23) of an RPS file's detail lines.
+std::set<std::string> KeysOf(const std::vector<std::string>& lines) {
+  std::set<std::string> keys;
+  for (const std::string& line : lines) {
+    if (line.starts_with("3RPS-C")) keys.insert(line.substr(6, 17));
+  }
+  return keys;
+}
+
+TEST(ConversionTest, KeysStayUniqueOverTheShopsLife) {
+  // Two printers of one shop, same month, same CCFs; the first again a year later, after its CCF
+  // wrapped back to the same numbers; and a period that overlaps the first month.
+  struct Coupon {
+    std::string day;
+    std::string ccf;
+  };
+  const auto month = [](const std::string& sequenceNumber, const std::string& serial,
+                        const std::string& year, const std::vector<Coupon>& coupons) {
+    std::vector<std::string> records = {E01({.serial = serial, .sequenceNumber = sequenceNumber})};
+    std::vector<std::string> items;
+    for (const Coupon& c : coupons) {
+      records.push_back(
+          E14({.serial = serial, .ccf = c.ccf, .coo = c.ccf, .issueDate = year + "11" + c.day}));
+      items.push_back(E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .netTotal = "1000"}));
+      items.push_back(
+          E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .item = "2", .netTotal = "500"}));
+    }
+    records.insert(records.end(), items.begin(), items.end());
+    return Convert(Lines(records));
+  };
+  const std::vector<std::string> first =
+      month("1", "KV01", "2026", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
+  const std::vector<std::string> second =
+      month("2", "KV02", "2026", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
+  const std::vector<std::string> wrapped =
+      month("1", "KV01", "2027", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
+  const std::vector<std::string> overlapping =
+      month("1", "KV01", "2026", {{"15", "2"}, {"28", "3"}, {"29", "4"}});
+
+  EXPECT_EQ(KeysOf(first).size(), 6u);
+  EXPECT_TRUE(KeysOf(first).contains("01001261115000002"));
+  for (const auto* other : {&second, &wrapped}) {
+    std::set<std::string> shared;
+    const std::set<std::string> keys = KeysOf(*other);
+    std::ranges::set_intersection(KeysOf(first), keys, std::inserter(shared, shared.end()));
+    EXPECT_TRUE(shared.empty()) << *shared.begin();
+  }
+  // The coupon of the 15th with CCF 2 is in both: the same key, the same line.
+  EXPECT_EQ(first[2], "3RPS-C01001261115000002" + first[2].substr(23));
+  EXPECT_NE(std::ranges::find(overlapping, first[2]), overlapping.end());
+}
+
+TEST(ConversionTest, ALargeBatchIsSplitIntoFilesThePrefeituraTakes) {
+  std::vector<std::string> records = {E01()};
+  std::vector<std::string> items;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back(E14({.ccf = n, .coo = n, .subtotal = "3000", .discount = "100"}));
+    for (const char* item : {"1", "2", "3"}) {
+      items.push_back(E15({.coo = n, .ccf = n, .item = item, .netTotal = "1000"}));
+    }
+  }
+  records.insert(records.end(), items.begin(), items.end());
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"), Lines(records));
+  const ConversionOutcome whole =
+      ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("WHOLE.TXT"), "12345678",
+                         ConversionOptions{true, kToday});
+  ASSERT_EQ(whole.files.size(), 1u);
+  EXPECT_EQ(whole.files[0].path, folder.Path("WHOLE.TXT"));
+
+  constexpr std::uint64_t kLimit = 4000;
+  const ConversionOutcome split =
+      ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS_X.TXT"), "12345678",
+                         ConversionOptions{true, kToday, kLimit});
+  ASSERT_GT(split.files.size(), 2u);
+  EXPECT_FALSE(test::FileExists(folder.Path("RPS_X.TXT")));
+  std::vector<std::string> details;
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < split.files.size(); ++i) {
+    SCOPED_TRACE(i);
+    const RpsFileWritten& file = split.files[i];
+    EXPECT_EQ(file.path, folder.Path("RPS_X_parte" + std::to_string(i + 1) + ".TXT"));
+    const std::string bytes = test::ReadFile(file.path);
+    EXPECT_LE(bytes.size(), kLimit);
+    EXPECT_EQ(bytes.size(), file.bytes);
+    const std::vector<std::string> lines = SplitLines(bytes);
+    EXPECT_EQ(lines.front(),
+              "100112345678"
+              "2026110120261130");
+    EXPECT_EQ(lines.back(), Trailer(static_cast<int>(lines.size() - 2), file.servicesTotal, 0));
+    EXPECT_TRUE(CheckRpsFile(file.path, kToday).Clean());
+    // A coupon's three lines (items 1, 2, 3) stay in one file.
+    EXPECT_EQ((lines.size() - 2) % 3, 0u);
+    EXPECT_EQ(lines[1].substr(6, 5), "01001");
+    details.insert(details.end(), lines.begin() + 1, lines.end() - 1);
+    total += file.servicesTotal;
+  }
+  std::vector<std::string> wholeLines = SplitLines(test::ReadFile(folder.Path("WHOLE.TXT")));
+  EXPECT_EQ(details, std::vector<std::string>(wholeLines.begin() + 1, wholeLines.end() - 1));
+  EXPECT_EQ(total, whole.servicesTotal);
+  EXPECT_EQ(split.servicesTotal, whole.servicesTotal);
+  EXPECT_EQ(split.detailLines, 120);
+}
+
+TEST(ConversionTest, BuyersTheFieldCannotHoldGoOutAsNotInformedAndAreCounted) {
+  struct Case {
+    const char* name;
+    std::string buyer;
+    std::string written;  // positions 73 to 87
+    std::int64_t invalid, alphanumeric;
+  };
+  const Case cases[] = {
+      {"a valid CPF", "11144477735", "100011144477735", 0, 0},
+      {"a valid CNPJ", "11222333000181", "211222333000181", 0, 0},
+      {"wrong check digits", "11144477736", "300000000000000", 2, 0},
+      {"one repeated digit passes the check digits but is no number", "11111111111",
+       "300000000000000", 2, 0},
+      {"fourteen repeated digits", "22222222222222", "300000000000000", 2, 0},
+      {"an alphanumeric CNPJ", "12ABC34501DE35", "300000000000000", 0, 2},
+      {"no number", "00000000000000", "300000000000000", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    test::WriteFile(
+        folder.Path("TDM.TXT"),
+        Lines({E01(), E14({.coo = "42", .buyer = c.buyer}), E15({.coo = "42", .netTotal = "100"}),
+               E15({.coo = "42", .item = "2", .netTotal = "100"})}));
+    const ConversionOutcome outcome = ConvertCotepeToRps(
+        folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday);
+    const std::vector<std::string> lines = SplitLines(test::ReadFile(folder.Path("RPS.TXT")));
+    EXPECT_EQ(lines[1].substr(72, 15), c.written);
+    EXPECT_EQ(outcome.rpsWithInvalidBuyer, c.invalid);
+    EXPECT_EQ(outcome.rpsWithAlphanumericBuyer, c.alphanumeric);
+    const bool dropped = c.invalid + c.alphanumeric > 0;
+    EXPECT_EQ(outcome.firstCoosWithoutBuyer,
+              dropped ? std::vector<std::string>{"000042"} : std::vector<std::string>{});
+    EXPECT_TRUE(outcome.check.Accepted());
+  }
+  // Any other content is a fault of the file, named by its coupon.
+  for (const std::string buyer : {"111.444.777-35", "12ABC34501DE36", "12abc34501de35"}) {
+    SCOPED_TRACE(buyer);
+    test::TempFolder folder;
+    test::WriteFile(folder.Path("TDM.TXT"), Lines({E01(), E14({.coo = "42", .buyer = buyer}),
+                                                   E15({.coo = "42", .netTotal = "100"})}));
+    try {
+      ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday);
+      ADD_FAILURE() << "converted";
+    } catch (const UserError& error) {
+      EXPECT_NE(std::string(error.what()).find("COO 000042"), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(ConversionTest, DescriptionsAreWrittenAsPrintableIsoLatin1) {
+  const std::vector<std::string> lines = Convert(Lines(
+      {E14({}),
+       E15({.description = "CORTE\rBARBA A\x96"
+                           "B \x93OK\x94 \x85\x80\x01\x81"
+                           "FIM",
+            .netTotal = "100"}),
+       E15({.item = "2", .product = "77", .description = "\x01\x02\x81", .netTotal = "100"})}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(87), "CORTE BARBA A-B \"OK\" ...EUR  FIM");
+  EXPECT_EQ(lines[1].substr(87), "Servi\xE7o 00077");
+}
+
+TEST(ConversionTest, AnItemBeyondThirtyTwoBitsOfCentavosConverts) {
+  // R$ 21.999.999,78, and the same amount written with a sign, which the general reading takes.
+  const std::vector<std::string> lines =
+      Convert(Lines({E14({.subtotal = "2199999978"}), E15({.netTotal = "2199999978"}),
+                     E15({.item = "2", .netTotal = "+0002199999978"})}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(DetailAmounts(lines[0]), (Amounts{2199999978, 0}));
+  EXPECT_EQ(DetailAmounts(lines[1]), (Amounts{2199999978, 0}));
+  EXPECT_EQ(lines[2], Trailer(2, 4399999956, 0));
+}
+
+TEST(ConversionTest, APrinterNumberOutsideOneToNinetyNineStopsTheConversion) {
+  for (const std::string number : {"0", "100", "ABC"}) {
+    SCOPED_TRACE(number);
+    test::TempFolder folder;
+    test::WriteFile(folder.Path("TDM.TXT"), Lines({E01({.sequenceNumber = number})}));
+    EXPECT_THROW(ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678",
+                                    true, kToday),
+                 UserError);
+    EXPECT_FALSE(test::FileExists(folder.Path("RPS.TXT")));
   }
 }
 

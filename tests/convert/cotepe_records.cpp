@@ -8,9 +8,10 @@ namespace {
 
 class Record {
  public:
-  Record(const std::string& type, std::size_t length) : text_(length, ' ') {
+  Record(const std::string& type, std::size_t length, const std::string& serial)
+      : text_(length, ' ') {
     Text(1, 3, type);
-    Text(4, 20, "KV0101000000000123");
+    Text(4, 20, serial);
     Text(24, 1, " ");
   }
 
@@ -32,8 +33,8 @@ class Record {
   std::string text_;
 };
 
-Record ItemPrefix(const std::string& type, std::size_t length) {
-  Record record(type, length);
+Record ItemPrefix(const std::string& type, std::size_t length, const std::string& serial) {
+  Record record(type, length, serial);
   record.Text(25, 20, "KAVRO TERMICA 1000").Number(45, 2, "1");
   return record;
 }
@@ -41,14 +42,14 @@ Record ItemPrefix(const std::string& type, std::size_t length) {
 }  // namespace
 
 std::string E01(const E01Fields& f) {
-  Record record("E01", 166);
+  Record record("E01", 166, f.serial);
   record.Text(25, 7, "ECF-IF")
       .Text(32, 20, "KAVRO")
       .Text(52, 20, "TERMICA 1000")
       .Text(72, 10, "01.00.00")
       .Number(82, 8, "20260101")
       .Number(90, 6, "120000")
-      .Number(96, 3, "1")
+      .Number(96, 3, f.sequenceNumber)
       .Number(99, 14, "11222333000181")
       .Text(113, 3, "TDM")
       .Number(116, 6, "1")
@@ -61,8 +62,8 @@ std::string E01(const E01Fields& f) {
 }
 
 std::string E14(const E14Fields& f) {
-  Record record = ItemPrefix("E14", 191);
-  record.Number(47, 6, "1")
+  Record record = ItemPrefix("E14", 191, f.serial);
+  record.Number(47, 6, f.ccf)
       .Number(53, 6, f.coo)
       .Text(59, 8, f.issueDate)
       .Number(67, 14, f.subtotal)
@@ -80,7 +81,7 @@ std::string E14(const E14Fields& f) {
 }
 
 std::string E15(const E15Fields& f) {
-  Record record = ItemPrefix("E15", 267);
+  Record record = ItemPrefix("E15", 267, f.serial);
   record.Number(47, 6, f.coo)
       .Number(53, 6, f.ccf)
       .Number(59, 3, f.item)

@@ -10,12 +10,18 @@
 
 namespace vizod::test {
 
+inline const std::string kSerial = "KV0101000000000123";
+
 struct E01Fields {
+  std::string serial = kSerial;
+  std::string sequenceNumber = "1";
   std::string initialDate = "20261101";
   std::string finalDate = "20261130";
 };
 
 struct E14Fields {
+  std::string serial = kSerial;
+  std::string ccf = "000001";
   std::string coo = "000001";
   std::string issueDate = "20261105";
   std::string subtotal = "1000";
@@ -26,6 +32,7 @@ struct E14Fields {
 };
 
 struct E15Fields {
+  std::string serial = kSerial;
   std::string coo = "000001";
   std::string ccf = "000001";
   std::string item = "1";

@@ -63,13 +63,13 @@ TEST(ClassifyTaxpayerNumberTest, FormattedNumberFailsNamingTheCharacter) {
     std::string message;
   };
   const Case cases[] = {
-      {"111.444.777-35", "'.' is not a valid integer value"},
-      {"11.222.333/0001-81", "'.' is not a valid integer value"},
-      {"1114447 735", "' ' is not a valid integer value"},
-      {"A1222333000181", "'A' is not a valid integer value"},
+      {"111.444.777-35", "'.' não é um número inteiro válido"},
+      {"11.222.333/0001-81", "'.' não é um número inteiro válido"},
+      {"1114447 735", "' ' não é um número inteiro válido"},
+      {"A1222333000181", "'A' não é um número inteiro válido"},
       // The last check digit is read even when the one before it already differs.
-      {"1234567891X", "'X' is not a valid integer value"},
-      {"1234567890124X", "'X' is not a valid integer value"},
+      {"1234567891X", "'X' não é um número inteiro válido"},
+      {"1234567890124X", "'X' não é um número inteiro válido"},
   };
   for (const Case& c : cases) {
     try {
@@ -78,6 +78,52 @@ TEST(ClassifyTaxpayerNumberTest, FormattedNumberFailsNamingTheCharacter) {
     } catch (const ConversionError& error) {
       EXPECT_EQ(error.what(), c.message);
     }
+  }
+}
+
+TEST(TaxpayerNumberFormsTest, RepeatedDigitsAndAlphanumericCnpj) {
+  struct Case {
+    std::string number;
+    bool repeated;
+    bool alphanumericCnpj;
+  };
+  const Case cases[] = {
+      {"11111111111", true, false},     {"00000000000000", true, true},
+      {"11144477735", false, false},    {"11222333000181", false, true},  // the digit form too
+      {"12ABC34501DE35", false, true},  {"12ABC34501DE36", false, false},
+      {"12abc34501de35", false, false}, {"12ABC34501DEA5", false, false},  // letters only first
+      {"12ABC34501DE3", false, false},  {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(IsOneRepeatedDigit(c.number), c.repeated);
+    EXPECT_EQ(IsAlphanumericCnpj(c.number), c.alphanumericCnpj);
+  }
+}
+
+// Every Windows-1252 byte that ISO-8859-1 lacks, and every control byte, has its written form.
+TEST(PrintableIsoLatin1Test, MapsWhatTheBatchFileCannotHold) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"CORTE\r\nBARBA", "CORTE|BARBA"},
+      {"A\nB\rC\tD\x01"
+       "E\x7F"
+       "F",
+       "A|B C D E F"},
+      {"\x96\x97\x95", "---"},
+      {"\x91x\x92 \x93y\x94", "'x' \"y\""},
+      {"\x85\x80", "...EUR"},
+      {"\x81\x8D\x8F\x90\x9D\x83\x8A\x99", "        "},
+      {"Servi\xE7o \xA0\xFF", "Servi\xE7o \xA0\xFF"},  // ISO-8859-1's own characters stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(PrintableIsoLatin1(c.text), c.written);
+    EXPECT_EQ(IsPrintableIsoLatin1(c.text), c.text == c.written);
+    EXPECT_TRUE(IsPrintableIsoLatin1(PrintableIsoLatin1(c.text)));
   }
 }
 

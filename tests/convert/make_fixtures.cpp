@@ -30,10 +30,10 @@ std::string SkippedRecords() {
 std::string LongLines() {
   // Characters past the 300th carry a different COO and amount that must play no part.
   const std::string junk = std::string(20, 'X') + "000002" + std::string(24, '9');
-  return Lines(
-      {E01({}) + std::string(200, ' ') + junk, E14({.coo = "1"}) + std::string(109, ' ') + junk,
-       E15({.coo = "1", .ccf = "7", .netTotal = "1234"}) + std::string(33, ' ') + junk},
-      "\n");
+  return Lines({E01({}) + std::string(200, ' ') + junk,
+                E14({.ccf = "7", .coo = "1"}) + std::string(109, ' ') + junk,
+                E15({.coo = "1", .ccf = "7", .netTotal = "1234"}) + std::string(33, ' ') + junk},
+               "\n");
 }
 
 std::string CtrlZ() {
@@ -41,17 +41,19 @@ std::string CtrlZ() {
          "\x1a" + Lines({E15({.coo = "1", .ccf = "2", .netTotal = "2000"}), E01({})});
 }
 
+// The same printer named twice: the first record gives the period of the one header.
 std::string TwoE01() {
-  return Lines({E01({}), E14({.coo = "1"}), E15({.coo = "1", .ccf = "1", .netTotal = "1000"}),
-                E01({.initialDate = "20261201", .finalDate = "20261231"}),
-                E15({.coo = "1", .ccf = "2", .netTotal = "2000"})});
+  return Lines({E01({}), E01({.initialDate = "20261201", .finalDate = "20261231"}),
+                E14({.coo = "1"}), E14({.ccf = "2", .coo = "2"}),
+                E15({.coo = "1", .ccf = "1", .netTotal = "1000"}),
+                E15({.coo = "2", .ccf = "2", .netTotal = "2000"})});
 }
 
 std::string Cancelled() {
   return Lines({E01({}), E14({.coo = "1", .subtotal = "3000", .discount = "100", .cancel = "S"}),
                 E15({.coo = "1", .ccf = "1", .netTotal = "1000"}),
                 E15({.coo = "1", .ccf = "1", .item = "2", .netTotal = "2000"}),
-                E14({.coo = "2", .issueDate = "20261106", .subtotal = "3000"}),
+                E14({.ccf = "2", .coo = "2", .issueDate = "20261106", .subtotal = "3000"}),
                 E15({.coo = "2", .ccf = "2", .netTotal = "1000", .cancel = "S"}),
                 E15({.coo = "2", .ccf = "2", .item = "2", .netTotal = "2000"})});
 }
@@ -62,7 +64,8 @@ std::string Discounts() {
        E15({.coo = "1", .ccf = "1", .description = "CORTE DE CABELO", .netTotal = "1000"}),
        E15({.coo = "1", .ccf = "1", .item = "2", .description = "BARBA", .netTotal = "1000"}),
        E15({.coo = "1", .ccf = "1", .item = "3", .description = "LAVAGEM", .netTotal = "1000"}),
-       E14({.coo = "2",
+       E14({.ccf = "2",
+            .coo = "2",
             .issueDate = "20261106",
             .subtotal = "3000",
             .discount = "1000",
@@ -81,7 +84,8 @@ std::string Buyers() {
       {"6", "   11144477735"},      // blanks in front: trimmed to eleven digits
   };
   std::vector<std::string> records = {E01({})};
-  for (const auto& [coo, buyer] : buyers) records.push_back(E14({.coo = coo, .buyer = buyer}));
+  for (const auto& [coo, buyer] : buyers)
+    records.push_back(E14({.ccf = coo, .coo = coo, .buyer = buyer}));
   for (const auto& [coo, buyer] : buyers) {
     records.push_back(
         E15({.coo = coo, .ccf = coo, .description = "\xC1GUA \xE0 GRANEL  ", .netTotal = "100"}));

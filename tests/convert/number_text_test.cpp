@@ -61,8 +61,26 @@ TEST(StrToIntTest, RejectedFormsNameTheText) {
       StrToInt(text);
       ADD_FAILURE() << "'" << text << "' was accepted";
     } catch (const ConversionError& error) {
-      EXPECT_EQ(error.what(), "'" + text + "' is not a valid integer value");
+      EXPECT_EQ(error.what(), "'" + text + "' não é um número inteiro válido");
     }
+  }
+}
+
+// Money in centavos goes beyond 32 bits; the same grammar holds up to the 64-bit limits.
+TEST(StrToInt64Test, ReadsTheWholeSignedRange) {
+  struct Case {
+    std::string text;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {"00002199999978", 2199999978},     {"+0002199999978", 2199999978},
+      {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+      {"$7FFFFFFFFFFFFFFF", INT64_MAX},   {"-0x10", -16},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrToInt64(c.text), c.expected) << c.text;
+  for (const std::string text : {"9223372036854775808", "-9223372036854775809", "$8000000000000000",
+                                 "99999999999999999999", "12a"}) {
+    EXPECT_THROW(StrToInt64(text), ConversionError) << text;
   }
 }
 
@@ -194,7 +212,7 @@ TEST(StrToFloatTest, RejectedFormsNameTheText) {
       StrToFloat(text);
       ADD_FAILURE() << "'" << text << "' was accepted";
     } catch (const ConversionError& error) {
-      EXPECT_EQ(error.what(), "'" + text + "' is not a valid floating point value");
+      EXPECT_EQ(error.what(), "'" + text + "' não é um número decimal válido");
     }
   }
 }

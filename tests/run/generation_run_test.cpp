@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,7 +50,7 @@ void SetIm(DeviceInfo& info, int user, const std::string& im) {
   info.SetText(DeviceInfo::kImOffset + DeviceInfo::kImStride * user, DeviceInfo::kImWidth, im);
 }
 
-// One run's world: a printer whose MF dump names user 1 with IM "12.345.678-0", a window in
+// One run's world: a printer whose MF dump names user 1 with IM "1.234.567-8", a window in
 // manual mode with a November period, and an empty output folder.
 struct Scenario {
   Log log;
@@ -70,7 +72,7 @@ struct Scenario {
       info->SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
       info->SetCurrentUser(1);
       SetIm(*info, 0, "00000000");
-      SetIm(*info, 1, "12.345.678-0");
+      SetIm(*info, 1, "1.234.567-8");
     }
   }
 
@@ -83,7 +85,14 @@ struct Scenario {
     return folder.string() + kPathSeparator + "TDM" + serial + ".TXT";
   }
   std::string RpsPath(const std::string& serial) const {
-    return folder.string() + kPathSeparator + "RPS_" + serial + ".TXT";
+    const auto compact = [](std::chrono::year_month_day day) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
+                    static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+      return std::string(text);
+    };
+    return folder.string() + kPathSeparator + "RPS_" + serial + "_" + compact(inputs.start) + "_" +
+           compact(inputs.end) + ".TXT";
   }
   std::vector<fs::path> FolderContents() const {
     return {fs::directory_iterator(folder), fs::directory_iterator()};
@@ -192,6 +201,17 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"IM without digits",
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "ISENTO - ./"); },
        {kReadMf, kNoIm}},
+      {"IM of more digits than the header holds",
+       [](Scenario& s) { SetIm(s.library.mfInfo, 1, "12.345.678-90"); },
+       {kReadMf,
+        "error: A inscrição municipal (IM) do usuário do ECF, \"12.345.678-90\", tem mais "
+        "de 8 dígitos, e a prefeitura recusaria o arquivo. Corrija o cadastro da "
+        "impressora."}},
+      {"IM of zeros",
+       [](Scenario& s) { SetIm(s.library.mfInfo, 1, "000.000-0"); },
+       {kReadMf,
+        "error: A inscrição municipal (IM) do usuário do ECF, \"000.000-0\", é feita só "
+        "de zeros, e a prefeitura recusaria o arquivo. Corrija o cadastro da impressora."}},
       {"current user past the record",
        [](Scenario& s) { s.library.mfInfo.SetCurrentUser(14); },
        {kReadMf, kNoIm}},

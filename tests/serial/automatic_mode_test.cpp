@@ -62,7 +62,7 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
   EXPECT_TRUE(automaticRun.out.compare(portAt + portLine.size(), 1, "\n") == 0 ||
               automaticRun.out.compare(portAt + portLine.size(), 1, "\r") == 0)
       << automaticRun.out;
-  const std::string rps = "RPS_" + serial + ".TXT";
+  const std::string rps = "RPS_" + serial + "_20261101_20261130.TXT";
   const auto automatic = ReadBytes(root / "automatic" / rps);
   EXPECT_FALSE(automatic.empty());
   EXPECT_EQ(automatic, ReadBytes(root / "manual" / rps));
