@@ -1,6 +1,8 @@
 #include "ui/main_window_logic.h"
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
 
 #include "base/folders.h"
 #include "base/ini_file.h"
@@ -8,6 +10,7 @@
 #include "base/text.h"
 #include "run/run_messages.h"
 #include "ui/settings_folder.h"
+#include "ui/window_texts.h"
 
 namespace vizod {
 
@@ -54,15 +57,29 @@ class WorkerRunUi : public RunUi {
       : windowUi_(windowUi), windowThread_(windowThread), view_(view), running_(running) {}
 
   void ShowStage(RunStage stage) override {
+    {
+      std::lock_guard lock(stageMutex_);
+      stage_ = stage;
+      stageStart_ = std::chrono::steady_clock::now();
+    }
     MainWindowView& view = view_;
     windowThread_.Post([&view, stage] { view.ShowStatus(StageText(stage)); });
   }
-  // A report queued behind the run's end would set the panel going again: it is dropped.
+  // A report queued behind the run's end would set the panel going again: it is dropped. It
+  // comes from a thread that watches the capture, hence the lock on the stage.
   void ShowProgress(int percent) override {
+    std::string status;
+    if (percent >= 0) {
+      std::lock_guard lock(stageMutex_);
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - stageStart_;
+      status = CaptureStatusText(StageText(stage_), percent, elapsed.count());
+    }
     MainWindowView& view = view_;
     const bool& running = running_;
-    windowThread_.Post([&view, &running, percent] {
-      if (running) view.ShowProgress(percent);
+    windowThread_.Post([&view, &running, percent, status] {
+      if (!running) return;
+      view.ShowProgress(percent);
+      if (!status.empty()) view.ShowStatus(status);
     });
   }
   void ShowPlain(const std::string& text) override {
@@ -103,6 +120,9 @@ class WorkerRunUi : public RunUi {
   WindowThread& windowThread_;
   MainWindowView& view_;
   const bool& running_;
+  std::mutex stageMutex_;
+  RunStage stage_ = RunStage::kDetecting;
+  std::chrono::steady_clock::time_point stageStart_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace

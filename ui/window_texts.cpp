@@ -23,6 +23,16 @@ int NextBusyPosition(int position) {
   return (position + kStep) % (kPanelMaximum + 1);
 }
 
+std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds) {
+  std::string text = std::string(stageText) + " " + std::to_string(percent) + "%";
+  // Too early, the pace says little: the first percent and the first second are left out.
+  if (percent < 1 || percent >= kPanelMaximum || elapsedSeconds < 1) return text;
+  const auto left = static_cast<long>(elapsedSeconds * (kPanelMaximum - percent) / percent + 0.5);
+  text += " (faltam ";
+  if (left >= 60) text += std::to_string(left / 60) + " min ";
+  return text + std::to_string(left % 60) + " s)";
+}
+
 ProgressPanel ProgressPanelFor(int percent) {
   if (percent < 0) return ProgressPanel{true, 0};
   return ProgressPanel{false, percent < kPanelMaximum ? percent : kPanelMaximum};

@@ -100,4 +100,9 @@ struct ProgressPanel {
 };
 ProgressPanel ProgressPanelFor(int percent);
 
+// The status bar's text while a capture tells how far it has got: the stage's text, the
+// percentage and, once there is something to go by, the time left at the pace so far
+// ("Capturando a MFD... 40% (faltam 1 min 30 s)").
+std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds);
+
 }  // namespace vizod
