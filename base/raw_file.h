@@ -22,10 +22,13 @@ void Remove(const std::string& path);
 // Puts `from` in the place of `to` in one step, replacing `to` when it exists.
 bool Replace(const std::string& from, const std::string& to);
 
-// Whether a whole file may be put at `path`: nothing there yet, or a regular file (a device, a FIFO
-// or a folder would be replaced by a regular file, or block). `keptMode` gets the permissions of a
-// file being replaced, where the platform has them, for the new file to keep.
-bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode);
+// What is at a path a whole file is to be put at. Only a new name or a regular file may be written
+// (a device, a FIFO or a folder would be replaced by a regular file, or block; a symbolic link is
+// refused rather than followed or replaced).
+enum class TargetKind { kNew, kRegular, kLink, kOther };
+// `keptMode` gets the permission bits of a regular file of the user's own being replaced, where
+// the platform has them, for the new file to keep.
+TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode);
 void KeepMode(int fd, unsigned mode);
 // A regular file opened for reading; -1 otherwise, with `notRegular` set when something else is
 // there (a FIFO without a writer or a device is refused without blocking), else errno set.
@@ -33,5 +36,12 @@ int OpenRegularForReading(const std::string& path, bool& notRegular);
 std::FILE* StreamOf(int fd);
 // Callable from a signal handler.
 void RemoveInSignalHandler(const char* path);
+
+// A new folder, that only the user may enter, inside the user's temporary folder: its path, or
+// empty with errno set when none could be made.
+std::string MakePrivateFolder();
+// Removes the files in a folder made by MakePrivateFolder, then the folder; callable from a
+// signal handler.
+void RemoveFolderInSignalHandler(const char* path);
 
 }  // namespace vizod::raw_file

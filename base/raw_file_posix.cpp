@@ -3,9 +3,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace vizod::raw_file {
 
@@ -38,17 +44,22 @@ bool Replace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (!S_ISREG(info.st_mode)) return false;
-  keptMode = static_cast<unsigned>(info.st_mode & 07777);
-  return true;
+  if (::lstat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  // A link in a folder others can write to may point anywhere the writer may write: only a
+  // regular file itself is replaced.
+  if (S_ISLNK(info.st_mode)) return TargetKind::kLink;
+  if (!S_ISREG(info.st_mode)) return TargetKind::kOther;
+  // The file being replaced may hold personal data under a narrow mode: the new one keeps it,
+  // when it is the user's own. A mode set by someone else, or setuid, setgid and sticky bits,
+  // would hand the new file to others.
+  if (info.st_uid == ::geteuid()) keptMode = static_cast<unsigned>(info.st_mode & 0777);
+  return TargetKind::kRegular;
 }
 
-// The file being replaced may hold personal data under a narrow mode: the new one keeps it.
 void KeepMode(int fd, unsigned mode) {
   ::fchmod(fd, static_cast<mode_t>(mode));
 }
@@ -75,6 +86,52 @@ std::FILE* StreamOf(int fd) {
 
 void RemoveInSignalHandler(const char* path) {
   ::unlink(path);
+}
+
+std::string MakePrivateFolder() {
+  // TMPDIR as the user set it when it names a folder by its full path, else the system's.
+  const char* chosen = std::getenv("TMPDIR");
+  std::string parent = chosen != nullptr && chosen[0] == '/' ? chosen : "/tmp";
+  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+  if (parent != "/") parent += '/';
+  std::string pattern = parent + "vizod-u.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  // A fresh name with mode 0700, made in one step: nobody else can have made it, or enter it.
+  if (::mkdtemp(name.data()) == nullptr) return {};
+  return name.data();
+}
+
+void RemoveFolderInSignalHandler(const char* path) {
+#if defined(__linux__)
+  // The folder's entries are read with the system call itself: the C library's folder reading
+  // allocates, which a signal handler may not.
+  const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    alignas(8) char entries[4096];
+    // Removing entries while reading on may skip some: a pass that removed any is followed by
+    // another from the start, until one finds nothing left to remove.
+    for (bool removed = true; removed;) {
+      removed = false;
+      ::lseek(folder, 0, SEEK_SET);
+      long size;
+      while ((size = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+        for (long at = 0; at < size;) {
+          // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+          unsigned short length;
+          std::memcpy(&length, entries + at + 16, sizeof length);
+          const char* name = entries + at + 19;
+          if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+              ::unlinkat(folder, name, 0) == 0)
+            removed = true;
+          at += length;
+        }
+      }
+    }
+    ::close(folder);
+  }
+#endif
+  ::rmdir(path);
 }
 
 }  // namespace vizod::raw_file

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 namespace vizod::raw_file {
 
@@ -50,11 +51,12 @@ bool Replace(const std::string& from, const std::string& to) {
   return false;
 }
 
-bool TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
+TargetKind TargetIsWritable(const std::string& path, std::optional<unsigned>& keptMode) {
   keptMode.reset();
   struct _stat64 info;
-  if (::_stat64(path.c_str(), &info) != 0) return errno == ENOENT;
-  return (info.st_mode & _S_IFMT) == _S_IFREG;
+  if (::_stat64(path.c_str(), &info) != 0)
+    return errno == ENOENT ? TargetKind::kNew : TargetKind::kOther;
+  return (info.st_mode & _S_IFMT) == _S_IFREG ? TargetKind::kRegular : TargetKind::kOther;
 }
 
 // Windows keeps no permission bits of ours to carry over.
@@ -73,6 +75,34 @@ std::FILE* StreamOf(int fd) {
 
 void RemoveInSignalHandler(const char* path) {
   ::_unlink(path);
+}
+
+// The user's temporary folder lies in the user's profile, which only the user (and the
+// administrators) may enter; a folder made in it inherits that.
+std::string MakePrivateFolder() {
+  char parent[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathA(sizeof parent, parent);
+  if (length == 0 || length > MAX_PATH) {
+    errno = ENOENT;
+    return {};
+  }
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = std::string(parent, length) + "vizod-u-" + std::to_string(_getpid()) +
+                             "-" + std::to_string(::GetTickCount()) + "-" +
+                             std::to_string(counter++);
+    if (::CreateDirectoryA(path.c_str(), nullptr)) return path;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  errno = EACCES;
+  return {};
+}
+
+// A console's Ctrl+C handler runs on a thread of its own on Windows, where the usual calls are
+// safe.
+void RemoveFolderInSignalHandler(const char* path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
 }
 
 }  // namespace vizod::raw_file

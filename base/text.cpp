@@ -118,13 +118,15 @@ std::string Utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
-std::string ShowControlBytes(std::string_view utf8) {
+std::string ShowControlBytes(std::string_view utf8, LineBreaks lineBreaks) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  const bool keepBreaks = lineBreaks == LineBreaks::kKept;
   std::string shown;
   shown.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
-    const bool c0 = (byte < 0x20 && byte != '\n' && byte != '\r' && byte != '\t') || byte == 0x7F;
+    const bool kept = keepBreaks && (byte == '\n' || byte == '\r' || byte == '\t');
+    const bool c0 = (byte < 0x20 && !kept) || byte == 0x7F;
     const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
                     static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
                     static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;

@@ -31,10 +31,13 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 std::string Windows1252ToUtf8(std::string_view text);
 
 // A UTF-8 text with its control characters made visible for a terminal or a dialog: C0
-// controls but line breaks and tabs, DEL and the C1 controls become "\x1B" or "\u009B". Texts
-// from files and printers reach messages this way, so that no escape sequence takes over the
-// terminal and no zero byte cuts a message short.
-std::string ShowControlBytes(std::string_view utf8);
+// controls, DEL and the C1 controls become "\x1B" or "\u009B". Texts from files and printers
+// reach messages this way, so that no escape sequence takes over the terminal and no zero byte
+// cuts a message short. A whole message keeps its line breaks and tabs (kKept); a value set into
+// a message (a printer's model, a command-line argument) shows them too (kShown), so that it
+// cannot forge a line of the message.
+enum class LineBreaks { kKept, kShown };
+std::string ShowControlBytes(std::string_view utf8, LineBreaks lineBreaks = LineBreaks::kKept);
 std::string Utf8ToWindows1252(std::string_view text);
 
 // A path as the system names files, to and from the Windows-1252 of the settings files. Windows

@@ -26,6 +26,7 @@ constexpr std::uint64_t kEarlySyncStep = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 100;
 
 constexpr const char* kNotRegular = "não é um arquivo comum";
+constexpr const char* kLink = "é um link simbólico";
 
 // The temporary file a signal handler removes. A handler may only look at plain memory, so the
 // path lives in a fixed buffer, announced by the flag once it is whole.
@@ -45,8 +46,13 @@ void ForgetTemporaryFile(const std::string& path) {
   if (signalTempPathSet && path == signalTempPath) signalTempPathSet = 0;
 }
 
+// Likewise the private temporary folder in use.
+char signalFolderPath[kTempPathCapacity];
+volatile std::sig_atomic_t signalFolderPathSet = 0;
+
 extern "C" void RemoveTemporaryFileAndEnd(int signalNumber) {
   if (signalTempPathSet) raw_file::RemoveInSignalHandler(signalTempPath);
+  if (signalFolderPathSet) raw_file::RemoveFolderInSignalHandler(signalFolderPath);
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -91,9 +97,11 @@ std::string SystemErrorText(int errorNumber) {
 
 WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
   std::optional<unsigned> keptMode;
-  if (!raw_file::TargetIsWritable(targetPath_, keptMode)) {
-    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + kNotRegular + ")",
-                    kNotRegular);
+  const raw_file::TargetKind target = raw_file::TargetIsWritable(targetPath_, keptMode);
+  if (target == raw_file::TargetKind::kLink || target == raw_file::TargetKind::kOther) {
+    const char* reason = target == raw_file::TargetKind::kLink ? kLink : kNotRegular;
+    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + reason + ")",
+                    reason);
   }
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
@@ -199,9 +207,34 @@ void WholeFileWriter::Discard() noexcept {
   tempPath_.clear();
 }
 
+PrivateTemporaryFolder::PrivateTemporaryFolder() : path_(raw_file::MakePrivateFolder()) {
+  if (path_.empty()) {
+    const std::string reason = SystemReason();
+    throw FileError("Não foi possível criar uma pasta temporária (" + reason + ")", reason);
+  }
+  // A path too long for the handler's buffer is still removed here, at the end.
+  signalFolderPathSet = 0;
+  if (path_.size() < kTempPathCapacity) {
+    path_.copy(signalFolderPath, path_.size());
+    signalFolderPath[path_.size()] = '\0';
+    signalFolderPathSet = 1;
+  }
+}
+
+PrivateTemporaryFolder::~PrivateTemporaryFolder() {
+  if (signalFolderPathSet && path_ == signalFolderPath) signalFolderPathSet = 0;
+  // Nothing the user needs is in it: a folder the system will not remove is left to the system's
+  // own cleaning of its temporary folder rather than failing the task that ends here.
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
 void RemoveTemporaryFileOnInterrupt() {
   std::signal(SIGINT, RemoveTemporaryFileAndEnd);
   std::signal(SIGTERM, RemoveTemporaryFileAndEnd);
+#if defined(SIGHUP)
+  std::signal(SIGHUP, RemoveTemporaryFileAndEnd);
+#endif
 }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {

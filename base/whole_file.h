@@ -49,8 +49,26 @@ class WholeFileWriter {
   std::uint64_t earlySyncedSize_ = 0;
 };
 
-// From now on SIGINT and SIGTERM remove the temporary file of the writer in progress, if any,
-// before the process ends as those signals end it.
+// A folder of the process's own for the intermediate files of a task, in the user's temporary
+// folder: made new, only the user may enter it (mode 0700; on Windows the user's profile keeps
+// others out), and it is removed with all it holds when the object ends, or when a signal that
+// RemoveTemporaryFileOnInterrupt handles ends the process. Throws FileError when it cannot be
+// made.
+class PrivateTemporaryFolder {
+ public:
+  PrivateTemporaryFolder();
+  ~PrivateTemporaryFolder();
+  PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+  PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary file of the writer in progress and
+// the private temporary folder in use, if any, before the process ends as those signals end it.
 void RemoveTemporaryFileOnInterrupt();
 
 // Writes `bytes` as the whole file at `path` through a WholeFileWriter. Throws FileError.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "cli/commands.h"
 #include "cli/print_message.h"
 #include "convert/cotepe_to_rps.h"
@@ -24,9 +25,8 @@ struct ConvertArguments {
 };
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr,
-               "%s\nusage: vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n",
-               problem.c_str());
+  PrintMessage(stderr, "vizod-cli convert: " + ShowControlBytes(problem, LineBreaks::kShown));
+  std::fputs("uso: vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n", stderr);
   return kUsageError;
 }
 
@@ -53,18 +53,18 @@ std::string ParseArguments(const std::vector<std::string>& args, ConvertArgument
     if (arg == "--no-discount") {
       parsed.discountEnabled = false;
     } else if (arg == "--im") {
-      if (i + 1 == args.size()) return "--im needs a value";
+      if (i + 1 == args.size()) return "--im precisa de um valor";
       parsed.im = args[++i];
       haveIm = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option: " + arg;
+      return "opção desconhecida: " + arg;
     } else {
       parsed.paths.push_back(arg);
     }
   }
-  if (!haveIm) return "--im is required";
+  if (!haveIm) return "informe --im";
   if (const std::string imProblem = ImProblemText(parsed.im); !imProblem.empty()) return imProblem;
-  if (parsed.paths.size() != 2) return "expected COTEPE_FILE and RPS_FILE";
+  if (parsed.paths.size() != 2) return "informe ARQUIVO_COTEPE e ARQUIVO_RPS";
   return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "base/parse.h"
+#include "base/text.h"
 #include "cli/commands.h"
 #include "cli/print_message.h"
 #include "device/device_info.h"
@@ -49,7 +50,7 @@ std::optional<GenerateOptions> ParseGenerateArgs(const std::vector<std::string>&
   GenerateOptions options;
   std::optional<std::string> mf, mfd, from, to, out;
   auto fail = [](const std::string& why) {
-    std::fprintf(stderr, "vizod-cli generate: %s\n", why.c_str());
+    PrintMessage(stderr, "vizod-cli generate: " + ShowControlBytes(why, LineBreaks::kShown));
     return std::nullopt;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

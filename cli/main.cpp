@@ -11,11 +11,11 @@ namespace {
 
 void PrintUsage() {
   std::fputs(
-      "usage:\n"
-      "  vizod-cli convert [--no-discount] --im IM COTEPE_FILE RPS_FILE\n"
-      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from YYYY-MM-DD --to YYYY-MM-DD\n"
-      "                     --out DIR [--no-discount]\n"
-      "  vizod-cli check RPS_FILE\n",
+      "uso:\n"
+      "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
+      "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
+      "                     --out PASTA [--no-discount]\n"
+      "  vizod-cli check ARQUIVO_RPS\n",
       stderr);
 }
 

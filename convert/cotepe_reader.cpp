@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/whole_file.h"
@@ -28,14 +29,44 @@ CotepeReader::CotepeReader(const std::string& path) : path_(path), buffer_(kBuff
   }
 }
 
+CotepeReader CotepeReader::FromBytes(std::string_view bytes) {
+  CotepeReader reader;
+  reader.path_ = "(memória)";
+  // A pointer to read from even for no bytes, so that the reader never takes it for a file.
+  reader.memory_ = bytes.empty() ? "" : bytes.data();
+  reader.memorySize_ = bytes.size();
+  return reader;
+}
+
+CotepeReader::CotepeReader(CotepeReader&& other) noexcept
+    : path_(std::move(other.path_)),
+      file_(std::exchange(other.file_, nullptr)),
+      buffer_(std::move(other.buffer_)),
+      memory_(other.memory_),
+      memorySize_(other.memorySize_),
+      memoryGiven_(other.memoryGiven_),
+      position_(other.position_),
+      length_(other.length_),
+      firstCtrlZ_(other.firstCtrlZ_),
+      atEnd_(other.atEnd_),
+      carried_(std::move(other.carried_)),
+      lineNumber_(other.lineNumber_) {}
+
 CotepeReader::~CotepeReader() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
 bool CotepeReader::FillBuffer() {
   position_ = 0;
-  length_ = std::fread(Buffer(), 1, kBufferSize, file_);
-  if (length_ == 0 && std::ferror(file_)) throw FileError(ReadFailure(path_));
+  if (memory_ != nullptr) {
+    length_ = memoryGiven_ ? 0 : memorySize_;
+    memoryGiven_ = true;
+  } else {
+    length_ = std::fread(buffer_.data(), 1, kBufferSize, file_);
+  }
+  if (length_ == 0 && file_ != nullptr && std::ferror(file_)) {
+    throw FileError(ReadFailure(path_));
+  }
   const void* ctrlZ = std::memchr(Buffer(), kCtrlZ, length_);
   firstCtrlZ_ =
       ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - Buffer()) : length_;

@@ -19,6 +19,9 @@ class CotepeReader {
 
   // Throws FileError when the file cannot be opened.
   explicit CotepeReader(const std::string& path);
+  // Reads bytes already in memory, which must outlive the reader: no file, no buffer of its own.
+  static CotepeReader FromBytes(std::string_view bytes);
+  CotepeReader(CotepeReader&& other) noexcept;
   ~CotepeReader();
   CotepeReader(const CotepeReader&) = delete;
   CotepeReader& operator=(const CotepeReader&) = delete;
@@ -31,14 +34,18 @@ class CotepeReader {
   std::int64_t LineNumber() const { return lineNumber_; }
 
  private:
+  CotepeReader() = default;
   bool FillBuffer();
-  char* Buffer() const { return static_cast<char*>(buffer_.data()); }
+  const char* Buffer() const { return memory_ ? memory_ : static_cast<char*>(buffer_.data()); }
   // A line that crosses the buffer's end or holds a Ctrl-Z, gathered into carried_.
   bool NextLineAcrossBuffers(std::string_view& line);
 
   std::string path_;
   std::FILE* file_ = nullptr;
   PageBlock buffer_;
+  const char* memory_ = nullptr;  // the bytes read from memory, given once by FillBuffer
+  std::size_t memorySize_ = 0;
+  bool memoryGiven_ = false;
   std::size_t position_ = 0;
   std::size_t length_ = 0;
   std::size_t firstCtrlZ_ = 0;  // in the buffer; length_ when it holds none

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/cotepe_reader.h"
@@ -45,8 +46,7 @@ constexpr long double kMaxAmount = 999'999'999'999'999.0L;
 constexpr std::int64_t kMaxLineCount = 9'999'999;
 
 constexpr std::string_view kLineEnd = "\r\n";
-// A header line and a trailer line, with their CR LF.
-constexpr std::uint64_t kHeaderBytes = 30;
+// A trailer line, with its CR LF.
 constexpr std::uint64_t kTrailerBytes = 40;
 constexpr std::size_t kMaxPrinters = 255;
 
@@ -54,12 +54,6 @@ constexpr std::string_view kZeroAmount = "000000000000000";
 constexpr std::string_view kNoBuyer = "300000000000000";
 // Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
 constexpr std::string_view kDescriptionForBlank = "Servi\xE7o ";
-
-bool IsServiceItem(std::string_view totaliser) {
-  if (totaliser.size() >= 3 && totaliser[2] == 'S') return true;
-  const std::string_view kind = totaliser.substr(0, 2);
-  return kind == "IS" || kind == "FS" || kind == "NS";
-}
 
 // One RPS line being made, in a buffer that the longest line fits: no allocation per line.
 class LineBuffer {
@@ -170,10 +164,53 @@ struct BatchPart {
   RpsChecker checker;
 };
 
-// A completed file, written to its temporary file and committed with the others at the end.
-struct FinishedPart {
-  std::unique_ptr<WholeFileWriter> writer;
-  RpsFileWritten written;
+// Where the complete files of a batch go: all of them, or none when the conversion fails.
+class BatchOutput {
+ public:
+  virtual ~BatchOutput() = default;
+  virtual void Add(const std::string& path, std::string_view bytes) = 0;
+  virtual void CommitAll() = 0;
+};
+
+// Each file to its temporary file at once, renamed over its target with the others at the end.
+class FilesOutput final : public BatchOutput {
+ public:
+  explicit FilesOutput(std::string cotepePath) : cotepePath_(std::move(cotepePath)) {}
+
+  void Add(const std::string& path, std::string_view bytes) override {
+    RefuseToReplaceTheInput(path);
+    writers_.push_back(std::make_unique<WholeFileWriter>(path));
+    writers_.back()->Write(bytes);
+  }
+
+  void CommitAll() override {
+    for (const auto& writer : writers_) writer->Commit();
+  }
+
+ private:
+  // Renaming the finished batch over its own input would destroy the COTEPE file.
+  void RefuseToReplaceTheInput(const std::string& rpsPath) const {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(cotepePath_, rpsPath, ignored)) {
+      throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
+    }
+  }
+
+  std::string cotepePath_;
+  std::vector<std::unique_ptr<WholeFileWriter>> writers_;
+};
+
+// The files' bytes kept, or only looked at, for a caller that writes nothing to disk.
+class MemoryOutput final : public BatchOutput {
+ public:
+  explicit MemoryOutput(std::vector<std::string>* files) : files_(files) {}
+  void Add(const std::string& /*path*/, std::string_view bytes) override {
+    if (files_ != nullptr) files_->emplace_back(bytes);
+  }
+  void CommitAll() override {}
+
+ private:
+  std::vector<std::string>* files_;
 };
 
 // One printer of the file, named by an E01 record.
@@ -191,8 +228,12 @@ std::string CouponName(const Coupon& coupon) {
 // the next one begins with the header.
 class RpsBatch {
  public:
-  RpsBatch(std::string_view im, const ConversionOptions& options, std::string rpsPath)
-      : imField_(CheckedImField(im)), options_(options), rpsPath_(std::move(rpsPath)) {}
+  RpsBatch(std::string_view im, const ConversionOptions& options, std::string rpsPath,
+           BatchOutput& output)
+      : imField_(CheckedImField(im)),
+        options_(options),
+        rpsPath_(std::move(rpsPath)),
+        output_(output) {}
 
   void Take(std::string_view line, std::int64_t lineNumber) {
     const std::string_view type = RecordType(line);
@@ -206,20 +247,15 @@ class RpsBatch {
   }
 
   // Ends the last file and commits every file; gives what the batch holds.
-  ConversionOutcome Finish(const std::string& cotepePath) {
+  ConversionOutcome Finish() {
     FlushCoupon();
     FinishPart(true);
-    for (FinishedPart& finished : finished_) {
-      outcome_.detailLines += finished.written.detailLines;
-      outcome_.servicesTotal += finished.written.servicesTotal;
-      AddReport(outcome_.check, finished.written.check);
+    for (const RpsFileWritten& file : outcome_.files) {
+      outcome_.detailLines += file.detailLines;
+      outcome_.servicesTotal += file.servicesTotal;
+      AddReport(outcome_.check, file.check);
     }
-    for (FinishedPart& finished : finished_)
-      RefuseToReplaceTheInput(cotepePath, finished.written.path);
-    for (FinishedPart& finished : finished_) {
-      finished.writer->Commit();
-      outcome_.files.push_back(std::move(finished.written));
-    }
+    output_.CommitAll();
     return std::move(outcome_);
   }
 
@@ -318,7 +354,7 @@ class RpsBatch {
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
     const std::string_view totaliser = Field(e15, kTotaliserPos, kTotaliserWidth);
-    if (!IsServiceItem(totaliser)) return;
+    if (!IsServiceTotaliser(totaliser)) return;
 
     const Coupon& coupon = CouponOfItem(e15, lineNumber);
     // The items of a coupon follow one another: a new coupon ends the previous one's lines.
@@ -509,7 +545,7 @@ class RpsBatch {
   void StartPart() {
     part_ = std::make_unique<BatchPart>(options_.today);
     part_->bytes.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(options_.maxFileBytes, 1u << 20)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(options_.maxFileBytes, 64u << 10)));
     if (!headerKnown_) return;  // a file without E01 has no period to state
     line_.Clear();
     line_.Add("1001");
@@ -535,17 +571,16 @@ class RpsBatch {
     line_.Add(kZeroAmount);  // the deductions total: no line carries any
     EmitLine(*part_);
 
-    const bool alone = last && finished_.empty();
-    const int number = static_cast<int>(finished_.size()) + 1;
-    FinishedPart finished;
-    finished.written.path = alone ? rpsPath_ : RpsPartPath(rpsPath_, number);
-    finished.written.detailLines = part_->detailLines;
-    finished.written.servicesTotal = part_->servicesTotal;
-    finished.written.bytes = part_->bytes.size();
-    finished.written.check = part_->checker.Finish();
-    finished.writer = std::make_unique<WholeFileWriter>(finished.written.path);
-    finished.writer->Write(part_->bytes);
-    finished_.push_back(std::move(finished));
+    const bool alone = last && outcome_.files.empty();
+    const int number = static_cast<int>(outcome_.files.size()) + 1;
+    RpsFileWritten written;
+    written.path = alone ? rpsPath_ : RpsPartPath(rpsPath_, number);
+    written.detailLines = part_->detailLines;
+    written.servicesTotal = part_->servicesTotal;
+    written.bytes = part_->bytes.size();
+    written.check = part_->checker.Finish();
+    output_.Add(written.path, part_->bytes);
+    outcome_.files.push_back(std::move(written));
     part_.reset();
   }
 
@@ -567,16 +602,10 @@ class RpsBatch {
     return total;
   }
 
-  static void RefuseToReplaceTheInput(const std::string& cotepePath, const std::string& rpsPath) {
-    std::error_code ignored;
-    if (std::filesystem::equivalent(cotepePath, rpsPath, ignored)) {
-      throw FileError("O arquivo RPS " + rpsPath + " é o próprio arquivo COTEPE");
-    }
-  }
-
   const std::string imField_;
   const ConversionOptions options_;
   const std::string rpsPath_;
+  BatchOutput& output_;
   CouponTable coupons_;
   std::vector<Printer> printers_;
   bool headerKnown_ = false;
@@ -595,7 +624,6 @@ class RpsBatch {
 
   LineBuffer line_;
   std::unique_ptr<BatchPart> part_;
-  std::vector<FinishedPart> finished_;
   ConversionOutcome outcome_;
 };
 
@@ -612,10 +640,9 @@ std::string RpsPartPath(const std::string& rpsPath, int part) {
   return rpsPath.substr(0, dot) + "_parte" + std::to_string(part) + rpsPath.substr(dot);
 }
 
-ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
-                                     const std::string& im, const ConversionOptions& options) {
-  RpsBatch batch(im, options, rpsPath);  // an IM the header cannot hold is refused first
-  CotepeReader reader(cotepePath);
+namespace {
+
+ConversionOutcome ConvertLines(CotepeReader& reader, RpsBatch& batch) {
   std::string_view line;
   while (reader.NextLine(line)) {
     // A field that is no number is named by the line it stands on.
@@ -627,7 +654,26 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
       throw FloatError(std::string(error.what()) + InCotepeLine(reader.LineNumber()));
     }
   }
-  return batch.Finish(cotepePath);
+  return batch.Finish();
+}
+
+}  // namespace
+
+ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
+                                     const std::string& im, const ConversionOptions& options) {
+  FilesOutput output(cotepePath);
+  RpsBatch batch(im, options, rpsPath, output);  // an IM the header cannot hold is refused first
+  CotepeReader reader(cotepePath);
+  return ConvertLines(reader, batch);
+}
+
+ConversionOutcome ConvertCotepeBytes(std::string_view cotepe, const std::string& rpsPath,
+                                     const std::string& im, const ConversionOptions& options,
+                                     std::vector<std::string>* files) {
+  MemoryOutput output(files);
+  RpsBatch batch(im, options, rpsPath, output);
+  CotepeReader reader = CotepeReader::FromBytes(cotepe);
+  return ConvertLines(reader, batch);
 }
 
 ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/rps_check.h"
@@ -62,6 +63,12 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
 ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
                                      const std::string& im, bool discountEnabled,
                                      std::chrono::year_month_day today);
+
+// The same conversion of a COTEPE file's bytes, writing nothing: the files' bytes go to `files`
+// when given, in order. `rpsPath` only names the files in the outcome.
+ConversionOutcome ConvertCotepeBytes(std::string_view cotepe, const std::string& rpsPath,
+                                     const std::string& im, const ConversionOptions& options,
+                                     std::vector<std::string>* files = nullptr);
 
 // The path of part `part` (from 1) of a batch split across files.
 std::string RpsPartPath(const std::string& rpsPath, int part);

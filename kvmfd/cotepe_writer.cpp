@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "base/errors.h"
@@ -21,6 +22,35 @@ constexpr const char* kLayoutVersion = "AC1704 01.00.00";
 // The official length of each record type this library writes.
 constexpr std::size_t kE01Length = 166, kE02Length = 272, kE12Length = 101, kE13Length = 72,
                       kE14Length = 191, kE15Length = 267, kE16Length = 90, kE21Length = 106;
+
+// Where the records go: a block of text handed on whenever it reaches kBlockSize, so that a large
+// file never sits whole in memory.
+class RecordSink {
+ public:
+  explicit RecordSink(std::function<void(std::string_view)> deliver)
+      : deliver_(std::move(deliver)) {
+    text_.reserve(kBlockSize + kE15Length + 2);
+  }
+
+  void Append(std::string_view record) {
+    text_ += record;
+    text_ += "\r\n";
+    if (text_.size() >= kBlockSize) Deliver();
+  }
+  void Finish() { Deliver(); }
+
+ private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  void Deliver() {
+    if (text_.empty()) return;
+    deliver_(text_);
+    text_.clear();
+  }
+
+  std::function<void(std::string_view)> deliver_;
+  std::string text_;
+};
 
 // One fixed-width record, built field by field and checked against its official length.
 class RecordLine {
@@ -51,11 +81,10 @@ class RecordLine {
     return *this;
   }
 
-  void AppendTo(std::string& out, std::size_t officialLength) {
+  void AppendTo(RecordSink& out, std::size_t officialLength) {
     if (text_.size() != officialLength)
       throw std::logic_error("record " + text_.substr(0, 3) + " has the wrong length");
-    out += text_;
-    out += "\r\n";
+    out.Append(text_);
   }
 
  private:
@@ -83,7 +112,7 @@ void ForEachInPeriod(const MfdDump& mfd, const Period& period, Visit visit) {
   }
 }
 
-void WriteE01(std::string& out, const MfDump& mf, const MfdDump& mfd, const Period& period) {
+void WriteE01(RecordSink& out, const MfDump& mf, const MfdDump& mfd, const Period& period) {
   uint32_t firstCrz = 0, lastCrz = 0;
   ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction& z) {
     if (firstCrz == 0 || z.crz < firstCrz) firstCrz = z.crz;
@@ -112,7 +141,7 @@ void WriteE01(std::string& out, const MfDump& mf, const MfdDump& mfd, const Peri
       .AppendTo(out, kE01Length);
 }
 
-void WriteE02(std::string& out, const MfDump& mf) {
+void WriteE02(RecordSink& out, const MfDump& mf) {
   const User* user = mf.FindUser(mf.currentUser);
   if (user == nullptr) return;
   const auto& id = mf.id;
@@ -132,7 +161,7 @@ void WriteE02(std::string& out, const MfDump& mf) {
       .AppendTo(out, kE02Length);
 }
 
-void WriteE12(std::string& out, const Identification& id, const ZReduction& z) {
+void WriteE12(RecordSink& out, const Identification& id, const ZReduction& z) {
   Prefixed("E12", id, z.user)
       .N(z.crz, 6)
       .N(z.coo, 6)
@@ -145,12 +174,12 @@ void WriteE12(std::string& out, const Identification& id, const ZReduction& z) {
       .AppendTo(out, kE12Length);
 }
 
-void WriteE13(std::string& out, const Identification& id, const ZReduction& z) {
+void WriteE13(RecordSink& out, const Identification& id, const ZReduction& z) {
   for (const auto& t : z.totalisers)
     Prefixed("E13", id, z.user).N(z.crz, 6).X(t.code, 7).N(t.amount, 13).AppendTo(out, kE13Length);
 }
 
-void WriteE14(std::string& out, const Identification& id, const Coupon& c) {
+void WriteE14(RecordSink& out, const Identification& id, const Coupon& c) {
   Prefixed("E14", id, c.user)
       .N(c.ccf, 6)
       .N(c.coo, 6)
@@ -169,7 +198,7 @@ void WriteE14(std::string& out, const Identification& id, const Coupon& c) {
       .AppendTo(out, kE14Length);
 }
 
-void WriteE15(std::string& out, const Identification& id, const Coupon& c) {
+void WriteE15(RecordSink& out, const Identification& id, const Coupon& c) {
   for (const auto& i : c.items) {
     Prefixed("E15", id, c.user)
         .N(c.coo, 6)
@@ -195,7 +224,7 @@ void WriteE15(std::string& out, const Identification& id, const Coupon& c) {
   }
 }
 
-void WriteE16(std::string& out, const Identification& id, uint16_t user, uint32_t coo, uint32_t gnf,
+void WriteE16(RecordSink& out, const Identification& id, uint16_t user, uint32_t coo, uint32_t gnf,
               uint32_t grg, uint32_t cdc, uint32_t crz, std::string_view symbol, uint32_t date,
               uint32_t time) {
   Prefixed("E16", id, user)
@@ -210,7 +239,7 @@ void WriteE16(std::string& out, const Identification& id, uint16_t user, uint32_
       .AppendTo(out, kE16Length);
 }
 
-void WriteE21(std::string& out, const Identification& id, const Coupon& c) {
+void WriteE21(RecordSink& out, const Identification& id, const Coupon& c) {
   for (const auto& p : c.payments) {
     Prefixed("E21", id, c.user)
         .N(c.coo, 6)
@@ -229,18 +258,6 @@ uint32_t AsNumber(const std::chrono::year_month_day& d) {
          static_cast<unsigned>(d.month()) * 100 + static_cast<unsigned>(d.day());
 }
 
-// The output is written whole or not at all, and never over a folder.
-void WriteOutputFile(const std::string& path, const std::string& text) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    throw DeviceFailure(DeviceResult::kCannotOpenOutput, path + " is a folder");
-  try {
-    vizod::WriteWholeFile(path, text);
-  } catch (const vizod::FileError& error) {
-    throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what(), error.reason());
-  }
-}
-
 // The dump at `path`, which must hold the memory `kind` names.
 Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const PublicKey> trusted) {
   Dump dump = ReadDumpFile(path, trusted);
@@ -248,19 +265,9 @@ Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const PublicKey
   return dump;
 }
 
-}  // namespace
-
-bool HasMovement(const MfdDump& mfd, const Period& period) {
-  bool any = false;
-  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon&) { any = true; });
-  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction&) { any = true; });
-  ForEachInPeriod<OtherDocument>(mfd, period, [&](const OtherDocument&) { any = true; });
-  return any;
-}
-
-std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& period) {
+void WriteCotepeRecords(const MfDump& mf, const MfdDump& mfd, const Period& period,
+                        RecordSink& out) {
   const auto& id = mf.id;
-  std::string out;
   WriteE01(out, mf, mfd, period);
   WriteE02(out, mf);
   ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction& z) { WriteE12(out, id, z); });
@@ -276,7 +283,40 @@ std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& 
                d->time);
   }
   ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon& c) { WriteE21(out, id, c); });
-  return out;
+  out.Finish();
+}
+
+// The output is written whole or not at all, as it is made, and never over a folder.
+void WriteOutputFile(const std::string& path, const MfDump& mf, const MfdDump& mfd,
+                     const Period& period) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw DeviceFailure(DeviceResult::kCannotOpenOutput, path + " is a folder");
+  try {
+    vizod::WholeFileWriter file(path);
+    RecordSink sink([&](std::string_view block) { file.Write(block); });
+    WriteCotepeRecords(mf, mfd, period, sink);
+    file.Commit();
+  } catch (const vizod::FileError& error) {
+    throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what(), error.reason());
+  }
+}
+
+}  // namespace
+
+bool HasMovement(const MfdDump& mfd, const Period& period) {
+  bool any = false;
+  ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon&) { any = true; });
+  ForEachInPeriod<ZReduction>(mfd, period, [&](const ZReduction&) { any = true; });
+  ForEachInPeriod<OtherDocument>(mfd, period, [&](const OtherDocument&) { any = true; });
+  return any;
+}
+
+std::string BuildCotepeText(const MfDump& mf, const MfdDump& mfd, const Period& period) {
+  std::string text;
+  RecordSink sink([&](std::string_view block) { text += block; });
+  WriteCotepeRecords(mf, mfd, period, sink);
+  return text;
 }
 
 void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* outputPath,
@@ -294,7 +334,7 @@ void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* output
   const Dump mfd = ReadDumpOfKind(mfdPath, MemoryKind::kMfd, trusted);
   if (mf.mf->id.serial != mfd.mfd->serial) throw DeviceFailure(DeviceResult::kDifferentPrinters);
   if (!HasMovement(*mfd.mfd, period)) throw DeviceFailure(DeviceResult::kNoMovement);
-  WriteOutputFile(outputPath, BuildCotepeText(*mf.mf, *mfd.mfd, period));
+  WriteOutputFile(outputPath, *mf.mf, *mfd.mfd, period);
 }
 
 }  // namespace kvmfd

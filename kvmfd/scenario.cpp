@@ -506,12 +506,6 @@ class ScenarioBuilder {
 
 }  // namespace
 
-bool IsServiceTotaliser(const std::string& code) {
-  if (code.size() >= 3 && code[2] == 'S') return true;
-  const std::string head = code.substr(0, 2);
-  return head == "IS" || head == "FS" || head == "NS";
-}
-
 Scenario ParseScenario(const std::string& text) {
   return ScenarioBuilder().Build(text);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/service_totaliser.h"
 #include "kvmfd/dump_format.h"
 
 namespace kvmfd {
@@ -18,7 +19,6 @@ struct Scenario {
 // Throws vizod::UserError naming the line of the first mistake.
 Scenario ParseScenario(const std::string& text);
 
-// Whether a partial totaliser code belongs to a service (ISSQN) rather than to goods (ICMS).
-bool IsServiceTotaliser(const std::string& code);
+using vizod::IsServiceTotaliser;
 
 }  // namespace kvmfd

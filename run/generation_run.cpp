@@ -15,6 +15,7 @@
 
 #include "base/folders.h"
 #include "base/text.h"
+#include "base/whole_file.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
 #include "device/device_result.h"
@@ -155,29 +156,6 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
                     outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
-// What is at a path before the library writes there, to tell afterwards whether it did.
-struct FileSnapshot {
-  bool exists = false;
-  std::filesystem::file_time_type written{};
-  std::uintmax_t size = 0;
-};
-
-FileSnapshot SnapshotOf(const std::string& path) {
-  FileSnapshot snapshot;
-  std::error_code error;
-  snapshot.exists = std::filesystem::exists(path, error);
-  if (!snapshot.exists) return snapshot;
-  snapshot.written = std::filesystem::last_write_time(path, error);
-  snapshot.size = std::filesystem::file_size(path, error);
-  return snapshot;
-}
-
-bool ChangedSince(const std::string& path, const FileSnapshot& before) {
-  const FileSnapshot now = SnapshotOf(path);
-  if (!now.exists) return false;
-  return !before.exists || now.written != before.written || now.size != before.size;
-}
-
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
@@ -266,26 +244,24 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     ui.ShowError(OutputFolderMissingMessage(folder));
     return stopped;
   }
-  const std::string cotepePath = PathInFolder(folder, "TDM" + serial + ".TXT");
+  // The COTEPE file is the run's own intermediate file: it never goes among the user's files,
+  // and it goes when the run ends, whatever the end.
+  const PrivateTemporaryFolder cotepeFolder;
+  const std::string cotepePath = PathInFolder(cotepeFolder.path(), "TDM" + serial + ".TXT");
   const std::string rpsPath =
       PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
                                CompactDate(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
-  const FileSnapshot cotepeBefore = SnapshotOf(cotepePath);
   ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = library.ArquivoEletronicoCOTEPE(
       mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
       FormatShortDate(inputs.end).c_str(), kCotepeOptions);
-  // A file the user already had at that name stays unless this call wrote over it.
-  const bool cotepeWritten =
-      result == Code(DeviceResult::kOk) || ChangedSince(cotepePath, cotepeBefore);
   RunOutcome outcome;
   outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
-    // A conversion error leaves the COTEPE file in place for the user to look at.
     outcome.conversion =
         ConvertCotepeToRps(cotepePath, rpsPath, im.digits, inputs.discountEnabled, inputs.today);
     outcome.end = RunOutcome::End::kWritten;
@@ -297,7 +273,6 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     const std::optional<std::string> reason = library.LastFailureReason();
     ui.ShowError(CotepeFailureMessage(result, reason, folder));
   }
-  if (cotepeWritten) std::remove(cotepePath.c_str());
   return outcome;
 }
 

@@ -151,13 +151,18 @@ std::string WithSystemReason(std::string message, const std::optional<std::strin
 
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
                                   const std::optional<std::string>& portName) {
+  // What the printer says of itself may hold anything, line breaks among it: each value stays on
+  // its own line.
+  const auto shown = [](std::string_view text) {
+    return ShowControlBytes(Windows1252ToUtf8(text), LineBreaks::kShown);
+  };
   return "ECF detectado!\r\n\n"
          "   Modelo: " +
-         Windows1252ToUtf8(identification.Model()) +
-         "\r\n   FAB: " + Windows1252ToUtf8(identification.SerialNumber()) +
-         "\r\n   MFD: " + Windows1252ToUtf8(identification.MfdSerial()) +
-         "\r\n   Versão: " + Windows1252ToUtf8(identification.Firmware()) +
-         "\r\n\n   Porta: " + (portName ? *portName : "COM" + std::to_string(port)) +
+         shown(identification.Model()) + "\r\n   FAB: " + shown(identification.SerialNumber()) +
+         "\r\n   MFD: " + shown(identification.MfdSerial()) +
+         "\r\n   Versão: " + shown(identification.Firmware()) + "\r\n\n   Porta: " +
+         (portName ? ShowControlBytes(*portName, LineBreaks::kShown)
+                   : "COM" + std::to_string(port)) +
          "\r\n   Velocidade: " + std::to_string(speed) + "\r\n\n";
 }
 

@@ -6,12 +6,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   libgcrypt20-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils
   # scripts/screenshots.sh and the native window under Wine: a window manager, the keyboard,
   # the pictures, Wine's fonts
   openbox xdotool imagemagick fonts-wine
   locales
+  # bench/generate_memory.sh
+  time
   # Windows: cross builds, their tests under Wine, the packages
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 libgcrypt-mingw-w64-dev wine64 zip
 )

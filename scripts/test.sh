@@ -1,29 +1,75 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the plain build, the Windows builds with
-# their tests under Wine, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the fuzz targets for a bounded time.
+# Installs what is missing, builds, and runs the tests, in stages:
+#   plain    the format check, the plain build and its tests
+#   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh)
+#   asan     the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   fuzz     the fuzz targets for a bounded time
+# scripts/test.sh runs them all; scripts/test.sh STAGE... only those named, in the order above.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+all=(plain windows asan fuzz)
+usage() {
+  echo "usage: scripts/test.sh [plain|windows|asan|fuzz]..." >&2
+  exit 2
+}
+declare -A chosen=()
+for stage in "$@"; do
+  case $stage in
+    plain | windows | asan | fuzz) chosen[$stage]=1 ;;
+    *) usage ;;
+  esac
+done
+if [ $# -eq 0 ]; then
+  for stage in "${all[@]}"; do chosen[$stage]=1; done
+fi
+
 scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
-echo "== plain build"
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The project's own C++ files: those git knows, or, outside a checkout, those outside the build
+# folders.
+cpp_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi
+}
 
-echo "== Windows (MinGW-w64 cross builds, tests under Wine)"
-scripts/test-windows.sh build
+stage_plain() {
+  echo "== format check (clang-format)"
+  cpp_files | xargs -0 clang-format --dry-run -Werror
+  echo "== plain build"
+  scripts/build.sh build
+  ctest --test-dir build --output-on-failure -j "$jobs"
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-scripts/build.sh build-asan -DVIZOD_SANITIZE=ON -DVIZOD_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+stage_windows() {
+  echo "== Windows (MinGW-w64 cross builds, tests under Wine)"
+  # The Windows stage compares with, and drives the printer emulator of, the plain build.
+  [ -n "${chosen[plain]:-}" ] || scripts/build.sh build
+  scripts/test-windows.sh build
+}
 
-echo "== fuzz targets"
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVIZOD_FUZZ=ON
-ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --no-tests=ignore
+stage_asan() {
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+  scripts/build.sh build-asan -DVIZOD_SANITIZE=ON -DVIZOD_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+stage_fuzz() {
+  echo "== fuzz targets"
+  CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVIZOD_FUZZ=ON
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --no-tests=ignore
+}
+
+for stage in "${all[@]}"; do
+  if [ -n "${chosen[$stage]:-}" ]; then "stage_$stage"; fi
+done
 echo "All tests passed."

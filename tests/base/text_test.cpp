@@ -67,6 +67,9 @@ TEST(TextTest, ControlCharactersInMessagesAreShownAsEscapes) {
     EXPECT_EQ(ShowControlBytes(text), shown);
     EXPECT_EQ(std::string(UserError(text).what()), shown);
   }
+  // A value set into a message shows its line breaks and tabs too.
+  EXPECT_EQ(ShowControlBytes("KV\r\n   FAB: 1\tx\x1B[31m", LineBreaks::kShown),
+            "KV\\x0D\\x0A   FAB: 1\\x09x\\x1B[31m");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
@@ -75,43 +77,89 @@ TEST(WholeFileTest, ReadsTellWhyTheyFailed) {
 }
 
 #if !defined(_WIN32)
-// Only a regular file or a new name is written: a device, a FIFO or a folder is refused before
-// anything is created, and stays what it was.
+// Only a regular file or a new name is written: a device, a FIFO, a folder or a symbolic link
+// (to a device or to a file) is refused before anything is created, and stays what it was.
 TEST(WholeFileTest, WritesOnlyToRegularFilesOrNewNames) {
   test::TempFolder folder;
   const std::string fifo = folder.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  test::WriteFile(folder.Path("target"), "old");
   std::filesystem::create_symlink("/dev/null", folder.Path("link-to-device"));
-  for (const std::string& path :
-       {fifo, folder.Path("link-to-device"), folder.path().string(), std::string("/dev/null")}) {
+  std::filesystem::create_symlink(folder.Path("target"), folder.Path("link-to-file"));
+  std::filesystem::create_symlink(folder.Path("absent"), folder.Path("dangling-link"));
+  const struct {
+    std::string path;
+    const char* reason;
+  } refused[] = {
+      {fifo, "não é um arquivo comum"},
+      {folder.path().string(), "não é um arquivo comum"},
+      {"/dev/null", "não é um arquivo comum"},
+      {folder.Path("link-to-device"), "é um link simbólico"},
+      {folder.Path("link-to-file"), "é um link simbólico"},
+      {folder.Path("dangling-link"), "é um link simbólico"},
+  };
+  for (const auto& [path, reason] : refused) {
     SCOPED_TRACE(path);
     try {
       WriteWholeFile(path, "x");
       ADD_FAILURE() << "written";
     } catch (const FileError& error) {
-      EXPECT_NE(std::string(error.what()).find("não é um arquivo comum"), std::string::npos);
+      EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
     }
   }
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
   EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);
-  EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"fifo", "link-to-device"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link-to-file")));
+  EXPECT_EQ(test::ReadFile(folder.Path("target")), "old");
+  EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"dangling-link", "fifo", "link-to-device",
+                                                          "link-to-file", "target"}));
 }
 
-// A replaced file keeps its narrow mode; a new one gets the umask's.
-TEST(WholeFileTest, ReplacedFileKeepsItsMode) {
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+// A replaced file of the user's own keeps its permission bits, never setuid, setgid or sticky; a
+// new one gets the umask's.
+TEST(WholeFileTest, ReplacedFileKeepsOnlyItsPermissionBits) {
   test::TempFolder folder;
-  const std::string kept = folder.Path("kept");
-  test::WriteFile(kept, "old");
-  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
-  WriteWholeFile(kept, "new");
+  const std::string narrow = folder.Path("narrow"), special = folder.Path("special");
+  test::WriteFile(narrow, "old");
+  test::WriteFile(special, "old");
+  ASSERT_EQ(::chmod(narrow.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(special.c_str(), 07755), 0);
   const mode_t previous = ::umask(022);
+  WriteWholeFile(narrow, "new");
+  WriteWholeFile(special, "new");
   WriteWholeFile(folder.Path("fresh"), "new");
   ::umask(previous);
+  EXPECT_EQ(ModeOf(narrow), 0600u);
+  EXPECT_EQ(ModeOf(special), 0755u);
+  EXPECT_EQ(ModeOf(folder.Path("fresh")), 0644u);
+}
+
+// In a folder that everyone may write to, another user plants a file under the output's name
+// with a mode that lets everyone write it and runs it as its owner: the file written in its place
+// is the user's own, with the umask's mode.
+TEST(WholeFileTest, FilePlantedByAnotherUserIsReplacedWithTheUsersOwnModeAndOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a file owned by another user";
+  test::TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+  const std::string planted = folder.Path("RPS_KV0820190004711.TXT");
+  test::WriteFile(planted, "planted");
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(planted.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chmod(planted.c_str(), 06666), 0);
+  const mode_t previous = ::umask(077);
+  WriteWholeFile(planted, "tax file");
+  ::umask(previous);
   struct stat info;
-  ASSERT_EQ(::stat(kept.c_str(), &info), 0);
+  ASSERT_EQ(::stat(planted.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  ASSERT_EQ(::stat(folder.Path("fresh").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  EXPECT_EQ(test::ReadFile(planted), "tax file");
 }
 
 // A FIFO without a writer would block at open and a device would never end: both are refused
@@ -146,6 +194,69 @@ TEST(WholeFileTest, InterruptRemovesTheTemporaryFile) {
         },
         ::testing::KilledBySignal(signalNumber), "");
     EXPECT_TRUE(folder.FileNames().empty());
+  }
+}
+
+// Sets TMPDIR while it lives.
+class TemporaryFolderSetTo {
+ public:
+  explicit TemporaryFolderSetTo(const std::string& folder) {
+    if (const char* was = std::getenv("TMPDIR")) previous_ = was;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolderSetTo() {
+    if (previous_)
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// The private folder is new, only the user may enter it, and it is gone with all it holds when
+// it ends.
+TEST(WholeFileTest, PrivateTemporaryFolderIsTheUsersAloneAndGoesWhenItEnds) {
+  test::TempFolder parent;
+  const TemporaryFolderSetTo setTo(parent.path().string());
+  std::string path;
+  {
+    const mode_t previous = ::umask(0);
+    const PrivateTemporaryFolder folder;
+    const PrivateTemporaryFolder another;
+    ::umask(previous);
+    path = folder.path();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), parent.path());
+    EXPECT_NE(path, another.path());
+    EXPECT_EQ(ModeOf(path), 0700u);
+    WriteWholeFile(path + "/TDM.TXT", "cotepe");
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(parent.FileNames().empty());
+}
+
+// Interrupted, hung up or ended while a private folder holds files, one of them a whole file in
+// the making, the process leaves nothing of them behind: not the files written by another copy
+// of the writer either, as a device library linked on its own has.
+TEST(WholeFileTest, SignalsRemoveThePrivateTemporaryFolder) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    test::TempFolder parent;
+    const TemporaryFolderSetTo setTo(parent.path().string());
+    EXPECT_EXIT(
+        {
+          RemoveTemporaryFileOnInterrupt();
+          const PrivateTemporaryFolder folder;
+          for (int i = 0; i < 20; ++i)
+            test::WriteFile(folder.path() + "/.TDM" + std::to_string(i) + ".TXT.1-0.tmp", "x");
+          WriteWholeFile(folder.path() + "/TDM.TXT", "cotepe");
+          WholeFileWriter out(folder.path() + "/RPS.TXT");
+          out.Write(std::string(3u << 20, 'x'));
+          std::raise(signalNumber);
+        },
+        ::testing::KilledBySignal(signalNumber), "");
+    EXPECT_TRUE(parent.FileNames().empty());
   }
 }
 #endif

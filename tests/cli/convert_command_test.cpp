@@ -83,9 +83,19 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
     const Outcome outcome = RunCli(args);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_NE(outcome.err.find("usage"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("uso:"), std::string::npos) << outcome.err;
     EXPECT_TRUE(folder.FileNames().empty());
   }
+}
+
+// What the user typed comes back in a usage error with its control characters shown, so that it
+// can neither drive the terminal nor forge a line.
+TEST(ConvertCommandTest, UsageErrorsShowControlCharactersEscaped) {
+  const Outcome outcome = RunCli({"convert", "--\x1B[31mx\n\x07", "--im", "1", "a", "b"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "vizod-cli convert: opção desconhecida: --\\x1B[31mx\\x0A\\x07\n"
+            "uso: vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n");
 }
 
 // The IM goes into the header as digits: anything but 1 to 8 digits and their separators is a
@@ -98,7 +108,7 @@ TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
     test::TempFolder folder;
     const Outcome outcome = RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_NE(outcome.err.find("usage"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("uso:"), std::string::npos) << outcome.err;
     EXPECT_TRUE(folder.FileNames().empty());
   }
   for (const std::string im : {"4.789.123-5", "1/2", " 4567 "}) {

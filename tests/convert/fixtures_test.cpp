@@ -10,6 +10,8 @@
 namespace vizod {
 namespace {
 
+using namespace std::chrono;
+
 const std::string kData = VIZOD_TEST_DATA "/convert";
 
 struct Fixture {
@@ -43,6 +45,13 @@ TEST(FixturesTest, ConvertToTheExpectedRpsFile) {
                        std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{12},
                                                    std::chrono::day{15}});
     EXPECT_EQ(test::ReadFile(rpsPath), test::ReadFile(kData + "/" + f.expected + ".rps"));
+    // The same conversion from memory, as a fuzz target feeds it.
+    ConversionOptions options;
+    options.discountEnabled = f.discountEnabled;
+    options.today = 2026y / 12 / 15;
+    std::vector<std::string> files;
+    ConvertCotepeBytes(input, rpsPath, "4567", options, &files);
+    EXPECT_EQ(files, std::vector<std::string>{test::ReadFile(rpsPath)});
     EXPECT_EQ(test::ReadFile(cotepePath), input);
     EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"RPS_KV0101.TXT", "TDMKV0101.TXT"}));
   }

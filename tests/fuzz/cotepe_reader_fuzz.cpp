@@ -1,43 +1,33 @@
-// The COTEPE reader on any file: the conversion either writes the RPS file (and checks it) or
-// ends with a UserError, which is its documented answer to bad input; anything else is a fault.
-#include <stdlib.h>
-#include <unistd.h>
-
+// The conversion on any COTEPE file, read from memory: it either makes the RPS files (and checks
+// them), none larger than the limit, or ends with a UserError, which is its documented answer to
+// bad input; anything else is a fault.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "convert/cotepe_to_rps.h"
-#include "tests/fuzz/fuzz_workspace.h"
-
-namespace {
-
-const std::string& Folder() {
-  static const vizod::fuzz::Workspace workspace("cotepe-fuzz");
-  return workspace.folder();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::string cotepe = Folder() + "/TDM.TXT";
-  const std::string rps = Folder() + "/RPS.TXT";
-  {
-    std::ofstream out(cotepe, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
-  // One conversion per input (each costs a large buffer); the setting comes from the input.
-  const bool discountEnabled = size % 2 == 0;
+  // The setting comes from the input. Files of a few hundred bytes exercise the split into parts.
+  vizod::ConversionOptions options;
+  options.discountEnabled = size % 2 == 0;
+  options.today = std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{12},
+                                              std::chrono::day{15}};
+  options.maxFileBytes = size % 3 == 0 ? 400 : vizod::kMaxRpsFileBytes;
   try {
-    vizod::ConvertCotepeToRps(
-        cotepe, rps, "12345678", discountEnabled,
-        std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::month{12},
-                                    std::chrono::day{15}});
+    std::vector<std::string> files;
+    const vizod::ConversionOutcome outcome =
+        vizod::ConvertCotepeBytes(std::string_view(reinterpret_cast<const char*>(data), size),
+                                  "RPS.TXT", "12345678", options, &files);
+    if (files.size() != outcome.files.size()) std::abort();
+    for (const std::string& file : files) {
+      if (file.size() > options.maxFileBytes) std::abort();
+    }
   } catch (const vizod::UserError&) {
   }
   return 0;

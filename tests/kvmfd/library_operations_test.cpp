@@ -18,6 +18,7 @@
 #include "device/device_info.h"
 #include "device/library_loader.h"
 #include "device/short_date.h"
+#include "kvmfd/cotepe_writer.h"
 #include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
@@ -138,6 +139,35 @@ TEST_F(LibraryOperationsTest, CotepeExportWritesThePeriodsFile) {
   ASSERT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 2), Date(2026, 11, 2)), 0);
   EXPECT_LT(test::ReadFile(out).size(), text.size());
   EXPECT_EQ(FilesIn(dir_.path()), 3u);
+}
+
+// A file of many megabytes, written block by block as its records are made, is the same text
+// record for record as the one made whole.
+TEST_F(LibraryOperationsTest, LargeCotepeFileIsWrittenWhole) {
+  std::string scenario =
+      "printer | serial=KV0100000000000001 | mfd=MFD01 | brand=KAVRO | model=KV-TH100\n"
+      "user | 1 | cnpj=11222333000181 | im=87654321 | name=Bazar Um\n"
+      "current-user | 1\n";
+  for (int day = 1; day <= 30; ++day) {
+    for (int coupon = 0; coupon < 150; ++coupon) {
+      scenario += "coupon | 2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                  " 10:" + (coupon / 60 < 10 ? "0" : "") + std::to_string(coupon / 60) + ":" +
+                  (coupon % 60 < 10 ? "0" : "") + std::to_string(coupon % 60) + "\n";
+      scenario +=
+          "item | 10 | Conserto | 1 | UN | 20,00 | 01S0500\n"
+          "item | 20 | Caneta | 2 | UN | 1,50 | 01T1800\nend\n";
+    }
+    scenario += "z | 2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                " | 2026-11-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                " 23:00:00\n";
+  }
+  const test::DumpPaths large = test::WriteDumps(dir_, scenario, "LARGE");
+  const std::string out = dir_.Path("TDM.TXT");
+  ASSERT_EQ(Cotepe(large.mf, large.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 0);
+  const std::string written = test::ReadFile(out);
+  EXPECT_GT(written.size(), 3u << 20);
+  const Dump mf = ReadDumpFile(large.mf), mfd = ReadDumpFile(large.mfd);
+  EXPECT_TRUE(written == BuildCotepeText(*mf.mf, *mfd.mfd, {20261101, 20261130}));
 }
 
 TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {

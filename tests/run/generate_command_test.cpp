@@ -50,6 +50,16 @@ TEST(GenerateCommand, UsageErrorsExitWithTwo) {
   }
 }
 
+// A date, a path or an option as typed comes back in a usage error with its control characters
+// shown, so that it can neither drive the terminal nor forge a line.
+TEST(GenerateCommand, UsageErrorsShowControlCharactersEscaped) {
+  CliRun run;
+  run.Generate({"--automatic", "--from", "\x1B[31m\n\x07", "--to", "2026-11-30", "--out", "."});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "vizod-cli generate: data inválida em --from (use AAAA-MM-DD): \\x1B[31m\\x0A\\x07\n");
+}
+
 // A run that ends on a message, not with the RPS file, fails; the message goes to standard error.
 TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
   CliRun run;
@@ -64,12 +74,18 @@ TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
   EXPECT_EQ(run.out, "");
 }
 
+// The RPS file is all the run leaves: its COTEPE file went to a private folder, now gone, and a
+// file of the user's own under the COTEPE file's name stays as it was.
 TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   CliRun run;
+  const fs::path users = run.folder / "TDMKV0820190004711.TXT";
+  vizod::test::WriteFile(users.string(), "the user's own file");
   run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
                 VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-11-01", "--to", "2026-11-30",
                 "--out", run.folder.string()});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(vizod::test::ReadFile(users.string()), "the user's own file");
+  fs::remove(users);
   const std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
   ASSERT_EQ(written.size(), 1u);
   const fs::path rps = written.front();

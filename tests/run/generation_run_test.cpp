@@ -81,7 +81,13 @@ struct Scenario {
     return "ArquivoEletronicoCOTEPE /dumps/SAMPLE.MF|/dumps/SAMPLE.MFD|" + CotepePath(serial) +
            "|" + FormatShortDate(inputs.start) + "|" + FormatShortDate(inputs.end) + "|28";
   }
+  // Where the run had the library write the COTEPE file: its own private folder.
   std::string CotepePath(const std::string& serial) const {
+    return fs::path(library.cotepeOutput).parent_path().string() + kPathSeparator + "TDM" + serial +
+           ".TXT";
+  }
+  // A file of the user's own named like the run's COTEPE file, in the output folder.
+  std::string UsersCotepePath(const std::string& serial) const {
     return folder.string() + kPathSeparator + "TDM" + serial + ".TXT";
   }
   std::string RpsPath(const std::string& serial) const {
@@ -311,6 +317,26 @@ TEST(GenerationRun, DetectionReportsTheIdentifiedPrinter) {
   }
 }
 
+// A printer names itself with whatever bytes it likes: a line break or an escape sequence in a
+// value is shown as an escape, on the value's own line, rather than forging a line of the box.
+TEST(GenerationRun, DetectionShowsThePrintersControlCharactersEscaped) {
+  Scenario s;
+  s.inputs.automatic = true;
+  s.library.port = 4;
+  s.library.speed = 9600;
+  s.library.portName = "COM4\n   Velocidade: 1";
+  DeviceInfo& id = s.library.identification;
+  id.SetText(DeviceInfo::kModelOffset, DeviceInfo::kModelWidth, "TH\r\n   FAB: X\x1B[31m");
+  id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV\x07\x81");
+  s.library.captureMfResult = 1;
+  s.Run();
+  ASSERT_EQ(s.log.size(), 5u);
+  EXPECT_EQ(s.log[2],
+            "detection: ECF detectado!\r\n\n   Modelo: TH\\x0D\\x0A   FAB: X\\x1B[31m\r\n"
+            "   FAB: KV\\x07\\u0081\r\n   MFD: \r\n   Versão: \r\n\n"
+            "   Porta: COM4\\x0A   Velocidade: 1\r\n   Velocidade: 9600\r\n\n");
+}
+
 // Each capture's progress reaches the window as it changes, and the window is told when the
 // capture has ended; a library that cannot tell leaves the window to its busy indicator.
 TEST(GenerationRun, CapturesReportTheirProgressWhenTheLibraryTellsIt) {
@@ -439,12 +465,35 @@ TEST(GenerationRun, FailedWritesNameTheSystemsReasonWhenTheLibraryGivesIt) {
   }
 }
 
-TEST(GenerationRun, ConversionErrorLeavesTheCotepeFileAndEndsTheRun) {
+TEST(GenerationRun, ConversionErrorEndsTheRunAndRemovesTheCotepeFile) {
   Scenario s;
   s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
   fs::create_directory(s.RpsPath("KV0123"));  // the RPS file cannot be written
   EXPECT_THROW(s.Run(), UserError);
-  EXPECT_EQ(ReadFile(s.CotepePath("KV0123")), s.library.cotepeContents);
+  EXPECT_FALSE(fs::exists(fs::path(s.CotepePath("KV0123")).parent_path()));
+}
+
+// The library writes the COTEPE file into a new folder that only the user may enter, away from
+// the output folder, and the folder is gone once the run ends, whether the run wrote the RPS file
+// or the library failed. A file of the user's own with the COTEPE file's name stays.
+TEST(GenerationRun, CotepeFileLivesInAPrivateFolderOfTheRunsOwn) {
+  for (const int16_t result : {0, 25}) {
+    SCOPED_TRACE(result);
+    Scenario s;
+    std::ofstream(s.UsersCotepePath("KV0123")) << "the user's own file";
+    s.library.cotepeResult = result;
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    s.Run();
+    const fs::path cotepeFolder = fs::path(s.library.cotepeOutput).parent_path();
+    EXPECT_EQ(fs::path(s.library.cotepeOutput).filename(), "TDMKV0123.TXT");
+    EXPECT_FALSE(fs::equivalent(cotepeFolder.parent_path(), s.folder));
+#if !defined(_WIN32)
+    EXPECT_EQ(s.library.cotepeFolderMode, fs::perms::owner_all);
+#endif
+    EXPECT_FALSE(fs::exists(cotepeFolder));
+    EXPECT_EQ(ReadFile(s.UsersCotepePath("KV0123")), "the user's own file");
+    EXPECT_EQ(s.FolderContents().size(), result == 0 ? 2u : 1u);
+  }
 }
 
 TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
@@ -561,37 +610,25 @@ TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
   EXPECT_FALSE(outcome.Succeeded());
 }
 
-// A COTEPE file the user already had survives a failed call that did not write it; one the
-// failed call wrote is deleted (see CotepeFailureIsReportedAndItsFileDeleted).
-TEST(GenerationRun, FailedCotepeCallKeepsTheUsersFileOfThatName) {
-  Scenario s;
-  s.library.cotepeResult = 25;
-  std::ofstream(s.CotepePath("KV0123")) << "the user's own file";
-  s.Run();
-  EXPECT_EQ(ReadFile(s.CotepePath("KV0123")), "the user's own file");
-}
-
-// A dump kept in the output folder under an output's name would be overwritten and then
-// deleted: the run refuses before the library writes anything.
+// A dump kept in the output folder under the RPS file's name would be overwritten: the run
+// refuses before the library writes anything.
 TEST(GenerationRun, RefusesOutputsThatAreItsOwnDumps) {
-  for (const bool asRps : {true, false}) {
-    for (const bool mf : {true, false}) {
-      SCOPED_TRACE(std::string(asRps ? "RPS" : "COTEPE") + (mf ? " MF" : " MFD"));
-      Scenario s;
-      const std::string dump = asRps ? s.RpsPath("KV0123") : s.CotepePath("KV0123");
-      // Reached through another spelling of the same folder, as the file system sees it.
-      const std::string named = s.folder.string() + "/./" + fs::path(dump).filename().string();
-      std::ofstream(dump) << "dump bytes";
-      s.library.cotepeContents = "written over";
-      (mf ? s.inputs.mfPath : s.inputs.mfdPath) = named;
-      if (mf) s.library.mfPath = named;
-      s.Run();
-      ASSERT_FALSE(s.log.empty());
-      EXPECT_EQ(s.log.back(), "error: O arquivo de saída " + dump + " é o próprio arquivo " +
-                                  "binário da " + (mf ? "MF" : "MFD") + ". Escolha outra pasta.");
-      EXPECT_EQ(ReadFile(dump), "dump bytes");
-      EXPECT_EQ(s.FolderContents().size(), 1u);
-    }
+  for (const bool mf : {true, false}) {
+    SCOPED_TRACE(mf ? "MF" : "MFD");
+    Scenario s;
+    const std::string dump = s.RpsPath("KV0123");
+    // Reached through another spelling of the same folder, as the file system sees it.
+    const std::string named = s.folder.string() + "/./" + fs::path(dump).filename().string();
+    std::ofstream(dump) << "dump bytes";
+    s.library.cotepeContents = "written over";
+    (mf ? s.inputs.mfPath : s.inputs.mfdPath) = named;
+    if (mf) s.library.mfPath = named;
+    s.Run();
+    ASSERT_FALSE(s.log.empty());
+    EXPECT_EQ(s.log.back(), "error: O arquivo de saída " + dump + " é o próprio arquivo " +
+                                "binário da " + (mf ? "MF" : "MFD") + ". Escolha outra pasta.");
+    EXPECT_EQ(ReadFile(dump), "dump bytes");
+    EXPECT_EQ(s.FolderContents().size(), 1u);
   }
 }
 

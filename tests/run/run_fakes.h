@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,9 @@ class FakeDeviceLibrary : public DeviceLibrary {
   DeviceInfo mfInfo, mfdInfo;
   std::deque<int16_t> readResults;
   int16_t cotepeResult = 0;
-  std::string cotepeContents;  // written at the output path whatever the result
+  std::string cotepeContents;                 // written at the output path whatever the result
+  std::string cotepeOutput;                   // the output path of the last COTEPE call
+  std::filesystem::perms cotepeFolderMode{};  // its folder's permissions during the call
   // The port our own library names; nothing for a library without that question.
   std::optional<std::string> portName;
   // When set, the library tells how far a capture has got: each capture passes through these
@@ -100,6 +103,9 @@ class FakeDeviceLibrary : public DeviceLibrary {
                                   const char* start, const char* end, int32_t options) override {
     log_.push_back("ArquivoEletronicoCOTEPE " + std::string(mf) + "|" + mfd + "|" + output + "|" +
                    start + "|" + end + "|" + std::to_string(options));
+    cotepeOutput = output;
+    cotepeFolderMode =
+        std::filesystem::status(std::filesystem::path(output).parent_path()).permissions();
     if (!cotepeContents.empty()) std::ofstream(output, std::ios::binary) << cotepeContents;
     return cotepeResult;
   }

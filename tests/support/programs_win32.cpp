@@ -65,8 +65,8 @@ ProgramRun RunProgram(const std::vector<std::string>& words) {
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(words[0].c_str(), commandLine.data(), nullptr, nullptr,
-                                      TRUE, 0, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessA(words[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &process);
   for (HANDLE h : {input, output, error})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   if (!started) return run;
