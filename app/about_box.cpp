@@ -101,17 +101,13 @@ void AboutBox::ShowTexts() {
   versionLabel_->move(versionLabel_->x(), versionLabel_->y() + extraLines);
   libraryLabel_->move(libraryLabel_->x(), libraryLabel_->y() + extraLines);
   SetAutoSizedText(versionLabel_, QString::fromUtf8(vizod::kAboutVersion));
-  SetAutoSizedText(libraryLabel_, QString::fromUtf8(vizod::kAboutLibrary));
+  SetAutoSizedText(libraryLabel_, QString::fromStdString(vizod::AboutLibraryText()));
   FitHeightToText(copyrightLabel_);
   FitHeightToText(commentsLabel_);
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {
-  // Esc leaves the box open; Enter presses the default button.
-  if (event->matches(QKeySequence::Cancel)) {
-    event->accept();
-    return;
-  }
+  // Esc closes the box as every dialog does; Enter presses the default button.
   QDialog::keyPressEvent(event);
 }
 

@@ -1,11 +1,13 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
@@ -75,6 +78,9 @@ QLabel* CreateLabel(QWidget* parent, const char* name, int left, int top, const 
 // A date picker whose fields change with the arrow keys; Tab leaves it, as in the keyboard order.
 // A click selects the whole field under the pointer, so that what the user types next replaces
 // that field: a caret left inside a full field would refuse every digit typed.
+// A whole date typed from the day on ("31/12/2026") comes out as typed: the picker alone would
+// cut the 31 to the days of the month it showed while the day was typed. A typed date the
+// calendar lacks gives the date back as it was before the typing.
 class DatePicker : public QDateTimeEdit {
  public:
   explicit DatePicker(QWidget* parent) : QDateTimeEdit(parent) {
@@ -82,15 +88,90 @@ class DatePicker : public QDateTimeEdit {
   }
 
  protected:
-  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+  bool focusNextPrevChild(bool next) override {
+    // A separator typed moves to the next field of the date, not to the next control.
+    if (separatorTyped_) return QDateTimeEdit::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool digit = plain && text.size() == 1 && text[0].isDigit();
+    const bool separator = plain && text == QStringLiteral("/");
+    if (!digit && !separator) {
+      typed_.clear();
+      QDateTimeEdit::keyPressEvent(event);
+      return;
+    }
+    // Followed only from the start of the day, in a day-first form.
+    const bool dayFirst = displayFormat().startsWith(QStringLiteral("dd/MM/"));
+    if (typed_.isEmpty()) {
+      if (!dayFirst || !digit || currentSection() != DaySection) {
+        QDateTimeEdit::keyPressEvent(event);
+        return;
+      }
+      before_ = date();
+    }
+    typed_ += text;
+    separatorTyped_ = separator;
+    QDateTimeEdit::keyPressEvent(event);
+    separatorTyped_ = false;
+    TakeTypedDate();
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    typed_.clear();
+    QDateTimeEdit::focusOutEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    typed_.clear();
+    QDateTimeEdit::mousePressEvent(event);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) typed_.clear();
     const bool handled = QDateTimeEdit::eventFilter(watched, event);
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
         !lineEdit()->hasSelectedText())
       setSelectedSection(currentSection());
     return handled;
   }
+
+ private:
+  // The day and the month typed so far, and the year once it has its four digits.
+  void TakeTypedDate() {
+    const QStringList parts = typed_.split(QLatin1Char('/'));
+    if (parts.size() < 2 || parts[0].isEmpty() || parts[1].isEmpty()) return;
+    const bool wholeMonth = parts[1].size() == 2 || parts.size() > 2;
+    if (!wholeMonth) return;
+    const bool wholeYear = parts.size() > 2 && parts[2].size() == 4;
+    if (parts.size() > 2 && !wholeYear) return;
+    const int year = wholeYear ? parts[2].toInt() : date().year();
+    const QDate typed(year, parts[1].toInt(), parts[0].toInt());
+    if (typed.isValid()) {
+      if (typed != date()) KeepSection([&] { setDate(typed); });
+    } else if (wholeYear) {
+      // A day the calendar lacks: refused here, before anything can use it.
+      typed_.clear();
+      KeepSection([&] { setDate(before_); });
+      QApplication::beep();
+    }
+    if (wholeYear) typed_.clear();
+  }
+
+  template <class Change>
+  void KeepSection(Change&& change) {
+    const Section section = currentSection();
+    const int cursor = lineEdit()->cursorPosition();
+    change();
+    setCurrentSection(section);
+    lineEdit()->setCursorPosition(cursor);
+  }
+
+  QString typed_;
+  QDate before_;
+  bool separatorTyped_ = false;
 };
 
 QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int top) {
@@ -251,11 +332,44 @@ void MainWindow::CreateMenu() {
   exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");
 }
 
+QWidget* MainWindow::ControlOf(vizod::WindowControl control) const {
+  using vizod::WindowControl;
+  switch (control) {
+    case WindowControl::kManualMode:
+      return manualRadio_;
+    case WindowControl::kAutomaticMode:
+      return automaticRadio_;
+    case WindowControl::kStartDate:
+      return startDatePicker_;
+    case WindowControl::kEndDate:
+      return endDatePicker_;
+    case WindowControl::kMfPath:
+      return mfPathEdit_;
+    case WindowControl::kChooseMf:
+      return chooseMfButton_;
+    case WindowControl::kMfdPath:
+      return mfdPathEdit_;
+    case WindowControl::kChooseMfd:
+      return chooseMfdButton_;
+    case WindowControl::kDiscount:
+      return discountCheck_;
+    case WindowControl::kGenerate:
+      return generateButton_;
+  }
+  return nullptr;
+}
+
 void MainWindow::SetTabOrder() {
-  QWidget* const order[] = {startDatePicker_, endDatePicker_,  generateButton_,  mfPathEdit_,
-                            mfdPathEdit_,     chooseMfButton_, chooseMfdButton_, manualRadio_,
-                            automaticRadio_,  discountCheck_};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  const auto& order = vizod::kTabOrder;
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    setTabOrder(ControlOf(order[i]), ControlOf(order[i + 1]));
+  // Enter runs Gera from any control of the window, when Gera may run.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, this);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      if (generateButton_->isEnabled() && printerGroup_->isEnabled()) generateButton_->click();
+    });
+  }
 }
 
 void MainWindow::ConnectHandlers() {
@@ -266,6 +380,9 @@ void MainWindow::ConnectHandlers() {
   connect(automaticRadio_, &QRadioButton::toggled, this, [this](bool checked) {
     if (checked) Guarded([this] { logic_.SelectAutomaticMode(); });
   });
+  for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
+    connect(edit, &QLineEdit::textChanged, edit,
+            [edit](const QString& text) { edit->setToolTip(text); });
   connect(chooseMfButton_, &QPushButton::clicked, this,
           [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMf); }); });
   connect(chooseMfdButton_, &QPushButton::clicked, this,
@@ -410,10 +527,13 @@ bool MainWindow::DiscountEnabled() const {
   return discountCheck_->isChecked();
 }
 
-void MainWindow::SetPeriod(const std::chrono::year_month_day& day) {
-  const QDateTime start(ToQDate(day), QTime(0, 0));
-  startDatePicker_->setDateTime(start);
-  endDatePicker_->setDateTime(start);
+void MainWindow::SetPeriod(const vizod::Period& period) {
+  startDatePicker_->setDateTime(QDateTime(ToQDate(period.start), QTime(0, 0)));
+  endDatePicker_->setDateTime(QDateTime(ToQDate(period.end), QTime(0, 0)));
+}
+
+void MainWindow::ShowMode(bool automatic) {
+  (automatic ? automaticRadio_ : manualRadio_)->setChecked(true);
 }
 
 void MainWindow::FocusStartDate() {
@@ -435,10 +555,14 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
   openDialog_->InitialDir = QString::fromStdString(folder);
   openDialog_->Filter = Text(kind == MemoryKind::kMf ? vizod::kMfFilter : vizod::kMfdFilter);
   openDialog_->FilterIndex = vizod::kDumpFilterIndex;
+  openDialog_->FileName.clear();
   if (!services_->ExecuteOpenDialog(this, *openDialog_)) return std::nullopt;
   return openDialog_->FileName.toStdString();
 }
 
+// The field shows the end of the path, where the file's name is; the whole path is its tip.
 void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
-  DumpPathEdit(kind)->setText(QString::fromStdString(path));
+  QLineEdit* edit = DumpPathEdit(kind);
+  edit->setText(QString::fromStdString(path));
+  edit->setCursorPosition(edit->text().size());
 }

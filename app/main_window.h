@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/main_window_logic.h"
+#include "ui/window_texts.h"
 
 class AboutBox;
 class OpenDialog;
@@ -52,6 +53,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void CreateMenu();
   void CreateStatusBars();
   void SetTabOrder();
+  QWidget* ControlOf(vizod::WindowControl control) const;
   void ConnectHandlers();
   void ShowCreationState();
   void Generate();
@@ -66,7 +68,8 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   bool AutomaticSelected() const override;
   std::string DumpPath(vizod::MemoryKind kind) const override;
   bool DiscountEnabled() const override;
-  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void SetPeriod(const vizod::Period& period) override;
+  void ShowMode(bool automatic) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;

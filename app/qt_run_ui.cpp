@@ -39,11 +39,11 @@ void QtRunUi::ShowDetection(const std::string& text, bool failure) {
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 
-// Captioned as the plain message or the error dialog it replaces.
+// A batch ready to send is done; one written that should not be sent calls for attention.
 void QtRunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
   services_.ShowCompletion(
-      parent_, accepted ? QGuiApplication::applicationDisplayName() : QStringLiteral("Error"),
-      QString::fromUtf8(text), accepted ? QMessageBox::NoIcon : QMessageBox::Critical,
+      parent_, QString::fromUtf8(accepted ? vizod::kDoneCaption : vizod::kWarningCaption),
+      QString::fromUtf8(text), accepted ? QMessageBox::Information : QMessageBox::Warning,
       QString::fromLocal8Bit(folder));
 }
 

@@ -42,6 +42,7 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
   QPushButton* openReport =
       report.isEmpty() ? nullptr : box.addButton(kOpenReportButton, QMessageBox::ActionRole);
   box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
   box.exec();
   if (box.clickedButton() == open) OpenFolder(folder);
   if (openReport != nullptr && box.clickedButton() == openReport) OpenReport(report);

@@ -23,8 +23,8 @@
 #include "convert/field_helpers.h"
 #include "device/device_result.h"
 #include "device/short_date.h"
-#include "run/device_result_message.h"
 #include "run/file_names.h"
+#include "run/period_check.h"
 #include "run/run_messages.h"
 
 namespace vizod {
@@ -62,34 +62,18 @@ std::string CompactDate(std::chrono::year_month_day day) {
   return text;
 }
 
-std::string CaptureFailureMessage(bool mf, int result,
-                                  const std::optional<std::string>& reason = std::nullopt) {
-  return WithFailureHint(WithSystemReason(std::string(mf ? kMfCaptureFailure : kMfdCaptureFailure) +
-                                              " COD (" + std::to_string(result) + ")",
-                                          reason),
-                         result);
-}
-
-// Nothing is captured in manual mode: the dump named by the user could not be read.
-std::string ReadFailureMessage(bool mf, bool captured, int result) {
-  if (captured) return CaptureFailureMessage(mf, result);
-  return WithFailureHint(
-      std::string(mf ? kMfReadFailure : kMfdReadFailure) + " COD (" + std::to_string(result) + ")",
-      result);
-}
-
-void ReportDetection(DeviceLibrary& library, RunUi& ui) {
+// Whether the printer answered. A printer that did not is reported with the capture's failure
+// that follows, in one message.
+bool ReportDetection(DeviceLibrary& library, RunUi& ui) {
   int16_t port = 0;
   int32_t speed = 0;
   DeviceInfo identification;  // the run's own record, not the program-wide one
   const bool found = library.DetectarECF(0, &port, &speed) != 0 &&
                      library.ConectarECF(0, identification.data(), DeviceInfo::kSize) != 0;
-  if (!found) {
-    ui.ShowDetection(kPrinterNotDetected, true);
-    return;
-  }
+  if (!found) return false;
   ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
                    false);
+  return true;
 }
 
 // While it lives, a thread of its own asks the library how far the capture has got and tells the
@@ -135,18 +119,22 @@ class CaptureProgressWatch {
   std::thread thread_;  // last: starts once the rest is ready
 };
 
-bool CaptureDump(DeviceLibrary& library, bool mf, PathBuffer& path, RunUi& ui) {
+bool CaptureDump(DeviceLibrary& library, bool mf, bool detected, PathBuffer& path, RunUi& ui) {
   const int16_t result = [&] {
     const CaptureProgressWatch watch(library, ui);
     return library.CapturarDispositivo(Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0,
                                        path.data(), PathBuffer::capacity(), 0, 0, 0);
   }();
   if (result == Code(DeviceResult::kOk)) return true;
-  ui.ShowError(CaptureFailureMessage(mf, result, library.LastFailureReason()));
+  ui.ShowError(CaptureFailureMessage(mf, result, library.LastFailureReason(), detected));
   return false;
 }
 
 bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& ui) {
+  if (typed.empty()) {
+    ui.ShowError(NoDumpChosenMessage(mf));
+    return false;
+  }
   // Cutting a long path would hand the library a different file; refuse it instead.
   if (typed.size() > kPathBufferSize - 1) {
     ui.ShowError(TypedPathTooLongMessage(mf));
@@ -161,7 +149,7 @@ bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
   const int16_t result =
       library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
   if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return true;
-  ui.ShowError(ReadFailureMessage(mf, captured, result));
+  ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str()));
   return false;
 }
 
@@ -230,19 +218,21 @@ bool OutputsAvoidDumps(const std::string& cotepePath, const std::string& rpsPath
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
                          RunUi& ui) {
   const RunOutcome stopped;
-  if (inputs.start > inputs.end) {
-    ui.ShowError(kInvalidPeriod);
+  // Refused before anything is captured or asked: a capture of the printer takes a while.
+  if (const std::optional<std::string> refusal =
+          PeriodRefusal(inputs.start, inputs.end, inputs.today)) {
+    ui.ShowError(*refusal);
     return stopped;
   }
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
     ui.ShowStage(RunStage::kDetecting);
-    ReportDetection(library, ui);
+    const bool detected = ReportDetection(library, ui);
     ui.ShowStage(RunStage::kCapturingMf);
-    if (!CaptureDump(library, true, mfPath, ui)) return stopped;
+    if (!CaptureDump(library, true, detected, mfPath, ui)) return stopped;
     ui.ShowStage(RunStage::kCapturingMfd);
-    if (!CaptureDump(library, false, mfdPath, ui)) return stopped;
+    if (!CaptureDump(library, false, detected, mfdPath, ui)) return stopped;
   } else {
     if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return stopped;
     if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return stopped;
@@ -251,14 +241,21 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
   const ImField im = ImForHeader(ImText(deviceInfo));
   if (im.problem == ImProblem::kEmpty) {
-    ui.ShowError(kNoIm);
+    ui.ShowError(NoImMessage(Trim(deviceInfo.SerialNumber())));
     return stopped;
   }
   if (im.problem != ImProblem::kNone) {
     ui.ShowError(InvalidImMessage(ImText(deviceInfo), im.problem));
     return stopped;
   }
+  const std::string mfSerial = Trim(deviceInfo.SerialNumber());
   if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
+  // Named here with both serials: the library's own refusal, later, names neither.
+  const std::string mfdSerial = Trim(deviceInfo.SerialNumber());
+  if (!mfSerial.empty() && !mfdSerial.empty() && mfSerial != mfdSerial) {
+    ui.ShowError(DifferentPrintersMessage(mfSerial, mfdSerial));
+    return stopped;
+  }
   if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
@@ -309,10 +306,7 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   } else {
     // Asked at once, before any other call of the library's can replace the reason.
     const std::optional<std::string> reason = library.LastFailureReason();
-    ui.ShowPlainFailure(WithFailureHint(
-        WithSystemReason("Erro: " + std::to_string(result) + "-" + DeviceResultMessage(result),
-                         reason),
-        result));
+    ui.ShowError(CotepeFailureMessage(result, reason, folder));
   }
   return outcome;
 }

@@ -25,7 +25,7 @@ struct RunInputs {
   std::string outputFolder = kRootFolder;
   // Whether the run also writes the period's report (RELATORIO_...html and .csv) beside the batch.
   bool writeReport = true;
-  // The day the check of the written file judges dates against.
+  // The day the period and the check of the written file judge dates against.
   std::chrono::year_month_day today = LocalToday();
 };
 
@@ -44,13 +44,15 @@ class RunUi {
   // A failure of the device library, shown as a plain message in the window; a console sends
   // it where failures go.
   virtual void ShowPlainFailure(const std::string& text) { ShowPlain(text); }
-  // Error dialog: captioned "Error", error icon, one "OK" button.
+  // A failure of the run: captioned "Erro", error icon, one "OK" button.
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.
   virtual void ShowDetection(const std::string& text, bool failure) = 0;
   // The message after the RPS file is written: `text` is the completion summary, `accepted`
   // whether the prefeitura would take the file, `folder` the folder the files went to (a window
-  // may offer to open it). By default a plain message when accepted, the error dialog otherwise.
+  // may offer to open it, beside further buttons of its own). A window captions it "Concluído"
+  // when accepted and "Atenção" otherwise; by default a plain message when accepted, the error
+  // dialog otherwise.
   virtual void ShowCompletion(const std::string& text, bool accepted,
                               const std::string& /*folder*/) {
     if (accepted) {

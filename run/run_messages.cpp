@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "device/device_result.h"
+#include "run/device_result_message.h"
 
 namespace vizod {
 
@@ -31,6 +32,18 @@ std::string CheckVerdict(const std::vector<std::string>& rpsPaths, const RpsChec
     ++shown;
   }
   return text + "\r\nPara ver todas as ocorrências: " + command;
+}
+
+// The last lines of a failure's message: the device library's code and the system's reason.
+std::string WithDetail(std::string message, int code,
+                       const std::optional<std::string>& reason = std::nullopt) {
+  message += "\r\n\r\nDetalhe: código " + std::to_string(code);
+  if (reason && !reason->empty()) message += " (" + *reason + ")";
+  return message;
+}
+
+const char* KindName(bool mf) {
+  return mf ? "MF" : "MFD";
 }
 
 // The files a conversion wrote; the path it was given when it wrote none.
@@ -180,9 +193,65 @@ std::string FormatReais(std::int64_t centavos) {
   return text.append(std::to_string(cents));
 }
 
+namespace {
+
+std::string CapturedDumpsText(const CapturedDumps& dumps) {
+  if (dumps.mf.empty() && dumps.mfd.empty()) return "";
+  return "\r\n\r\nBinários capturados:\r\n   MF: " + dumps.mf + "\r\n   MFD: " + dumps.mfd;
+}
+
+std::string PeriodText(const ConversionOutcome& conversion) {
+  return ShownDate(conversion.periodStart) + " a " + ShownDate(conversion.periodEnd);
+}
+
+// The files, one after the other.
+std::string PathsText(const std::vector<std::string>& paths) {
+  std::string text;
+  for (const std::string& path : paths) text += (text.empty() ? "" : ", ") + path;
+  return text;
+}
+
+std::string NoServicesMessage(const std::vector<std::string>& paths,
+                              const ConversionOutcome& conversion) {
+  return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
+         (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
+                                  : "nenhum dos " + std::to_string(conversion.coupons) +
+                                        " cupons lidos tem item de serviço") +
+         ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS (" +
+         PathsText(paths) +
+         "). Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
+}
+
+std::string RejectedBatchMessage(const std::vector<std::string>& paths,
+                                 const RpsCheckReport& check) {
+  std::string text =
+      "O arquivo foi gravado, mas a prefeitura o rejeitaria: " + std::to_string(check.errors) +
+      (check.errors == 1 ? " erro." : " erros.");
+  std::size_t shown = 0;
+  for (const RpsFinding& finding : check.findings) {
+    if (finding.severity != RpsSeverity::kError || shown == kErrorsShown) continue;
+    text += "\r\n" + FormatFinding(finding);
+    ++shown;
+  }
+  std::string command = "vizod-cli check";
+  for (const std::string& path : paths) command += " " + path;
+  return text +
+         "\r\n\r\nNão envie este arquivo: corrija o que os erros apontam e gere o lote de "
+         "novo. Para ver todas as ocorrências: " +
+         command +
+         (paths.size() == 1 ? "\r\n\r\nO arquivo está em: " : "\r\n\r\nOs arquivos estão em: ") +
+         PathsText(paths);
+}
+
+}  // namespace
+
 std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
                               const CapturedDumps& dumps) {
   const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
+  if (conversion.detailLines == 0)
+    return NoServicesMessage(paths, conversion) + CapturedDumpsText(dumps);
+  if (!conversion.check.Accepted())
+    return RejectedBatchMessage(paths, conversion.check) + CapturedDumpsText(dumps);
   std::string text = FilesWrittenText(paths) + "\r\n\r\n";
   if (!conversion.periodStart.empty() || !conversion.periodEnd.empty()) {
     text += "Período: " + ShownDate(conversion.periodStart) + " a " +
@@ -195,15 +264,101 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
     text += buyers + "\r\n";
   }
   text += "\r\n" + CheckVerdict(paths, conversion.check);
-  if (!dumps.mf.empty() || !dumps.mfd.empty()) {
-    text += "\r\n\r\nBinários capturados:\r\n   MF: " + dumps.mf + "\r\n   MFD: " + dumps.mfd;
-  }
-  return text;
+  return text + CapturedDumpsText(dumps);
 }
 
 std::string TypedPathTooLongMessage(bool mf) {
-  return std::string("Caminho do arquivo binário da ") + (mf ? "MF" : "MFD") +
-         " longo demais (máximo de 511 caracteres).";
+  return std::string("O caminho do arquivo da ") + KindName(mf) +
+         " é longo demais (máximo de 511 caracteres).\r\nMova o arquivo para uma pasta de caminho "
+         "mais curto e escolha-o de novo.";
+}
+
+std::string CaptureFailureMessage(bool mf, int code, const std::optional<std::string>& reason,
+                                  bool detected) {
+  std::string text = std::string("Não foi possível capturar a ") + KindName(mf) + " da impressora";
+  text += detected ? "." : ": ela não respondeu em nenhuma porta.";
+  const std::string hint = FailureHint(code);
+  text += "\r\n" + (hint.empty() ? std::string("Verifique se a impressora está ligada e "
+                                               "conectada ao computador e tente de novo.")
+                                 : hint);
+  return WithDetail(text, code, reason);
+}
+
+std::string NoDumpChosenMessage(bool mf) {
+  return std::string("Nenhum arquivo foi escolhido para a ") + KindName(mf) +
+         ".\r\nEscolha o arquivo da " + KindName(mf) + " com o botão \"...\" ao lado do campo.";
+}
+
+std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path) {
+  const char* other = KindName(!mf);
+  if (!captured && code == Code(mf ? MemoryKind::kMfd : MemoryKind::kMf)) {
+    return std::string("Este arquivo é a ") + other + " da impressora; escolha a " + KindName(mf) +
+           ".\r\nArquivo escolhido no campo da " + KindName(mf) + ": " + path;
+  }
+  std::string text = captured ? std::string("Não foi possível ler a ") + KindName(mf) +
+                                    " capturada da impressora (" + path + ")."
+                              : std::string("Não foi possível ler o arquivo escolhido como ") +
+                                    KindName(mf) + " (" + path + ").";
+  std::string hint;
+  switch (DeviceResultOf(code).value_or(DeviceResult::kOk)) {
+    case DeviceResult::kSourceNotFound:
+      hint = "O arquivo não está mais nesse caminho: escolha-o de novo com o botão \"...\".";
+      break;
+    case DeviceResult::kInvalidSource:
+      hint = std::string("O arquivo não é a ") + KindName(mf) +
+             " de uma impressora: escolha o arquivo da " + KindName(mf) + " gravado por ela.";
+      break;
+    default:
+      hint = FailureHint(code);
+      if (hint.empty()) hint = "Escolha o arquivo de novo ou capture-o outra vez da impressora.";
+  }
+  return WithDetail(text + "\r\n" + hint, code);
+}
+
+std::string DifferentPrintersMessage(std::string_view mfSerial, std::string_view mfdSerial) {
+  return "A MF é da impressora " + Windows1252ToUtf8(mfSerial) + " e a MFD da impressora " +
+         Windows1252ToUtf8(mfdSerial) + ".\r\nEscolha a MF e a MFD da mesma impressora.";
+}
+
+std::string NoImMessage(std::string_view serial) {
+  return "A impressora " + Windows1252ToUtf8(serial) +
+         " não tem gravada a Inscrição Municipal (IM) do estabelecimento, e sem ela o lote RPS "
+         "não pode ser gerado.\r\nPeça à assistência técnica que grave a IM na impressora.";
+}
+
+std::string CotepeFailureMessage(int code, const std::optional<std::string>& reason,
+                                 const std::string& folder) {
+  switch (DeviceResultOf(code).value_or(DeviceResult::kOk)) {
+    case DeviceResult::kCannotOpenOutput:
+    case DeviceResult::kWriteFailed:
+    case DeviceResult::kTemporaryFileFailed:
+      return WithDetail("Não foi possível gravar na pasta " + folder + ": " +
+                            (reason && !reason->empty()
+                                 ? *reason
+                                 : std::string("a pasta não aceita gravação ou está cheia")) +
+                            ".\r\nEscolha outra pasta (Documentos, por exemplo) e gere de novo.",
+                        code);
+    case DeviceResult::kNoMovement:
+      return WithDetail(
+          "A impressora não registrou movimento no período escolhido, e não há o que enviar à "
+          "prefeitura.\r\nConfira as datas do período e a impressora escolhida.",
+          code, reason);
+    case DeviceResult::kDifferentPrinters:
+      return WithDetail(
+          "A MF e a MFD são de impressoras diferentes.\r\nEscolha a MF e a MFD da mesma "
+          "impressora.",
+          code, reason);
+    default:
+      break;
+  }
+  std::string text = "Não foi possível gerar o arquivo do período";
+  const std::string what = DeviceResultMessage(code);
+  text += what.empty() ? "." : ": " + what;
+  const std::string hint = FailureHint(code);
+  text += "\r\n" + (hint.empty() ? std::string("Tente de novo; se a falha continuar, procure a "
+                                               "assistência técnica com o detalhe abaixo.")
+                                 : hint);
+  return WithDetail(text, code, reason);
 }
 
 std::string OutputFolderMissingMessage(const std::string& folder) {

@@ -12,14 +12,6 @@
 
 namespace vizod {
 
-inline constexpr const char* kInvalidPeriod = "Período inválido!";
-inline constexpr const char* kPrinterNotDetected = "ECF não detectado, verifique a impressora!";
-inline constexpr const char* kMfCaptureFailure = "Falha na captura do arquivo binário da MF!";
-inline constexpr const char* kMfdCaptureFailure = "Falha na captura do arquivo binário da MFD!";
-// A dump named by the user, not captured, that cannot be read.
-inline constexpr const char* kMfReadFailure = "Falha na leitura do arquivo binário da MF!";
-inline constexpr const char* kMfdReadFailure = "Falha na leitura do arquivo binário da MFD!";
-inline constexpr const char* kNoIm = "Equipamento não possui IM. Não é possível gerar RPS.";
 inline constexpr const char* kOutputFolderTitle = "Selecione a pasta para salvar o(s) arquivo(s)";
 
 // The status bar's text while a run is in `stage`: "Detectando o ECF...", ...
@@ -40,6 +32,26 @@ std::string WithFailureHint(std::string message, int code);
 // when the library gave one: "Erro: 10-Não foi possível abrir o arquivo de saída. (não há espaço
 // livre no disco)".
 std::string WithSystemReason(std::string message, const std::optional<std::string>& reason);
+
+// The failures of a run as the user reads them: what happened, then what to do, then the device
+// library's code (and the system's reason, when there is one) as a detail for the support.
+
+// A capture of a dump from the printer failed; `detected` whether the printer answered the
+// detection before it.
+std::string CaptureFailureMessage(bool mf, int code, const std::optional<std::string>& reason,
+                                  bool detected);
+// The field of a dump is empty.
+std::string NoDumpChosenMessage(bool mf);
+// A dump could not be read: `path` is the file the user named (or the run captured), `code` the
+// library's answer, which names the other kind when the file is the other dump of the printer.
+std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path);
+// The MF and the MFD named come from two printers (their serials, Windows-1252).
+std::string DifferentPrintersMessage(std::string_view mfSerial, std::string_view mfdSerial);
+// The printer (its serial, Windows-1252) holds no municipal registration.
+std::string NoImMessage(std::string_view serial);
+// The device library could not write the period's file into `folder`.
+std::string CotepeFailureMessage(int code, const std::optional<std::string>& reason,
+                                 const std::string& folder);
 
 // What the detection box says about a printer that answered: its model, serial numbers,
 // firmware, port and speed, lines ended by CR LF (CR LF LF between groups). The port is the one
@@ -78,8 +90,9 @@ struct CapturedDumps {
 std::string FormatReais(std::int64_t centavos);
 
 // What the run tells after writing the RPS file: "Gerado o arquivo " and the path, the period,
-// the coupons read and the RPS lines written, the services total, the prefeitura's verdict (with
-// the first errors when it would reject the file) and where the captured dumps are.
+// the coupons read and the RPS lines written, the services total, the prefeitura's verdict, and
+// where the captured dumps are. A file the prefeitura would reject has its own message: that it
+// would, its first errors and where the file is; so has a period without services.
 std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcome& conversion,
                               const CapturedDumps& dumps);
 

@@ -1,11 +1,16 @@
 #include "ui/main_window_logic.h"
 
-#include <utility>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 
 #include "base/folders.h"
 #include "base/ini_file.h"
+#include "base/parse.h"
 #include "base/text.h"
 #include "run/run_messages.h"
+#include "ui/settings_folder.h"
+#include "ui/window_texts.h"
 
 namespace vizod {
 
@@ -14,6 +19,22 @@ namespace {
 constexpr const char* kSaoPaulo = "SP";
 // In "RPS.INI" / "PATH", beside the dumps' folder ("Binarios").
 constexpr const char* kOutputFolderKey = "Saida";
+// In "RPS.INI": the serial of the printer of the last batch, and for each printer's serial the
+// last day of the last period generated for it (YYYY-MM-DD).
+constexpr const char* kLastPrinterSection = "ECF";
+constexpr const char* kLastPrinterKey = "Ultimo";
+constexpr const char* kPeriodsSection = "Periodos";
+// In "RPS.INI" / "CONFIG": the mode of the last session.
+constexpr const char* kModeKey = "Modo";
+constexpr const char* kManualMode = "Manual";
+constexpr const char* kAutomaticMode = "Automatico";
+
+std::string IsoDate(const std::chrono::year_month_day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+  return text;
+}
 
 // The settings files hold Windows-1252 text; the window shows UTF-8.
 std::string ReadSetting(const std::string& iniPath, const char* section, const char* key,
@@ -36,15 +57,29 @@ class WorkerRunUi : public RunUi {
       : windowUi_(windowUi), windowThread_(windowThread), view_(view), running_(running) {}
 
   void ShowStage(RunStage stage) override {
+    {
+      std::lock_guard lock(stageMutex_);
+      stage_ = stage;
+      stageStart_ = std::chrono::steady_clock::now();
+    }
     MainWindowView& view = view_;
     windowThread_.Post([&view, stage] { view.ShowStatus(StageText(stage)); });
   }
-  // A report queued behind the run's end would set the panel going again: it is dropped.
+  // A report queued behind the run's end would set the panel going again: it is dropped. It
+  // comes from a thread that watches the capture, hence the lock on the stage.
   void ShowProgress(int percent) override {
+    std::string status;
+    if (percent >= 0) {
+      std::lock_guard lock(stageMutex_);
+      const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - stageStart_;
+      status = CaptureStatusText(StageText(stage_), percent, elapsed.count());
+    }
     MainWindowView& view = view_;
     const bool& running = running_;
-    windowThread_.Post([&view, &running, percent] {
-      if (running) view.ShowProgress(percent);
+    windowThread_.Post([&view, &running, percent, status] {
+      if (!running) return;
+      view.ShowProgress(percent);
+      if (!status.empty()) view.ShowStatus(status);
     });
   }
   void ShowPlain(const std::string& text) override {
@@ -88,41 +123,60 @@ class WorkerRunUi : public RunUi {
   WindowThread& windowThread_;
   MainWindowView& view_;
   const bool& running_;
+  std::mutex stageMutex_;
+  RunStage stage_ = RunStage::kDetecting;
+  std::chrono::steady_clock::time_point stageStart_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
 
-MainWindowLogic::MainWindowLogic(std::string programFolder, MainWindowView& view)
-    : programFolder_(std::move(programFolder)), view_(view) {}
+MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
+    : settingsFolder_(SettingsFolderFor(programFolder)), view_(view) {}
 
 MainWindowLogic::~MainWindowLogic() {
   if (worker_.joinable()) worker_.join();
 }
 
 std::string MainWindowLogic::RpsIniPath() const {
-  return programFolder_ + "RPS.INI";
+  return settingsFolder_ + "RPS.INI";
 }
 
 std::string MainWindowLogic::GeradorIniPath() const {
-  return programFolder_ + "gerador.ini";
+  return settingsFolder_ + "gerador.ini";
 }
 
 void MainWindowLogic::Activate() {
   if (activated_) return;
   activated_ = true;
+  std::optional<std::chrono::year_month_day> lastEnd;
+  const std::string printer = ReadIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, "");
+  if (!printer.empty())
+    lastEnd = ParseIsoDate(ReadIniString(RpsIniPath(), kPeriodsSection, printer, ""));
+  view_.SetPeriod(DefaultPeriod(view_.Today(), lastEnd));
+  view_.FocusStartDate();
+  const bool automatic = ReadIniString(RpsIniPath(), "CONFIG", kModeKey, "") == kAutomaticMode;
+  view_.ShowMode(automatic);
+  view_.EnableDumpFiles(!automatic);
+  // Last: the only step that writes, so that a failure leaves the window ready for use.
   municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
   if (municipality_ == kSaoPaulo) SelectSaoPaulo();
-  view_.SetPeriod(view_.Today());
-  view_.FocusStartDate();
-  view_.EnableDumpFiles(true);
 }
 
 void MainWindowLogic::SelectManualMode() {
   view_.EnableDumpFiles(true);
+  RememberMode(false);
 }
 
 void MainWindowLogic::SelectAutomaticMode() {
   view_.EnableDumpFiles(false);
+  RememberMode(true);
+}
+
+void MainWindowLogic::RememberMode(bool automatic) {
+  // The activation shows the mode it read: nothing to write then.
+  const std::string mode = automatic ? kAutomaticMode : kManualMode;
+  if (ReadIniString(RpsIniPath(), "CONFIG", kModeKey, kManualMode) == mode) return;
+  WriteIniString(RpsIniPath(), "CONFIG", kModeKey, mode);
 }
 
 void MainWindowLogic::SelectSaoPaulo() {
@@ -132,7 +186,8 @@ void MainWindowLogic::SelectSaoPaulo() {
 }
 
 void MainWindowLogic::ChooseDumpFile(MemoryKind kind) {
-  const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios", kRootFolder);
+  const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios",
+                                         Windows1252ToUtf8(NativeToWindows1252(HomeFolder())));
   const std::optional<std::string> chosen = view_.ChooseDumpFile(kind, folder);
   if (!chosen) return;
   view_.SetDumpPath(kind, *chosen);
@@ -147,19 +202,27 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.mfPath = view_.DumpPath(MemoryKind::kMf);
   inputs.mfdPath = view_.DumpPath(MemoryKind::kMfd);
   inputs.discountEnabled = view_.DiscountEnabled();
+  inputs.today = view_.Today();
   // The run writes into the folder: it is a native path, not a text of the window.
   inputs.outputFolder = Windows1252ToNative(
-      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(kRootFolder)));
+      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(HomeFolder())));
   return inputs;
 }
 
 void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
-  RememberOutputFolder(GenerationRun(GatherRunInputs(), library, deviceInfo_, ui));
+  const RunInputs inputs = GatherRunInputs();
+  RememberRun(inputs, GenerationRun(inputs, library, deviceInfo_, ui));
 }
 
-void MainWindowLogic::RememberOutputFolder(const RunOutcome& outcome) {
+void MainWindowLogic::RememberRun(const RunInputs& inputs, const RunOutcome& outcome) {
   if (outcome.outputFolder.empty()) return;
   WriteIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(outcome.outputFolder));
+  if (!outcome.Succeeded()) return;
+  // A serial that a settings key cannot hold is not remembered.
+  const std::string printer = Trim(deviceInfo_.SerialNumber());
+  if (printer.empty() || printer.find_first_of("=[];") != std::string::npos) return;
+  WriteIniString(RpsIniPath(), kPeriodsSection, printer, IsoDate(inputs.end));
+  WriteIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, printer);
 }
 
 bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
@@ -179,12 +242,13 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
     } catch (...) {
       failure = std::current_exception();
     }
-    windowThread.Post([this, outcome, failure] { FinishRun(outcome, failure); });
+    windowThread.Post([this, inputs, outcome, failure] { FinishRun(inputs, outcome, failure); });
   });
   return true;
 }
 
-void MainWindowLogic::FinishRun(const RunOutcome& outcome, std::exception_ptr failure) {
+void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outcome,
+                                std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   view_.ShowStatus("");
@@ -194,7 +258,7 @@ void MainWindowLogic::FinishRun(const RunOutcome& outcome, std::exception_ptr fa
     view_.CloseWindow();
   }
   if (failure) std::rethrow_exception(failure);
-  RememberOutputFolder(outcome);
+  RememberRun(inputs, outcome);
 }
 
 bool MainWindowLogic::RequestClose() {

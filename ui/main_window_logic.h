@@ -15,6 +15,7 @@
 #include "device/device_library.h"
 #include "device/device_result.h"
 #include "run/generation_run.h"
+#include "ui/default_period.h"
 
 namespace vizod {
 
@@ -32,8 +33,10 @@ class MainWindowView {
   virtual std::string DumpPath(MemoryKind kind) const = 0;
   virtual bool DiscountEnabled() const = 0;
 
-  // Both date pickers to the start of `day`.
-  virtual void SetPeriod(const std::chrono::year_month_day& day) = 0;
+  // The start and end date fields.
+  virtual void SetPeriod(const Period& period) = 0;
+  // The mode's radio buttons, as the last session left them.
+  virtual void ShowMode(bool automatic) = 0;
   virtual void FocusStartDate() = 0;
   // The group of the dump files, with its labels: usable in manual mode only.
   virtual void EnableDumpFiles(bool enabled) = 0;
@@ -70,27 +73,31 @@ class WindowThread {
 
 class MainWindowLogic {
  public:
-  // `programFolder` ends with its separator and holds the settings files, "RPS.INI" and
-  // "gerador.ini" (native 8-bit path).
-  MainWindowLogic(std::string programFolder, MainWindowView& view);
+  // `programFolder` ends with its separator. The settings files, "RPS.INI" and "gerador.ini",
+  // are there or in the user's settings folder (SettingsFolderFor). Native 8-bit path.
+  MainWindowLogic(const std::string& programFolder, MainWindowView& view);
   // Waits for a run still working.
   ~MainWindowLogic();
   MainWindowLogic(const MainWindowLogic&) = delete;
   MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-  // Runs at the first activation only: the municipality of "RPS.INI" (São Paulo when it says
-  // "SP", which writes "gerador.ini"), both dates to today, manual mode. A failure leaves done
-  // what was done before it.
+  // Runs at the first activation only: the period that follows the last one generated for the
+  // printer of the last run (DefaultPeriod), the mode of the last session (manual the first
+  // time), and the municipality of "RPS.INI" (São Paulo when it says "SP", which writes
+  // "gerador.ini"). A failure leaves done what was done before it.
   void Activate();
   bool Activated() const { return activated_; }
+  // Where the settings files are, with its trailing separator.
+  const std::string& SettingsFolder() const { return settingsFolder_; }
   const std::string& Municipality() const { return municipality_; }
 
+  // The mode is remembered for the next session.
   void SelectManualMode();
   void SelectAutomaticMode();
   // Selects São Paulo and writes it into "gerador.ini".
   void SelectSaoPaulo();
-  // The dump's file chooser: opens in the folder remembered in "RPS.INI" and remembers the
-  // chosen file's folder there.
+  // The dump's file chooser: opens empty in the folder remembered in "RPS.INI" (the user's own
+  // folder the first time) and remembers the chosen file's folder there.
   void ChooseDumpFile(MemoryKind kind);
   // The generation run on the window's inputs, with the program's one device record, on the
   // caller's thread.
@@ -110,13 +117,15 @@ class MainWindowLogic {
  private:
   std::string RpsIniPath() const;
   std::string GeradorIniPath() const;
+  void RememberMode(bool automatic);
   // On the window's thread, once the run's thread has ended: the window back to the user, the
   // pending close, and then the run's error, if any.
-  void FinishRun(const RunOutcome& outcome, std::exception_ptr failure);
-  // The output folder the user chose, for the chooser's next opening.
-  void RememberOutputFolder(const RunOutcome& outcome);
+  void FinishRun(const RunInputs& inputs, const RunOutcome& outcome, std::exception_ptr failure);
+  // The output folder the user chose, for the chooser's next opening, and after a batch the
+  // prefeitura would accept, the period's end for the printer's next default period.
+  void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);
 
-  std::string programFolder_;
+  std::string settingsFolder_;
   MainWindowView& view_;
   bool activated_ = false;
   std::string municipality_;

@@ -1,10 +1,16 @@
 #include "ui/window_texts.h"
 
+#include "device/device_library.h"
+
 namespace vizod {
 
 namespace {
 constexpr int kPanelMaximum = 100;
 }  // namespace
+
+std::string AboutLibraryText() {
+  return std::string(DeviceLibraryFileName()) + " (1.27.4.0)";
+}
 
 std::string ErrorReportText(std::string_view text) {
   std::string shown(text);
@@ -15,6 +21,16 @@ std::string ErrorReportText(std::string_view text) {
 int NextBusyPosition(int position) {
   constexpr int kStep = 5;
   return (position + kStep) % (kPanelMaximum + 1);
+}
+
+std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds) {
+  std::string text = std::string(stageText) + " " + std::to_string(percent) + "%";
+  // Too early, the pace says little: the first percent and the first second are left out.
+  if (percent < 1 || percent >= kPanelMaximum || elapsedSeconds < 1) return text;
+  const auto left = static_cast<long>(elapsedSeconds * (kPanelMaximum - percent) / percent + 0.5);
+  text += " (faltam ";
+  if (left >= 60) text += std::to_string(left / 60) + " min ";
+  return text + std::to_string(left % 60) + " s)";
 }
 
 ProgressPanel ProgressPanelFor(int percent) {

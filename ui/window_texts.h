@@ -30,6 +30,27 @@ inline constexpr const char* kChooseFileCaption = "...";
 inline constexpr const char* kDiscountCaption = "Desconto para ISSQN habilitado no ECF";
 inline constexpr const char* kGenerateCaption = "&Gera Arquivo de lote RPS";
 
+// The window's controls that take the keyboard, in the order Tab visits them: the order the eye
+// reads the window in, from the source of the dumps to the button that uses them all. Both
+// windows make their keyboard order from it.
+enum class WindowControl {
+  kManualMode,
+  kAutomaticMode,
+  kStartDate,
+  kEndDate,
+  kMfPath,
+  kChooseMf,
+  kMfdPath,
+  kChooseMfd,
+  kDiscount,
+  kGenerate,
+};
+inline constexpr WindowControl kTabOrder[] = {
+    WindowControl::kManualMode, WindowControl::kAutomaticMode, WindowControl::kStartDate,
+    WindowControl::kEndDate,    WindowControl::kMfPath,        WindowControl::kChooseMf,
+    WindowControl::kMfdPath,    WindowControl::kChooseMfd,     WindowControl::kDiscount,
+    WindowControl::kGenerate};
+
 inline constexpr const char* kProgramMenuCaption = "Programa";
 inline constexpr const char* kSaoPauloMenuCaption = "SP - Nota Fiscal &Paulistana ";
 inline constexpr const char* kAboutMenuCaption = "&Sobre";
@@ -44,14 +65,19 @@ inline constexpr const char* kMfdFilter = "Todos (*.*)|*.*|Dispositivos de MFD (
 inline constexpr int kDumpFilterIndex = 2;
 
 inline constexpr const char* kAboutCaption = "Sobre";
-inline constexpr const char* kAboutVersion = "Versão 1.0.0.0";
-inline constexpr const char* kAboutLibrary = "KVMFD.DLL (1.27.4.0)";
+// The program's one version, in the title bar and the About box alike.
+inline constexpr const char* kAboutVersion = kMainWindowVersion;
+// The device library as the About box names it: its file's name on this system and its version.
+std::string AboutLibraryText();
 inline constexpr const char* kAboutCopyright = "Copyright © VIZOD-U. Todos os direitos reservados.";
 inline constexpr const char* kAboutComments =
     "Aplicativo gerador do arquivo digital para ECFs térmicos.";
 
-// Captions of the run's error dialog and detection box.
-inline constexpr const char* kErrorCaption = "Error";
+// Captions of the run's messages: a failure, a batch written that should not be sent, a batch
+// ready to send, and the detection box.
+inline constexpr const char* kErrorCaption = "Erro";
+inline constexpr const char* kWarningCaption = "Atenção";
+inline constexpr const char* kDoneCaption = "Concluído";
 inline constexpr const char* kDetectionCaption = "Detecção Automática";
 // The completion message's second button, which opens the output folder.
 inline constexpr const char* kOpenFolderCaption = "Abrir pasta";
@@ -75,5 +101,10 @@ struct ProgressPanel {
   int position = 0;
 };
 ProgressPanel ProgressPanelFor(int percent);
+
+// The status bar's text while a capture tells how far it has got: the stage's text, the
+// percentage and, once there is something to go by, the time left at the pace so far
+// ("Capturando a MFD... 40% (faltam 1 min 30 s)").
+std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds);
 
 }  // namespace vizod

@@ -63,7 +63,7 @@ void AboutBox::CreateControls(HINSTANCE instance) {
   // The first three are moved by WrapProductName.
   add("STATIC", kApplicationTitle, SS_NOPREFIX | SS_LEFT, InPanel(66, 16), true);
   add("STATIC", kAboutVersion, SS_NOPREFIX, InPanel(66, 32), true);
-  add("STATIC", kAboutLibrary, SS_NOPREFIX, InPanel(67, 51), true);
+  add("STATIC", AboutLibraryText(), SS_NOPREFIX, InPanel(67, 51), true);
   add("STATIC", kAboutCopyright, SS_NOPREFIX | SS_LEFT, InPanel(8, 89, 193, 33), false);
   add("STATIC", kAboutComments, SS_NOPREFIX | SS_LEFT, InPanel(8, 128, 281, 25), false);
   add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{214, 183, 75, 25}, false, IDOK);
@@ -163,8 +163,8 @@ LRESULT CALLBACK AboutBox::Procedure(HWND window, UINT message, WPARAM wParam, L
 LRESULT AboutBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      // Esc asks for IDCANCEL, which leaves the box open.
-      if (LOWORD(wParam) == IDOK) Close();
+      // Esc asks for IDCANCEL: it closes the box as every dialog's Esc does.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) Close();
       return 0;
     case WM_CLOSE:
       Close();

@@ -24,8 +24,8 @@ constexpr UINT kPostMessage = WM_APP + 2;
 constexpr std::size_t kChosenFileSize = 4096;
 constexpr COLORREF kMaroon = RGB(0x80, 0, 0);
 
-// Control and menu identifiers. IDOK and IDCANCEL (1, 2) stay unused: the dialog keys send them
-// for Enter and Esc, which no control of the window answers.
+// Control and menu identifiers. IDOK and IDCANCEL (1, 2) are what the dialog keys send for Enter
+// and Esc: Enter runs Gera, Esc does nothing in the main window.
 enum Id : int {
   kWorkingGroup = 100,  // grpTermica
   kSourceGroup,         // GroupBox2
@@ -52,6 +52,32 @@ enum Id : int {
   kAboutItem,           // Sobre1
   kExitItem,            // Sair1
 };
+
+int IdOf(WindowControl control) {
+  switch (control) {
+    case WindowControl::kManualMode:
+      return kManualRadio;
+    case WindowControl::kAutomaticMode:
+      return kAutomaticRadio;
+    case WindowControl::kStartDate:
+      return kStartDatePicker;
+    case WindowControl::kEndDate:
+      return kEndDatePicker;
+    case WindowControl::kMfPath:
+      return kMfPathEdit;
+    case WindowControl::kChooseMf:
+      return kChooseMfButton;
+    case WindowControl::kMfdPath:
+      return kMfdPathEdit;
+    case WindowControl::kChooseMfd:
+      return kChooseMfdButton;
+    case WindowControl::kDiscount:
+      return kDiscountCheck;
+    case WindowControl::kGenerate:
+      return kGenerateButton;
+  }
+  return 0;
+}
 
 // The controls inside GroupBox1, usable in manual mode only.
 constexpr int kDumpFileControls[] = {kDumpFilesGroup, kMfPathLabel,  kMfPathEdit,
@@ -170,7 +196,6 @@ void MainWindow::CreateControls() {
   const Origin period = working.Inside(2, 123);
   const Origin files = working.Inside(2, 220);
 
-  // Made in the keyboard order: the dialog keys follow the order of the window's children.
   // The same places as the Qt window's: labels clear of their controls, both "..." buttons in
   // one column, dates wide enough for the year.
   add(kStartDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
@@ -213,6 +238,11 @@ void MainWindow::CreateControls() {
   HWND progress = add(kProgressBar, PROGRESS_CLASSA, "", PBS_SMOOTH, client.At(280, 32, 97, 17));
   SendMessageA(progress, PBM_SETRANGE32, 0, 100);
   SendMessageA(progress, PBM_SETPOS, 0, 0);
+
+  // The dialog keys follow the order of the window's children: the shared keyboard order.
+  for (const WindowControl control : kTabOrder)
+    SetWindowPos(Control(IdOf(control)), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   // The group boxes last and at the bottom, so that the controls inside them stay on top; each
   // leaves out of its painting the controls above it.
@@ -356,6 +386,10 @@ void MainWindow::OnCommand(int id, int notification) {
     case kGenerateButton:
       if (notification == BN_CLICKED) Guarded([this] { Generate(); });
       return;
+    case IDOK:
+      // Enter in any control runs Gera, when Gera may run.
+      if (IsWindowEnabled(Control(kGenerateButton))) Guarded([this] { Generate(); });
+      return;
     case kSaoPauloItem:
       Guarded([this] { logic_->SelectSaoPaulo(); });
       return;
@@ -479,10 +513,16 @@ bool MainWindow::DiscountEnabled() const {
   return IsDlgButtonChecked(window_, kDiscountCheck) == BST_CHECKED;
 }
 
-void MainWindow::SetPeriod(const std::chrono::year_month_day& day) {
-  const SYSTEMTIME midnight = ToSystemTime(day);
-  DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &midnight);
-  DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &midnight);
+void MainWindow::SetPeriod(const vizod::Period& period) {
+  const SYSTEMTIME start = ToSystemTime(period.start), end = ToSystemTime(period.end);
+  DateTime_SetSystemtime(Control(kStartDatePicker), GDT_VALID, &start);
+  DateTime_SetSystemtime(Control(kEndDatePicker), GDT_VALID, &end);
+}
+
+void MainWindow::ShowMode(bool automatic) {
+  automaticMode_ = automatic;
+  CheckRadioButton(window_, kManualRadio, kAutomaticRadio,
+                   automatic ? kAutomaticRadio : kManualRadio);
 }
 
 void MainWindow::FocusStartDate() {
@@ -503,8 +543,8 @@ void MainWindow::ShowSaoPauloSelected() {
 std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std::string& folder) {
   const std::string filter = DialogFilter(Ansi(kind == MemoryKind::kMf ? kMfFilter : kMfdFilter));
   const std::string initialFolder = Ansi(folder);
-  std::string file = lastChosenFile_;
-  file.resize(kChosenFileSize, '\0');
+  // Empty: the dialog opens in the folder last used, and Enter cannot take the other dump.
+  std::string file(kChosenFileSize, '\0');
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = window_;
@@ -516,12 +556,16 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
   // Neither the file nor its folder has to exist; the working folder stays where it was.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameA(&dialog)) return std::nullopt;
-  lastChosenFile_ = file.c_str();
-  return Utf8(lastChosenFile_);
+  return Utf8(file.c_str());
 }
 
+// The field shows the end of the path, where the file's name is.
 void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
-  SetWindowTextA(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit), Ansi(path).c_str());
+  HWND edit = Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit);
+  SetWindowTextA(edit, Ansi(path).c_str());
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthA(edit));
+  SendMessageA(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
+  SendMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void MainWindow::ShowRunning(bool running) {

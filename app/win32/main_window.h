@@ -61,7 +61,8 @@ class MainWindow : private MainWindowView, private WindowThread {
   bool AutomaticSelected() const override;
   std::string DumpPath(MemoryKind kind) const override;
   bool DiscountEnabled() const override;
-  void SetPeriod(const std::chrono::year_month_day& day) override;
+  void SetPeriod(const vizod::Period& period) override;
+  void ShowMode(bool automatic) override;
   void FocusStartDate() override;
   void EnableDumpFiles(bool enabled) override;
   void ShowSaoPauloSelected() override;
@@ -85,8 +86,6 @@ class MainWindow : private MainWindowView, private WindowThread {
   FontSet fonts_;
   std::vector<Placed> controls_;
   std::unique_ptr<AboutBox> aboutBox_;
-  // The open dialog's file-name field: the file chosen last, in either chooser.
-  std::string lastChosenFile_;
   // The lower status bar's message, in the system's code page.
   std::string statusText_;
   bool automaticMode_ = false;

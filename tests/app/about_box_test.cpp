@@ -26,8 +26,8 @@ class AboutBoxTest : public QObject {
                                  << "VIZOD-U (Registro Provisório de Serviços NFS-e)";
     // The title wraps onto a second line in the fonts we ship, 13 pixels that the two lines below
     // it move down by (from 32 and 51).
-    QTest::newRow("Version") << "Version" << QPoint(66, 45) << "Versão 1.0.0.0";
-    QTest::newRow("Label2") << "Label2" << QPoint(67, 64) << "KVMFD.DLL (1.27.4.0)";
+    QTest::newRow("Version") << "Version" << QPoint(66, 45) << "Versão 1.0.0.1";
+    QTest::newRow("Label2") << "Label2" << QPoint(67, 64) << "libkvmfd.so (1.27.4.0)";
     QTest::newRow("Comments") << "Comments" << QPoint(8, 128)
                               << "Aplicativo gerador do arquivo digital para ECFs térmicos.";
   }
@@ -84,12 +84,14 @@ class AboutBoxTest : public QObject {
     QCOMPARE(Control<QLabel>(box, "ProductName")->font().pixelSize(), 11);
   }
 
-  void enterClosesEscDoesNot() {
+  void enterAndEscClose() {
     AboutBox box;
     box.open();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Escape);
-    QVERIFY(box.isVisible());
+    QVERIFY(!box.isVisible());
+    box.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
@@ -102,7 +104,7 @@ class AboutBoxTest : public QObject {
     box.open();
     QVERIFY(box.isVisible());
     QCOMPARE(box.pos(), left);
-    QCOMPARE(Control<QLabel>(box, "Version")->text(), QStringLiteral("Versão 1.0.0.0"));
+    QCOMPARE(Control<QLabel>(box, "Version")->text(), QStringLiteral("Versão 1.0.0.1"));
     QTest::mouseClick(Control<QPushButton>(box, "OKButton"), Qt::LeftButton);
     QVERIFY(!box.isVisible());
   }

@@ -29,7 +29,7 @@ class DumpChoosersTest : public QObject {
  private slots:
   void initTestCase() { InitialiseApplication(); }
 
-  void firstUseOffersTheRootAndTheDumpEntry() {
+  void firstUseOffersTheHomeFolderAndTheDumpEntry() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     QTest::mouseClick(Control<QPushButton>(*w.form, "BitBtn2"), Qt::LeftButton);
@@ -37,7 +37,7 @@ class DumpChoosersTest : public QObject {
 
     QCOMPARE(w.services.openedDialogs.size(), std::size_t{2});
     const OpenedDialog& mf = w.services.openedDialogs[0];
-    QCOMPARE(mf.initialDir, QStringLiteral("/"));
+    QCOMPARE(mf.initialDir, QString::fromLocal8Bit(qgetenv("HOME")) + u'/');
     QCOMPARE(mf.filter, kMfFilter);
     QCOMPARE(mf.filterIndex, 2);
     QVERIFY(mf.fileName.isEmpty());
@@ -61,17 +61,18 @@ class DumpChoosersTest : public QObject {
     Control<QPushButton>(*w.form, "BitBtn2")->click();
 
     QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), chosen);
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->toolTip(), chosen);
     const QByteArray folder = QFile::encodeName(w.Path("Dumps/"));
     QCOMPARE(ReadBytes(w.Path("RPS.INI")),
              "[CONFIG]\r\nDEFAULT=RJ\r\n[PATH]\r\nBinarios=" + folder + "\r\n");
     QVERIFY(QDir(elsewhere.path()).isEmpty());
 
-    // The next chooser starts there and shows the file chosen last.
+    // The next chooser starts there, empty: Enter cannot take the other dump by mistake.
     w.services.answerOpenDialog = nullptr;
     Control<QPushButton>(*w.form, "BitBtn3")->click();
     const OpenedDialog& mfd = w.services.openedDialogs.back();
     QCOMPARE(mfd.initialDir, w.Path("Dumps/"));
-    QCOMPARE(mfd.fileName, chosen);
+    QVERIFY(mfd.fileName.isEmpty());
     QCOMPARE(mfd.filter, kMfdFilter);
     QVERIFY(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text().isEmpty());
     QDir::setCurrent(previous);
@@ -92,7 +93,7 @@ class DumpChoosersTest : public QObject {
     QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), QStringLiteral("typed"));
     QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text(), w.Path("a/ECF1.MFD"));
     QCOMPARE(ReadBytes(w.Path("RPS.INI")), settings);
-    QCOMPARE(Control<OpenDialog>(*w.form, "OpenDialog1")->FileName, w.Path("a/ECF1.MFD"));
+    QVERIFY(Control<OpenDialog>(*w.form, "OpenDialog1")->FileName.isEmpty());
   }
 
   void emptyRememberedFolderIsGivenAsIs() {

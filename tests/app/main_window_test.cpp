@@ -17,6 +17,7 @@
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app_test_support.h"
+#include "tests/run/run_fakes.h"
 
 // A window made while the desktop's regional settings are `desktop`.
 struct WindowInLocale {
@@ -56,9 +57,13 @@ class MainWindowTest : public QObject {
             Control<QLineEdit>(form, "txtCaminhoBinMFD")->text().isEmpty());
 
     QVERIFY(w.ShowAndActivate());
-    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), midnight);
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime(), midnight);
+    // A first run proposes the previous calendar month.
+    const QDate first = QDate::currentDate().addMonths(-1);
+    const QDate start(first.year(), first.month(), 1);
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(),
+             QDateTime(start, QTime(0, 0)));
+    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataFinMFD")->dateTime(),
+             QDateTime(start.addDays(start.daysInMonth() - 1), QTime(0, 0)));
     QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
             Control<QLabel>(form, "Label7")->isEnabled() &&
             Control<QLabel>(form, "Label8")->isEnabled());
@@ -202,6 +207,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(picker->date(), expected);
   }
 
+  // A whole date typed into a field, separators and all, changes that field alone and comes out
+  // as typed, whatever month the field showed; a day the calendar lacks is refused.
+  void typingAWholeDateChangesThatFieldAlone_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("with separators") << "05/11/2026" << QDate(2026, 11, 5);
+    QTest::newRow("31st over a 30-day month") << "31/12/2026" << QDate(2026, 12, 31);
+    QTest::newRow("no such day") << "31/02/2026" << QDate(2026, 11, 30);
+  }
+  void typingAWholeDateChangesThatFieldAlone() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    WindowInLocale regional(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QVERIFY(regional.window.ShowAndActivate());
+    auto* start = Control<QDateTimeEdit>(*regional.window.form, "dtpDataIniMFD");
+    auto* end = Control<QDateTimeEdit>(*regional.window.form, "dtpDataFinMFD");
+    start->setDate(QDate(2026, 11, 30));
+    end->setDate(QDate(2026, 11, 30));
+    start->setFocus();
+    start->setSelectedSection(QDateTimeEdit::DaySection);
+    // Typed as the user types: into the picker, which hands the keys to its edit.
+    QTest::keyClicks(start, typed);
+    QTest::keyClick(start, Qt::Key_Tab);
+    QCOMPARE(start->date(), expected);
+    QCOMPARE(end->date(), QDate(2026, 11, 30));
+  }
+
   void menuBarHoldsProgramaAndTwoCommands() {
     WindowUnderTest w;
     w.Create();
@@ -224,18 +256,37 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
+    // As the eye reads the window: dates, files, discount, Gera, then the mode.
     const QWidget* expected[] = {Control<QDateTimeEdit>(form, "dtpDataFinMFD"),
-                                 Control<QPushButton>(form, "BitBtn4"),
                                  Control<QLineEdit>(form, "txtCaminhoBinMF"),
-                                 Control<QLineEdit>(form, "txtCaminhoBinMFD"),
                                  Control<QPushButton>(form, "BitBtn2"),
+                                 Control<QLineEdit>(form, "txtCaminhoBinMFD"),
                                  Control<QPushButton>(form, "BitBtn3"),
+                                 Control<QCheckBox>(form, "DescontoHabilitado"),
+                                 Control<QPushButton>(form, "BitBtn4"),
                                  Control<QRadioButton>(form, "rbSelecionaBin"),
-                                 Control<QCheckBox>(form, "DescontoHabilitado")};
+                                 Control<QDateTimeEdit>(form, "dtpDataIniMFD")};
     for (const QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
     }
+  }
+
+  // Enter in any field runs Gera: here, on a period that ends before it starts.
+  void enterRunsGenerate() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    MainWindow& form = *w.form;
+    Control<QDateTimeEdit>(form, "dtpDataFinMFD")->setDate(QDate(2026, 10, 1));
+    vizod::testing::Log log;
+    vizod::testing::FakeDeviceLibrary library(log);
+    w.services.library = &library;
+    QTest::keyClick(Control<QLineEdit>(form, "txtCaminhoBinMF"), Qt::Key_Return);
+    QTRY_COMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("Erro"));
+    QVERIFY(w.services.messages[0].text.startsWith(QStringLiteral("Período inválido")));
+    QTRY_VERIFY(!form.Running());
+    QVERIFY(log.empty());
   }
 
   void municipalityAtFirstActivation_data() {
@@ -302,13 +353,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(report.caption, QStringLiteral("VIZOD-U (Registro Provisório de Serviços NFS-e)"));
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.text, QStringLiteral("Unable to write to ") + w.Path("gerador.ini") + u'.');
-    // What ran before the failure stays done; the rest of the activation did not run.
+    // The write is the activation's last step: the window is ready for use all the same.
     QVERIFY(Control<QAction>(form, "NotaFiscalPaulista1")->isChecked());
     QCOMPARE(Control<StatusBar>(form, "StatusBar1")->PanelText(1),
              QStringLiteral("Nota Fiscal Paulistana (São Paulo-SP)"));
     QCOMPARE(form.Municipality(), QStringLiteral("SP"));
-    QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime(), created);
-    QVERIFY(!Control<QGroupBox>(form, "GroupBox1")->isEnabled());
+    QVERIFY(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->dateTime() != created);
+    QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled());
     QVERIFY(Control<QRadioButton>(form, "rbSelecionaBin")->isChecked());
     QVERIFY(form.isVisible());
 

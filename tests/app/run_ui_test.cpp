@@ -22,7 +22,7 @@ class RunUiTest : public QObject {
     ui.ShowDetection("ECF detectado!", false);
 
     const std::vector<std::tuple<QString, QString, QMessageBox::Icon>> expected = {
-        {"Error", "Período inválido!", QMessageBox::Critical},
+        {"Erro", "Período inválido!", QMessageBox::Critical},
         {kApplicationTitle, "Gerado o arquivo /x/RPS_1.TXT", QMessageBox::NoIcon},
         {"Detecção Automática", "ECF não detectado, verifique a impressora!",
          QMessageBox::Critical},
@@ -35,18 +35,18 @@ class RunUiTest : public QObject {
     }
   }
 
-  // Captioned as the plain message or the error dialog, and carrying the folder to open.
+  // Captioned as done or as calling for attention, and carrying the folder to open.
   void completionCarriesCaptionIconAndFolder() {
     RecordingServices services;
     QtRunUi ui(services, nullptr);
     ui.ShowCompletion("Gerado o arquivo /x/RPS_1.TXT", true, "/x");
     ui.ShowCompletion("Gerado o arquivo /y/RPS_1.TXT", false, "/y");
     QCOMPARE(services.messages.size(), std::size_t{2});
-    QCOMPARE(services.messages[0].caption, kApplicationTitle);
-    QCOMPARE(services.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(services.messages[0].caption, QStringLiteral("Concluído"));
+    QCOMPARE(services.messages[0].icon, QMessageBox::Information);
     QCOMPARE(services.messages[0].folder, QStringLiteral("/x"));
-    QCOMPARE(services.messages[1].caption, QStringLiteral("Error"));
-    QCOMPARE(services.messages[1].icon, QMessageBox::Critical);
+    QCOMPARE(services.messages[1].caption, QStringLiteral("Atenção"));
+    QCOMPARE(services.messages[1].icon, QMessageBox::Warning);
     QCOMPARE(services.messages[1].text, QStringLiteral("Gerado o arquivo /y/RPS_1.TXT"));
     QCOMPARE(services.messages[1].folder, QStringLiteral("/y"));
   }

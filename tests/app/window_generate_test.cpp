@@ -73,10 +73,10 @@ class WindowGenerateTest : public QObject {
     QCOMPARE(written.size(), 1);
     const QString rps = windowOut.path() + u'/' + written[0];
     QCOMPARE(window.services.messages.size(), std::size_t{1});
-    QCOMPARE(window.services.messages[0].caption, kApplicationTitle);
+    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Concluído"));
     // The summary follows the first line; the window can offer the folder the run wrote to.
     QVERIFY(window.services.messages[0].text.startsWith("Gerado o arquivo " + rps + "\r\n\r\n"));
-    QCOMPARE(window.services.messages[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(window.services.messages[0].icon, QMessageBox::Information);
     QCOMPARE(window.services.messages[0].folder, windowOut.path());
     // The period's report is offered, and its verdict shown: with the discount the printer gives,
     // the batch agrees with its Z reductions; without it, the batch is worth more than they.

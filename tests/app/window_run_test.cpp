@@ -110,10 +110,12 @@ class WindowRunTest : public QObject {
     library.Release();
     QTRY_VERIFY(!form.Running());
     QCOMPARE(library.detections.load(), 1);
-    QCOMPARE(window.services.messages.size(), std::size_t{2});
-    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Detecção Automática"));
-    QCOMPARE(statusAtMessage[0], QStringLiteral("Detectando o ECF..."));
-    QVERIFY(window.services.messages[1].text.startsWith(QStringLiteral("Falha na captura")));
+    // The printer that did not answer is named in the capture's failure: one message.
+    QCOMPARE(window.services.messages.size(), std::size_t{1});
+    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Erro"));
+    QVERIFY(statusAtMessage[0].startsWith(QStringLiteral("Aguarde")));
+    QVERIFY(
+        window.services.messages[0].text.startsWith(QStringLiteral("Não foi possível capturar")));
     // The close asked for during the run happens at its end.
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(generate->isEnabled());

@@ -72,14 +72,6 @@ TEST(CompletionSummary, TellsWhatTheFileHoldsTheVerdictAndWhereTheDumpsAre) {
        {},
        "A prefeitura aceitaria o arquivo: 0 erros, 2 alertas."
        "\r\nPara ler os alertas: vizod-cli check /out/RPS_1.TXT"},
-      {"rejected: the first errors",
-       Report(7, 0, {Error(2), Error(4), Error(5), Error(6), Error(7), Error(8)}),
-       {},
-       "A prefeitura rejeitaria o arquivo: 7 erros, 0 alertas."
-       "\r\nLinha 2: Erro 215: repetido\r\nLinha 4: Erro 215: repetido"
-       "\r\nLinha 5: Erro 215: repetido\r\nLinha 6: Erro 215: repetido"
-       "\r\nLinha 7: Erro 215: repetido"
-       "\r\nPara ver todas as ocorrências: vizod-cli check /out/RPS_1.TXT"},
       {"automatic: the captured dumps",
        {},
        {"/prog/MF.BIN", "/prog/MFD.BIN"},
@@ -102,6 +94,43 @@ TEST(CompletionSummary, TellsWhatTheFileHoldsTheVerdictAndWhereTheDumpsAre) {
               "Total dos serviços: R$ 1.234,56\r\n\r\n" +
                   c.verdictAndDumps);
   }
+}
+
+// A batch the prefeitura would reject, and a period without services, each get a message of their
+// own rather than the summary of a good batch.
+TEST(CompletionSummary, RejectedBatchAndPeriodWithoutServicesSaySo) {
+  ConversionOutcome rejected;
+  rejected.coupons = 12;
+  rejected.detailLines = 14;
+  rejected.check = Report(7, 0, {Error(2), Error(4), Error(5), Error(6), Error(7), Error(8)});
+  EXPECT_EQ(CompletionSummary("/out/RPS_1.TXT", rejected, {}),
+            "O arquivo foi gravado, mas a prefeitura o rejeitaria: 7 erros."
+            "\r\nLinha 2: Erro 215: repetido\r\nLinha 4: Erro 215: repetido"
+            "\r\nLinha 5: Erro 215: repetido\r\nLinha 6: Erro 215: repetido"
+            "\r\nLinha 7: Erro 215: repetido"
+            "\r\n\r\nNão envie este arquivo: corrija o que os erros apontam e gere o lote de novo. "
+            "Para ver todas as ocorrências: vizod-cli check /out/RPS_1.TXT"
+            "\r\n\r\nO arquivo está em: /out/RPS_1.TXT");
+
+  ConversionOutcome empty;
+  empty.coupons = 3;
+  empty.periodStart = "20261101";
+  empty.periodEnd = "20261130";
+  empty.check = Report(1, 0, {Error(1)});  // a file without RPS lines is refused
+  const std::string advice =
+      ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS "
+      "(/out/RPS_1.TXT). Se a loja prestou serviços nesse período, confira as datas e a "
+      "impressora escolhida.";
+  EXPECT_EQ(CompletionSummary("/out/RPS_1.TXT", empty, {"/prog/MF.BIN", "/prog/MFD.BIN"}),
+            "Não houve serviços no período de 01/11/2026 a 30/11/2026: nenhum dos 3 cupons lidos "
+            "tem item de serviço" +
+                advice +
+                "\r\n\r\nBinários capturados:\r\n   MF: /prog/MF.BIN\r\n   MFD: /prog/MFD.BIN");
+  empty.coupons = 0;
+  EXPECT_EQ(CompletionSummary("/out/RPS_1.TXT", empty, {}),
+            "Não houve serviços no período de 01/11/2026 a 30/11/2026: a impressora não emitiu "
+            "cupons nele" +
+                advice);
 }
 
 TEST(CompletionSummary, ReaisInBrazilianForm) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "run/generation_run.h"
@@ -25,6 +24,7 @@ std::string WhatTheUserSees(int16_t code) {
   ui.folder = folder.path().string();
   RunInputs inputs;
   inputs.start = inputs.end = std::chrono::year(2026) / 11 / 1;
+  inputs.today = std::chrono::year(2026) / 12 / 1;
   inputs.mfPath = library.mfPath;
   inputs.mfdPath = "/dumps/SAMPLE.MFD";
   DeviceInfo deviceInfo;
@@ -32,29 +32,35 @@ std::string WhatTheUserSees(int16_t code) {
   return log.back();
 }
 
-TEST(DeviceResultMessage, EveryFailureOfTheLibraryReachesTheUserWithATextOfItsOwn) {
-  std::set<std::string> texts;
+// Every failure says what happened and what to do, with the library's code as the last line.
+TEST(DeviceResultMessage, EveryFailureOfTheLibraryEndsWithItsCode) {
   for (int16_t code = -2; code <= 30; ++code) {
     if (code == 0) continue;
-    const std::string prefix = "plain: Erro: " + std::to_string(code) + "-";
     const std::string seen = WhatTheUserSees(code);
-    ASSERT_EQ(seen.substr(0, prefix.size()), prefix) << seen;
-    const std::string text = seen.substr(prefix.size());
-    EXPECT_FALSE(text.empty()) << code;
-    EXPECT_TRUE(texts.insert(text).second) << code << " repeats " << text;
+    const std::string detail = "\r\n\r\nDetalhe: código " + std::to_string(code);
+    ASSERT_EQ(seen.rfind("error: ", 0), 0u) << seen;
+    ASSERT_TRUE(seen.ends_with(detail)) << seen;
+    // What happened, then what to do, on a line of its own.
+    EXPECT_NE(seen.substr(0, seen.size() - detail.size()).find("\r\n"), std::string::npos) << seen;
   }
   EXPECT_EQ(WhatTheUserSees(26),
-            "plain: Erro: 26-Não é possível gerar TDM a partir dos dados "
-            "informados.");
-  // Failures the user can act on add what to check, on a line of its own.
+            "error: Não foi possível gerar o arquivo do período: Não é possível gerar TDM a "
+            "partir dos dados informados.\r\nTente de novo; se a falha continuar, procure a "
+            "assistência técnica com o detalhe abaixo.\r\n\r\nDetalhe: código 26");
   EXPECT_EQ(WhatTheUserSees(28),
-            "plain: Erro: 28-Assinatura inválida.\r\n"
-            "O arquivo pode ter sido alterado ou danificado: capture os binários de novo.");
+            "error: Não foi possível gerar o arquivo do período: Assinatura inválida.\r\n"
+            "O arquivo pode ter sido alterado ou danificado: capture os binários de novo."
+            "\r\n\r\nDetalhe: código 28");
 }
 
-TEST(DeviceResultMessage, CodesOutsideTheLibrarysNumberingHaveNoText) {
+TEST(DeviceResultMessage, CodesOutsideTheLibrarysNumberingGetTheGeneralAdvice) {
   for (int16_t code : {-32768, -3, 31, 32767})
-    EXPECT_EQ(WhatTheUserSees(code), "plain: Erro: " + std::to_string(code) + "-") << code;
+    EXPECT_EQ(WhatTheUserSees(code),
+              "error: Não foi possível gerar o arquivo do período.\r\nTente de novo; se a falha "
+              "continuar, procure a assistência técnica com o detalhe abaixo.\r\n\r\n"
+              "Detalhe: código " +
+                  std::to_string(code))
+        << code;
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
                 (run.folder / "missing.MFD").string(), "--from", "2026-11-02", "--to", "2026-11-01",
                 "--out", run.folder.string()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Período inválido!\n");
+  EXPECT_TRUE(
+      run.err.starts_with("Período inválido: a data final (01/11/2026) é anterior à data "
+                          "inicial (02/11/2026).\n"))
+      << run.err;
   EXPECT_EQ(run.out, "");
 }
 
@@ -101,21 +104,19 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 
-// A period that ends after today gives a file São Paulo refuses: it stays, the command fails.
-TEST(GenerateCommand, FileThePrefeituraWouldRejectExitsWithOne) {
+// A period that ends after today is refused before the dumps are read: nothing is written.
+TEST(GenerateCommand, PeriodEndingAfterTodayExitsWithOneAndWritesNothing) {
   CliRun run;
   run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
                 VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-12-01", "--to", "2999-12-31",
                 "--out", run.folder.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("Gerado o arquivo ")) << run.err;
-  EXPECT_NE(run.err.find("\nA prefeitura rejeitaria o arquivo: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("Erro 107: "), std::string::npos) << run.err;
-  std::vector<fs::path> written{fs::directory_iterator(run.folder), fs::directory_iterator()};
-  std::sort(written.begin(), written.end());
-  ASSERT_EQ(written.size(), 3u);  // the report is written for the rejected file too
-  EXPECT_TRUE(written.back().filename().string().starts_with("RPS_"));
+  EXPECT_TRUE(
+      run.err.starts_with("Período inválido: a data final (31/12/2999) precisa ser "
+                          "anterior a hoje"))
+      << run.err;
+  EXPECT_TRUE(fs::is_empty(run.folder));
 }
 
 // A failure of the device library goes to standard error, and a COTEPE file the user already
@@ -141,7 +142,7 @@ TEST(GenerateCommand, LibraryFailureGoesToStandardErrorAndKeepsTheUsersFile) {
   run.Generate(args);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.err.starts_with("Erro: 25-")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("A impressora não registrou movimento")) << run.err;
   EXPECT_EQ(vizod::test::ReadFile(cotepe), "the user's own file");
 }
 

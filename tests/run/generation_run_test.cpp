@@ -37,7 +37,10 @@ const std::string kCaptureMfd = "CapturarDispositivo 1 0 512 000 empty";
 const std::string kDetectedBlank =
     "detection: ECF detectado!\r\n\n   Modelo: \r\n   FAB: \r\n   MFD: \r\n   Versão: \r\n\n"
     "   Porta: COM3\r\n   Velocidade: 115200\r\n\n";
-const std::string kNoIm = "error: Equipamento não possui IM. Não é possível gerar RPS.";
+const std::string kNoIm =
+    "error: A impressora KV0123 não tem gravada a Inscrição Municipal (IM) do estabelecimento, e "
+    "sem ela o lote RPS não pode ser gerado.\r\nPeça à assistência técnica que grave a IM na "
+    "impressora.";
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,6 +66,7 @@ struct Scenario {
     ui.folder = folder.string();
     inputs.start = 2026y / November / 1;
     inputs.end = 2026y / November / 30;
+    inputs.today = 2026y / December / 3;
     inputs.mfPath = "/dumps/SAMPLE.MF";
     inputs.mfdPath = "/dumps/SAMPLE.MFD";
     for (DeviceInfo* info : {&library.mfInfo, &library.mfdInfo}) {
@@ -102,6 +106,22 @@ struct Scenario {
   }
 };
 
+void SetSerial(Scenario& s, const std::string& serial) {
+  for (DeviceInfo* info : {&s.library.mfInfo, &s.library.mfdInfo})
+    info->SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, serial);
+}
+
+// A printer that does not answer the detection is named in the capture's failure: one message.
+TEST(GenerationRun, UndetectedPrinterIsNamedInTheCapturesFailure) {
+  Scenario s;
+  s.inputs.automatic = true, s.library.detectResult = 0, s.library.captureMfResult = 17;
+  s.Run();
+  EXPECT_EQ(s.log, (Log{kDetect, kCaptureMf,
+                        "error: Não foi possível capturar a MF da impressora: ela não respondeu "
+                        "em nenhuma porta.\r\nVerifique se o ECF está ligado e conectado ao "
+                        "computador.\r\n\r\nDetalhe: código 17"}));
+}
+
 struct FailureRow {
   std::string name;
   std::function<void(Scenario&)> arrange;
@@ -116,16 +136,29 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
        [](Scenario& s) {
          s.inputs.start = 2026y / November / 2, s.inputs.end = 2026y / November / 1;
        },
-       {"error: Período inválido!"}},
+       {"error: Período inválido: a data final (01/11/2026) é anterior à data inicial "
+        "(02/11/2026).\r\nCorrija as datas e gere de novo. O período mais recente que pode ser "
+        "gerado hoje é de 02/11/2026 a 02/12/2026."}},
+      // Refused before the capture: an automatic run asks nothing of the printer.
+      {"period ends today",
+       [](Scenario& s) {
+         s.inputs.automatic = true, s.inputs.start = 2026y / December / 3,
+         s.inputs.end = 2026y / December / 3;
+       },
+       {"error: Período inválido: a data final (03/12/2026) precisa ser anterior a hoje "
+        "(03/12/2026), porque o movimento do dia ainda não terminou e a prefeitura recusa um lote "
+        "de data futura.\r\nCorrija a data final e gere de novo. O período mais recente que pode "
+        "ser gerado hoje é de 01/12/2026 a 02/12/2026."}},
       {"MF capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfResult = -5; },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf,
-        "error: Falha na captura do arquivo binário da MF! COD (-5)"}},
+        "error: Não foi possível capturar a MF da impressora.\r\nVerifique se a impressora está "
+        "ligada e conectada ao computador e tente de novo.\r\n\r\nDetalhe: código -5"}},
       {"MFD capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
-        "error: Falha na captura do arquivo binário da MFD! COD (7)\r\n"
-        "Verifique se o caminho do arquivo binário está correto."}},
+        "error: Não foi possível capturar a MFD da impressora.\r\n"
+        "Verifique se o caminho do arquivo binário está correto.\r\n\r\nDetalhe: código 7"}},
       {"captured path fills the whole buffer",
        [&](Scenario& s) {
          s.inputs.automatic = true, s.library.capturedMfPath = longPath,
@@ -133,24 +166,45 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
        },
        {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
         "ExtrairInformacoesECF " + longPath + " 1933 0",
-        "error: Falha na captura do arquivo binário da MF! COD (5)"}},
-      {"first MF read is not an MF dump",
+        "error: Não foi possível ler a MF capturada da impressora (" + longPath +
+            ").\r\nEscolha o arquivo de novo ou capture-o outra vez da impressora.\r\n\r\n"
+            "Detalhe: código 5"}},
+      {"the MFD in the MF field",
        [](Scenario& s) { s.library.readResults = {1}; },
-       {kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
-      {"MFD read is not an MFD dump",
+       {kReadMf,
+        "error: Este arquivo é a MFD da impressora; escolha a MF.\r\n"
+        "Arquivo escolhido no campo da MF: /dumps/SAMPLE.MF"}},
+      {"the MF in the MFD field",
        [](Scenario& s) {
          s.library.readResults = {2, 2};
        },
-       {kReadMf, kReadMfd, "error: Falha na leitura do arquivo binário da MFD! COD (2)"}},
+       {kReadMf, kReadMfd,
+        "error: Este arquivo é a MF da impressora; escolha a MFD.\r\n"
+        "Arquivo escolhido no campo da MFD: /dumps/SAMPLE.MFD"}},
+      {"MF dump that does not open",
+       [](Scenario& s) { s.library.readResults = {7}; },
+       {kReadMf,
+        "error: Não foi possível ler o arquivo escolhido como MF (/dumps/SAMPLE.MF)."
+        "\r\nO arquivo não está mais nesse caminho: escolha-o de novo com o botão "
+        "\"...\".\r\n\r\nDetalhe: código 7"}},
       {"second MF read fails",
        [](Scenario& s) {
          s.library.readResults = {2, 1, -1};
        },
-       {kReadMf, kReadMfd, kReadMf, "error: Falha na leitura do arquivo binário da MF! COD (-1)"}},
-      {"empty typed paths reach the library",
-       [](Scenario& s) { s.inputs.mfPath.clear(), s.inputs.mfdPath.clear(); },
-       {"ExtrairInformacoesECF  1933 0",
-        "error: Falha na leitura do arquivo binário da MF! COD (1)"}},
+       {kReadMf, kReadMfd, kReadMf,
+        "error: Não foi possível ler o arquivo escolhido como MF (/dumps/SAMPLE.MF).\r\nEscolha "
+        "o arquivo de novo ou capture-o outra vez da impressora.\r\n\r\nDetalhe: código -1"}},
+      {"empty MF field",
+       [](Scenario& s) { s.inputs.mfPath.clear(); },
+       {"error: Nenhum arquivo foi escolhido para a MF.\r\nEscolha o arquivo da MF com o botão "
+        "\"...\" ao lado do campo."}},
+      {"dumps of two printers",
+       [](Scenario& s) {
+         s.library.mfdInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0999");
+       },
+       {kReadMf, kReadMfd,
+        "error: A MF é da impressora KV0123 e a MFD da impressora KV0999.\r\nEscolha a MF e a "
+        "MFD da mesma impressora."}},
       {"IM without digits",
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "ISENTO - ./"); },
        {kReadMf, kNoIm}},
@@ -173,10 +227,12 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
        {kReadMf, kNoIm}},
       {"typed MF path too long",
        [&](Scenario& s) { s.inputs.mfPath = longPath; },
-       {"error: Caminho do arquivo binário da MF longo demais (máximo de 511 caracteres)."}},
+       {"error: O caminho do arquivo da MF é longo demais (máximo de 511 caracteres).\r\nMova o "
+        "arquivo para uma pasta de caminho mais curto e escolha-o de novo."}},
       {"typed MFD path too long",
        [&](Scenario& s) { s.inputs.mfdPath = longPath; },
-       {"error: Caminho do arquivo binário da MFD longo demais (máximo de 511 caracteres)."}},
+       {"error: O caminho do arquivo da MFD é longo demais (máximo de 511 caracteres).\r\nMova "
+        "o arquivo para uma pasta de caminho mais curto e escolha-o de novo."}},
       {"folder choice cancelled",
        [](Scenario& s) { s.ui.folder.clear(); },
        {kReadMf, kReadMfd, kReadMf, kAskFolder}},
@@ -228,7 +284,7 @@ TEST(GenerationRun, RefusesSerialsThatCannotBeFileNames) {
   for (const auto& [serial, shown] : rows) {
     SCOPED_TRACE(serial);
     Scenario s;
-    s.library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, serial);
+    SetSerial(s, serial);
     s.Run();
     EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf,
                           "error: Número de série do ECF inválido para nome de arquivo: \"" +
@@ -301,8 +357,8 @@ TEST(GenerationRun, CapturesReportTheirProgressWhenTheLibraryTellsIt) {
   EXPECT_TRUE(silent.ui.Progress().empty());
 }
 
-// A failed detection only informs: the captures and everything after them still happen, and
-// the reads use the captured paths.
+// A failed detection shows nothing of its own: the captures and everything after them still
+// happen, and the reads use the captured paths.
 TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
   for (const bool detectFails : {true, false}) {
     SCOPED_TRACE(detectFails ? "detection fails" : "connection fails");
@@ -320,15 +376,16 @@ TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
     const std::string cotepe = "ArquivoEletronicoCOTEPE /captured/MF.BIN|/captured/MFD.BIN|" +
                                s.CotepePath("KV0123") + "|" + FormatShortDate(s.inputs.start) +
                                "|" + FormatShortDate(s.inputs.end) + "|28";
-    Log rest = {"detection failure: ECF não detectado, verifique a impressora!",
-                kCaptureMf,
+    Log rest = {kCaptureMf,
                 kCaptureMfd,
                 "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
                 "ExtrairInformacoesECF /captured/MFD.BIN 1933 0",
                 "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
                 kAskFolder,
                 cotepe,
-                "plain: Erro: 25-Não houve movimento no período selecionado."};
+                "error: A impressora não registrou movimento no período escolhido, e não há o que "
+                "enviar à prefeitura.\r\nConfira as datas do período e a impressora escolhida."
+                "\r\n\r\nDetalhe: código 25"};
     expected.insert(expected.end(), rest.begin(), rest.end());
     EXPECT_EQ(s.log, expected);
   }
@@ -338,20 +395,28 @@ TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
 // COTEPE path is deleted. The file names use the serial without its surrounding blanks.
 TEST(GenerationRun, CotepeFailureIsReportedAndItsFileDeleted) {
   const std::vector<std::pair<int16_t, std::string>> rows = {
-      {25, "Erro: 25-Não houve movimento no período selecionado."},
-      {31, "Erro: 31-"},
-      {-1, "Erro: -1-Processo interrompido pela aplicação"},
+      {25,
+       "A impressora não registrou movimento no período escolhido, e não há o que enviar à "
+       "prefeitura.\r\nConfira as datas do período e a impressora escolhida.\r\n\r\n"
+       "Detalhe: código 25"},
+      {31,
+       "Não foi possível gerar o arquivo do período.\r\nTente de novo; se a falha continuar, "
+       "procure a assistência técnica com o detalhe abaixo.\r\n\r\nDetalhe: código 31"},
+      {-1,
+       "Não foi possível gerar o arquivo do período: Processo interrompido pela aplicação\r\n"
+       "Tente de novo; se a falha continuar, procure a assistência técnica com o detalhe abaixo."
+       "\r\n\r\nDetalhe: código -1"},
   };
   for (const auto& [code, message] : rows) {
     SCOPED_TRACE(code);
     Scenario s;
     s.inputs.end = s.inputs.start;  // a one-day period is a valid period
-    s.library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, " \tKV 0123  ");
+    SetSerial(s, " \tKV 0123  ");
     s.library.cotepeResult = code;
     s.library.cotepeContents = "partial";
     s.Run();
     EXPECT_EQ(s.log, (Log{kReadMf, kReadMfd, kReadMf, kAskFolder, s.CotepeCall("KV 0123"),
-                          "plain: " + message}));
+                          "error: " + message}));
     EXPECT_TRUE(s.FolderContents().empty());
   }
 }
@@ -374,21 +439,30 @@ TEST(GenerationRun, FailedWritesNameTheSystemsReasonWhenTheLibraryGivesIt) {
       "\r\nVerifique se há espaço livre e permissão de gravação na pasta do programa.";
   const std::vector<Row> rows = {
       {"COTEPE file", full, cotepeFails,
-       "plain: Erro: 10-Não foi possível abrir o arquivo de saída. (" + full + ")"},
+       "error: Não foi possível gravar na pasta {folder}: " + full +
+           ".\r\nEscolha outra pasta (Documentos, por exemplo) e gere de novo.\r\n\r\n"
+           "Detalhe: código 10"},
       {"COTEPE file, no reason known", std::nullopt, cotepeFails,
-       "plain: Erro: 10-Não foi possível abrir o arquivo de saída."},
+       "error: Não foi possível gravar na pasta {folder}: a pasta não aceita gravação ou está "
+       "cheia.\r\nEscolha outra pasta (Documentos, por exemplo) e gere de novo.\r\n\r\n"
+       "Detalhe: código 10"},
       {"captured dump", "sem permissão", mfCaptureFails,
-       "error: Falha na captura do arquivo binário da MF! COD (15) (sem permissão)" + captureHint},
+       "error: Não foi possível capturar a MF da impressora." + captureHint +
+           "\r\n\r\nDetalhe: código 15 (sem permissão)"},
       {"captured dump, no reason known", std::nullopt, mfCaptureFails,
-       "error: Falha na captura do arquivo binário da MF! COD (15)" + captureHint},
+       "error: Não foi possível capturar a MF da impressora." + captureHint +
+           "\r\n\r\nDetalhe: código 15"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Scenario s;
+    std::string shown = row.shown;
+    if (const std::size_t at = shown.find("{folder}"); at != std::string::npos)
+      shown.replace(at, 8, s.folder.string());
     s.library.failureReason = row.reason;
     row.arrange(s);
     s.Run();
-    EXPECT_EQ(s.log.back(), row.shown);
+    EXPECT_EQ(s.log.back(), shown);
   }
 }
 
@@ -513,26 +587,25 @@ TEST(GenerationRun, StagesFollowTheRunsSteps) {
   }
 }
 
-// Run on a day inside the period, the batch holds dates São Paulo refuses: the file stays for
-// the user to look at and the run says that it failed.
+// The printer's file holds dates São Paulo refuses on the day of the run: the file stays for the
+// user to look at and the run says that it failed.
 TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   Scenario s;
   s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  s.inputs.end = 2026y / November / 3;
   s.inputs.today = 2026y / November / 4;
   s.inputs.writeReport = false;
   const RunOutcome outcome = s.Run();
   ASSERT_EQ(s.log.size(), 6u);
   EXPECT_EQ(s.log.back(),
-            "error: Gerado o arquivo " + s.RpsPath("KV0123") +
-                "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
-                "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
-                "\r\n\r\nA prefeitura rejeitaria o arquivo: 2 erros, 0 alertas."
-                "\r\nLinha 1: Erro 107: data final do cabeçalho não pode ser posterior a hoje: "
-                "gere o arquivo após o fim do período (30/11/2026, hoje é 04/11/2026)"
-                "\r\nLinha 2: Erro 313: data de emissão não pode ser posterior a hoje "
-                "(05/11/2026, hoje é 04/11/2026)"
-                "\r\nPara ver todas as ocorrências: vizod-cli check " +
-                s.RpsPath("KV0123"));
+            "error: O arquivo foi gravado, mas a prefeitura o rejeitaria: 2 erros."
+            "\r\nLinha 1: Erro 107: data final do cabeçalho não pode ser posterior a hoje: "
+            "gere o arquivo após o fim do período (30/11/2026, hoje é 04/11/2026)"
+            "\r\nLinha 2: Erro 313: data de emissão não pode ser posterior a hoje "
+            "(05/11/2026, hoje é 04/11/2026)"
+            "\r\n\r\nNão envie este arquivo: corrija o que os erros apontam e gere o lote de novo. "
+            "Para ver todas as ocorrências: vizod-cli check " +
+                s.RpsPath("KV0123") + "\r\n\r\nO arquivo está em: " + s.RpsPath("KV0123"));
   EXPECT_EQ(s.FolderContents(), std::vector<fs::path>{s.RpsPath("KV0123")});
   EXPECT_EQ(outcome.end, RunOutcome::End::kWritten);
   EXPECT_FALSE(outcome.Succeeded());

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "run/run_messages.h"
 #include "tests/run/run_fakes.h"
 #include "tests/support/files.h"
+#include "ui/settings_folder.h"
 
 namespace vizod {
 namespace {
@@ -26,7 +29,8 @@ using std::chrono::year_month_day;
 class FakeView : public MainWindowView {
  public:
   year_month_day today = std::chrono::year(2026) / 12 / 3;
-  year_month_day start{}, end{};
+  // A period the run accepts on `today`.
+  year_month_day start = std::chrono::year(2026) / 11 / 1, end = std::chrono::year(2026) / 11 / 30;
   bool automatic = false, discount = true, dumpFilesEnabled = false, saoPaulo = false;
   std::string mfPath, mfdPath;
   std::optional<std::string> answer;  // what the user chooses in the file-open dialog
@@ -40,8 +44,9 @@ class FakeView : public MainWindowView {
     return kind == MemoryKind::kMf ? mfPath : mfdPath;
   }
   bool DiscountEnabled() const override { return discount; }
-  void SetPeriod(const year_month_day& day) override { start = end = day; }
+  void SetPeriod(const Period& period) override { start = period.start, end = period.end; }
   void FocusStartDate() override {}
+  void ShowMode(bool shown) override { automatic = shown; }
   void EnableDumpFiles(bool enabled) override { dumpFilesEnabled = enabled; }
   void ShowSaoPauloSelected() override { saoPaulo = true; }
   std::optional<std::string> ChooseDumpFile(MemoryKind, const std::string& folder) override {
@@ -67,13 +72,13 @@ TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnc
     const bool saoPaulo = !*rpsIni;
     EXPECT_EQ(view.saoPaulo, saoPaulo) << rpsIni;
     EXPECT_EQ(test::FileExists(folder.Path("gerador.ini")), saoPaulo) << rpsIni;
-    EXPECT_EQ(view.start, view.today);
     EXPECT_TRUE(view.dumpFilesEnabled);
 
     view.today = std::chrono::year(2027) / 1 / 1;
+    view.start = view.end = view.today;
     logic.SelectAutomaticMode();
     logic.Activate();
-    EXPECT_NE(view.start, view.today);
+    EXPECT_EQ(view.start, view.today);
     EXPECT_FALSE(view.dumpFilesEnabled);
   }
 }
@@ -86,7 +91,7 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   logic.ChooseDumpFile(MemoryKind::kMf);
   view.answer.reset();
   logic.ChooseDumpFile(MemoryKind::kMfd);
-  EXPECT_EQ(view.openedIn, (std::vector<std::string>{kRootFolder, "/dumps/São Paulo/"}));
+  EXPECT_EQ(view.openedIn, (std::vector<std::string>{HomeFolder(), "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
   view.mfdPath = "/typed/ECF1.MFD";
@@ -143,7 +148,6 @@ void ArrangePrinter(testing::FakeDeviceLibrary& library) {
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   test::TempFolder folder;
   FakeView view;
-  view.start = view.end = view.today;
   view.automatic = true;
   testing::Log log;
   testing::FakeDeviceLibrary library(log);
@@ -163,10 +167,11 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
                                       "status: Detectando o ECF...", "status: Capturando a MF...",
                                       "status: ", "idle", "closed"}));
   // The dialogs came one at a time, in the run's order.
-  ASSERT_EQ(log.size(), 4u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "DetectarECF 0");
-  EXPECT_EQ(log[1].rfind("detection failure: ", 0), 0u);
-  EXPECT_EQ(log[3].rfind("error: Falha na captura do arquivo binário da MF! COD (14)", 0), 0u);
+  EXPECT_EQ(
+      log[2].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
+      0u);
   EXPECT_TRUE(logic.RequestClose());
 }
 
@@ -175,7 +180,6 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 struct RunStoppingAfterTheFolder {
   explicit RunStoppingAfterTheFolder(const test::TempFolder& programFolder)
       : logic(programFolder.path().string() + "/", view) {
-    view.start = view.end = view.today;
     view.mfPath = "/dumps/SAMPLE.MF";
     view.mfdPath = "/dumps/SAMPLE.MFD";
     ArrangePrinter(library);
@@ -202,7 +206,7 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
   std::vector<std::string> openedIn;
   for (const std::string& entry : run.log)
     if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
-  const std::string root = std::string(kRootFolder) + "|new";
+  const std::string root = HomeFolder() + "|new";
   EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, run.ui.folder + "|new"}));
 }
 
@@ -223,6 +227,128 @@ TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage)
   run.Generate();
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nSaida=" + stored + "\r\n");
   EXPECT_EQ(run.logic.GatherRunInputs().outputFolder, chosen);
+}
+
+// The user's settings folder named by the environment while it lives.
+class UserSettingsHome {
+ public:
+  UserSettingsHome() {
+#if defined(_WIN32)
+    _putenv_s("APPDATA", home_.path().string().c_str());
+#else
+    setenv("XDG_CONFIG_HOME", home_.path().string().c_str(), 1);
+#endif
+  }
+  ~UserSettingsHome() {
+#if defined(_WIN32)
+    _putenv_s("APPDATA", "");
+#else
+    unsetenv("XDG_CONFIG_HOME");
+#endif
+  }
+  std::string Folder() const {
+    return home_.Path("VIZOD-U") + kPathSeparator;
+  }
+
+ private:
+  test::TempFolder home_;
+};
+
+// An installed program writes nothing beside itself: its settings live in the user's folder,
+// start from the ones shipped beside it, and come back at the next start.
+TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
+  const UserSettingsHome home;
+  test::TempFolder program;
+  test::WriteFile(program.Path(kInstalledMarker), "");
+  test::WriteFile(program.Path("RPS.INI"), "[CONFIG]\r\nDEFAULT=RJ\r\n");
+  const std::string programFolder = program.path().string() + kPathSeparator;
+  {
+    FakeView view;
+    MainWindowLogic logic(programFolder, view);
+    EXPECT_EQ(logic.SettingsFolder(), home.Folder());
+    logic.Activate();
+    EXPECT_EQ(logic.Municipality(), "RJ");
+    logic.SelectAutomaticMode();
+    view.answer = "/dumps/ECF1.MF";
+    logic.ChooseDumpFile(MemoryKind::kMf);
+  }
+  EXPECT_EQ(test::ReadFile(program.Path("RPS.INI")), "[CONFIG]\r\nDEFAULT=RJ\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+
+  FakeView view;
+  MainWindowLogic logic(programFolder, view);
+  logic.Activate();
+  EXPECT_TRUE(view.automatic);
+  EXPECT_FALSE(view.dumpFilesEnabled);
+  view.answer.reset();
+  logic.ChooseDumpFile(MemoryKind::kMfd);
+  EXPECT_EQ(view.openedIn, std::vector<std::string>{"/dumps/"});
+}
+
+// A program that may write beside itself keeps its settings there, as it always did.
+TEST(MainWindowLogic, WritableProgramFolderHoldsTheSettings) {
+  const UserSettingsHome home;
+  test::TempFolder program;
+  FakeView view;
+  MainWindowLogic logic(program.path().string() + kPathSeparator, view);
+  EXPECT_EQ(logic.SettingsFolder(), program.path().string() + kPathSeparator);
+  logic.Activate();
+  EXPECT_TRUE(test::FileExists(program.Path("gerador.ini")));
+  EXPECT_FALSE(std::filesystem::exists(home.Folder()));
+}
+
+TEST(DefaultPeriod, FollowsTheLastPeriodUpToYesterdayElseThePreviousMonth) {
+  using namespace std::chrono;
+  struct Row {
+    year_month_day today;
+    std::optional<year_month_day> lastEnd;
+    year_month_day start, end;
+  };
+  const Row rows[] = {
+      {2026y / December / 3, std::nullopt, 2026y / November / 1, 2026y / November / 30},
+      {2027y / January / 1, std::nullopt, 2026y / December / 1, 2026y / December / 31},
+      {2024y / March / 31, std::nullopt, 2024y / February / 1, 2024y / February / 29},
+      {2026y / December / 3, 2026y / November / 30, 2026y / December / 1, 2026y / December / 2},
+      {2026y / December / 3, 2026y / October / 31, 2026y / November / 1, 2026y / December / 2},
+      // Nothing new since: yesterday alone, the latest period a run takes.
+      {2026y / December / 3, 2026y / December / 2, 2026y / December / 2, 2026y / December / 2},
+      {2026y / December / 3, 2026y / December / 9, 2026y / December / 2, 2026y / December / 2},
+  };
+  for (const Row& row : rows) {
+    const Period period = DefaultPeriod(row.today, row.lastEnd);
+    EXPECT_EQ(period.start, row.start) << static_cast<int>(row.today.year());
+    EXPECT_EQ(period.end, row.end) << static_cast<int>(row.today.year());
+  }
+}
+
+// A batch the prefeitura accepts is remembered for its printer: the window opened next proposes
+// the days after it.
+TEST(MainWindowLogic, NextActivationProposesThePeriodAfterTheLastAcceptedBatch) {
+  test::TempFolder folder, output;
+  {
+    RunStoppingAfterTheFolder run(folder);
+    run.logic.Activate();
+    EXPECT_EQ(run.view.start, std::chrono::year(2026) / 11 / 1);
+    EXPECT_EQ(run.view.end, std::chrono::year(2026) / 11 / 30);
+    run.library.cotepeResult = 0;
+    run.library.cotepeContents = test::ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    run.ui.folder = output.path().string();
+    run.Generate();
+  }
+  RunStoppingAfterTheFolder next(folder);
+  next.logic.Activate();
+  EXPECT_EQ(next.view.start, std::chrono::year(2026) / 12 / 1);
+  EXPECT_EQ(next.view.end, std::chrono::year(2026) / 12 / 2);
+
+  // A run that stops remembers no period.
+  next.view.start = std::chrono::year(2026) / 12 / 1, next.view.end = next.view.start;
+  next.ui.folder = output.path().string();
+  next.Generate();
+  RunStoppingAfterTheFolder third(folder);
+  third.logic.Activate();
+  EXPECT_EQ(third.view.start, std::chrono::year(2026) / 12 / 1);
 }
 
 }  // namespace

@@ -38,5 +38,16 @@ TEST(ProgressPanelFor, FillsTheBarWhenTheCaptureTellsAndRunsBusyOtherwise) {
   }
 }
 
+// The time left follows the pace so far; too early to tell, only the percentage.
+TEST(CaptureStatusText, AddsTheTimeLeftAtThePaceSoFar) {
+  EXPECT_EQ(CaptureStatusText("Capturando a MFD...", 40, 60),
+            "Capturando a MFD... 40% (faltam 1 min 30 s)");
+  EXPECT_EQ(CaptureStatusText("Capturando a MF...", 50, 10),
+            "Capturando a MF... 50% (faltam 10 s)");
+  EXPECT_EQ(CaptureStatusText("Capturando a MF...", 0, 10), "Capturando a MF... 0%");
+  EXPECT_EQ(CaptureStatusText("Capturando a MF...", 30, 0.5), "Capturando a MF... 30%");
+  EXPECT_EQ(CaptureStatusText("Capturando a MF...", 100, 40), "Capturando a MF... 100%");
+}
+
 }  // namespace
 }  // namespace vizod

@@ -22,10 +22,11 @@ work=$4
 dialog_texts=$5
 wine=${WINE:-/usr/lib/wine/wine64}
 caption='Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1'
-application_title='VIZOD-U (Registro Provisório de Serviços NFS-e)'
+done_title='Concluído'
 rps=$(basename "$expected")
 # The folder chooser opens on "C:\" and Enter takes it: the prefix's drive C:.
-out=$WINEPREFIX/drive_c
+# The folder chooser opens in the user's own folder, where Enter leaves the files.
+out=$WINEPREFIX/drive_c/users/$(id -un)
 rm -f "$out/$rps" "$out"/TDM*
 export LANG=pt_BR.UTF-8
 
@@ -84,8 +85,9 @@ colours=$(convert "$work/main-window.png" -format %k info:)
 xdotool windowfocus --sync "$main"
 keys Right 0 1 Right 1 1 Tab Right 3 0 Right 1 1 Tab Tab Tab
 type_text "$(windows_path "$samples/SAMPLE.MFD")"
-# The MF dump through its chooser: the file-open dialog starts in its file-name field.
-keys Tab space
+# The MF dump through its chooser, the control before the MFD's field: the file-open dialog
+# starts in its file-name field.
+keys shift+Tab space
 chooser=$(wait_window '.' "$main" 30)
 xdotool windowfocus --sync "$chooser"
 type_text "$(windows_path "$samples/SAMPLE.MF")"
@@ -107,7 +109,7 @@ xdotool windowfocus --sync "$browser"
 keys Return
 done_message=$(wait_window '.' "$main $browser" 120)
 message_title=$(xdotool getwindowname "$done_message")
-[ "$message_title" = "$application_title" ] || fail "the run ended with a message titled '$message_title'"
+[ "$message_title" = "$done_title" ] || fail "the run ended with a message titled '$message_title'"
 # The message's own texts: the summary, whose count of RPS lines is the file's detail records (3),
 # the reconciliation with the printer's Z reductions, and the three buttons.
 message_text=$("$wine" "$dialog_texts" 2>/dev/null | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')
