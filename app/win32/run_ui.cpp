@@ -127,11 +127,10 @@ void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
 // A batch ready to send is done; one written that should not be sent calls for attention.
 void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
   const std::string report = std::exchange(report_, std::string());
-  const int answer =
-      accepted ? ShowMessageWithOpenFolder(owner_, kDoneCaption, text, MB_ICONINFORMATION,
-                                           !report.empty())
-               : ShowMessageWithOpenFolder(owner_, kWarningCaption, text, MB_ICONWARNING,
-                                           !report.empty());
+  const int answer = accepted ? ShowMessageWithOpenFolder(owner_, kDoneCaption, text,
+                                                          MB_ICONINFORMATION, !report.empty())
+                              : ShowMessageWithOpenFolder(owner_, kWarningCaption, text,
+                                                          MB_ICONWARNING, !report.empty());
   if (answer == kOpenFolderAnswer) OpenFolder(owner_, folder);
   if (answer == kOpenReportAnswer && !report.empty()) OpenReport(owner_, report);
 }
