@@ -9,6 +9,8 @@
 
 #include "base/errors.h"
 #include "convert/cotepe_to_rps.h"
+#include "convert/rps_check.h"
+#include "convert/rps_cross_check.h"
 #include "tests/convert/cotepe_records.h"
 #include "tests/support/files.h"
 
@@ -410,35 +412,44 @@ std::set<std::string> KeysOf(const std::vector<std::string>& lines) {
   return keys;
 }
 
+struct MonthCoupon {
+  std::string day;  // of November
+  std::string ccf;
+};
+
+// A month of one printer: each coupon with two service items.
+std::string PrinterMonth(const std::string& sequenceNumber, const std::string& serial,
+                         const std::string& year, const std::vector<MonthCoupon>& coupons) {
+  std::vector<std::string> records = {E01({.serial = serial,
+                                           .sequenceNumber = sequenceNumber,
+                                           .initialDate = year + "1101",
+                                           .finalDate = year + "1130"})};
+  std::vector<std::string> items;
+  for (const MonthCoupon& c : coupons) {
+    records.push_back(
+        E14({.serial = serial, .ccf = c.ccf, .coo = c.ccf, .issueDate = year + "11" + c.day}));
+    items.push_back(E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .netTotal = "1000"}));
+    items.push_back(
+        E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .item = "2", .netTotal = "500"}));
+  }
+  records.insert(records.end(), items.begin(), items.end());
+  return Lines(records);
+}
+
+// Two printers of one shop, same month, same CCFs; the first a year apart, its CCF having wrapped
+// back to the same numbers; and a period that overlaps the first month.
+const std::vector<MonthCoupon> kFirstCcfs = {{"03", "1"}, {"15", "2"}, {"28", "3"}};
+const std::string kFirstMonth = PrinterMonth("1", "KV01", "2026", kFirstCcfs);
+const std::string kSecondPrinter = PrinterMonth("2", "KV02", "2026", kFirstCcfs);
+const std::string kAcrossTheWrap = PrinterMonth("1", "KV01", "2025", kFirstCcfs);
+const std::string kOverlapping =
+    PrinterMonth("1", "KV01", "2026", {{"15", "2"}, {"28", "3"}, {"29", "4"}});
+
 TEST(ConversionTest, KeysStayUniqueOverTheShopsLife) {
-  // Two printers of one shop, same month, same CCFs; the first again a year later, after its CCF
-  // wrapped back to the same numbers; and a period that overlaps the first month.
-  struct Coupon {
-    std::string day;
-    std::string ccf;
-  };
-  const auto month = [](const std::string& sequenceNumber, const std::string& serial,
-                        const std::string& year, const std::vector<Coupon>& coupons) {
-    std::vector<std::string> records = {E01({.serial = serial, .sequenceNumber = sequenceNumber})};
-    std::vector<std::string> items;
-    for (const Coupon& c : coupons) {
-      records.push_back(
-          E14({.serial = serial, .ccf = c.ccf, .coo = c.ccf, .issueDate = year + "11" + c.day}));
-      items.push_back(E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .netTotal = "1000"}));
-      items.push_back(
-          E15({.serial = serial, .coo = c.ccf, .ccf = c.ccf, .item = "2", .netTotal = "500"}));
-    }
-    records.insert(records.end(), items.begin(), items.end());
-    return Convert(Lines(records));
-  };
-  const std::vector<std::string> first =
-      month("1", "KV01", "2026", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
-  const std::vector<std::string> second =
-      month("2", "KV02", "2026", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
-  const std::vector<std::string> wrapped =
-      month("1", "KV01", "2027", {{"03", "1"}, {"15", "2"}, {"28", "3"}});
-  const std::vector<std::string> overlapping =
-      month("1", "KV01", "2026", {{"15", "2"}, {"28", "3"}, {"29", "4"}});
+  const std::vector<std::string> first = Convert(kFirstMonth);
+  const std::vector<std::string> second = Convert(kSecondPrinter);
+  const std::vector<std::string> wrapped = Convert(kAcrossTheWrap);
+  const std::vector<std::string> overlapping = Convert(kOverlapping);
 
   EXPECT_EQ(KeysOf(first).size(), 6u);
   EXPECT_TRUE(KeysOf(first).contains("01001261115000002"));
@@ -451,6 +462,27 @@ TEST(ConversionTest, KeysStayUniqueOverTheShopsLife) {
   // The coupon of the 15th with CCF 2 is in both: the same key, the same line.
   EXPECT_EQ(first[2], "3RPS-C01001261115000002" + first[2].substr(23));
   EXPECT_NE(std::ranges::find(overlapping, first[2]), overlapping.end());
+}
+
+// The check across files, as the shop would send them one after another: no key of one batch
+// comes back with other data in another; the overlapping period repeats its shared lines as they
+// were, which the prefeitura takes as the same RPS again.
+TEST(ConversionTest, TheCheckAcrossTheShopsBatchesFindsNoKeyWithOtherData) {
+  test::TempFolder folder;
+  RpsCrossCheck across;
+  std::vector<int> codes;
+  const auto convertAndCheck = [&](const std::string& name, const std::string& cotepe) {
+    test::WriteFile(folder.Path("TDM.TXT"), cotepe);
+    ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path(name), "12345678", true, kToday);
+    CheckRpsFile(
+        folder.Path(name), kToday, [&](const RpsFinding& f) { codes.push_back(f.code); }, across);
+  };
+  convertAndCheck("FIRST.TXT", kFirstMonth);
+  convertAndCheck("SECOND.TXT", kSecondPrinter);
+  convertAndCheck("WRAPPED.TXT", kAcrossTheWrap);
+  EXPECT_TRUE(codes.empty()) << codes.front();
+  convertAndCheck("OVERLAPPING.TXT", kOverlapping);
+  EXPECT_EQ(codes, std::vector<int>(4, 224));  // two coupons of two items each, sent again
 }
 
 TEST(ConversionTest, ALargeBatchIsSplitIntoFilesThePrefeituraTakes) {
