@@ -4,6 +4,7 @@
 
 #include "account/report_csv.h"
 #include "base/errors.h"
+#include "base/folders.h"
 #include "base/whole_file.h"
 
 namespace vizod {
@@ -13,7 +14,7 @@ namespace {
 std::string InFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
+  return last == '/' || last == '\\' ? folder + name : folder + kPathSeparator + name;
 }
 
 }  // namespace

@@ -211,16 +211,12 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
 }
 
 TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage) {
-  // The folder is a native path; the settings file holds Windows-1252.
+  // The folder is a UTF-8 path, on Windows too; the settings file holds Windows-1252.
   test::TempFolder folder;
-  const std::string base = folder.path().string();
-#if defined(_WIN32)
-  const std::string chosen = base + "\\Relat\xF3rios", stored = chosen;
-#else
-  const std::string chosen = base + "/Relatórios", stored = base + "/Relat\xF3rios";
-#endif
+  const std::string base = folder.path().string() + kPathSeparator;
+  const std::string chosen = base + "Relatórios", stored = base + "Relat\xF3rios";
   // The run goes on only into a folder that exists.
-  std::filesystem::create_directory(std::filesystem::path(chosen));
+  std::filesystem::create_directory(PathFromUtf8(chosen));
   RunStoppingAfterTheFolder run(folder);
 
   run.ui.folder = chosen;
