@@ -514,7 +514,7 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
                             // The printer's file holds no Z reduction for the coupon's day.
                             "\r\n\r\nDiferença em 1 dia: R$ 100,00; veja o relatório"
                             "\r\nRelatório: " +
-                            s.folder.string() + "/" + kReport + ".html"}));
+                            s.folder.string() + kPathSeparator + kReport + ".html"}));
   std::vector<fs::path> contents = s.FolderContents();
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<fs::path>{s.folder / (kReport + ".csv"),
