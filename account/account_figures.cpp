@@ -7,6 +7,7 @@
 
 #include "account/report_text.h"
 #include "base/errors.h"
+#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
 #include "convert/field_helpers.h"
@@ -18,12 +19,6 @@ namespace {
 // A day's lines older than this, on the day of the run, are past the legal time to convert an
 // RPS into a note.
 constexpr int kDaysToConvert = 10;
-
-bool IsServiceTotaliser(std::string_view code) {
-  if (code.size() >= 3 && code[2] == 'S') return true;
-  const std::string_view kind = code.substr(0, 2);
-  return kind == "IS" || kind == "FS" || kind == "NS";
-}
 
 std::string Trimmed(std::string_view field) {
   return std::string(TrimmedView(field));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/report_text.h"
+#include "base/service_totaliser.h"
 #include "base/text.h"
 
 namespace vizod {
@@ -129,9 +130,8 @@ std::string IssqnTotalisers(const DayAccount& d) {
   std::vector<std::string> parts;
   for (const auto& z : d.zs) {
     for (const auto& [code, amount] : z.totalisers) {
-      const bool issqn = (code.size() >= 3 && code[2] == 'S') || code.rfind("IS", 0) == 0 ||
-                         code.rfind("NS", 0) == 0 || code.rfind("FS", 0) == 0 || code == "DS" ||
-                         code == "AS" || code == "Can-S";
+      const bool issqn =
+          IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
       if (issqn) {
         parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
                         "</span>");

@@ -337,10 +337,15 @@ class RpsBatch {
     ++outcome_.coupons;
   }
 
+  // The items of a coupon follow one another: the coupon is looked up once for all of them.
   const Coupon& CouponOfItem(std::string_view e15, std::int64_t lineNumber) {
-    const std::uint8_t printer = PrinterOf(Field(e15, kSerialPos, kSerialWidth));
+    const std::string_view serial = Field(e15, kSerialPos, kSerialWidth);
     const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
     const std::string_view ccf = Field(e15, kCcfPos, kCcfWidth);
+    if (coupon_ != nullptr && coo == itemCoo_ && ccf == itemCcf_ && serial == itemSerial_) {
+      return *coupon_;
+    }
+    const std::uint8_t printer = PrinterOf(serial);
     if (printer == kNoPrinter) {
       throw UserError("Item de serviço de uma impressora sem registro E01 (COO " +
                       std::string(coo) + ") na linha " + LineText(lineNumber));
@@ -350,6 +355,9 @@ class RpsBatch {
       throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + ", CCF " +
                       std::string(ccf) + " na linha " + LineText(lineNumber));
     }
+    itemSerial_.assign(serial);
+    itemCoo_.assign(coo);
+    itemCcf_.assign(ccf);
     return coupons_.Row(row);
   }
 
@@ -358,7 +366,7 @@ class RpsBatch {
     if (!IsServiceTotaliser(totaliser)) return;
 
     const Coupon& coupon = CouponOfItem(e15, lineNumber);
-    // The items of a coupon follow one another: a new coupon ends the previous one's lines.
+    // A new coupon ends the previous one's lines.
     if (&coupon != coupon_) {
       FlushCoupon();
       StartCoupon(coupon);
@@ -397,7 +405,7 @@ class RpsBatch {
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
 
     couponLines_.append(line_.View()).append(kLineEnd);
-    ++couponLineCount_;
+    couponLineSizes_.push_back(line_.View().size());
     couponServices_ += servicesValue;
     if (buyerDropped_) CountDroppedBuyer(coupon);
   }
@@ -462,7 +470,7 @@ class RpsBatch {
   void CountDroppedBuyer(const Coupon& coupon) {
     ++(alphanumericBuyer_ ? outcome_.rpsWithAlphanumericBuyer : outcome_.rpsWithInvalidBuyer);
     std::vector<std::string>& coos = outcome_.firstCoosWithoutBuyer;
-    if (couponLineCount_ == 1 && coos.size() < ConversionOutcome::kKeptBuyerCoos) {
+    if (couponLineSizes_.size() == 1 && coos.size() < ConversionOutcome::kKeptBuyerCoos) {
       coos.emplace_back(coupon.coo.view());
     }
   }
@@ -514,32 +522,33 @@ class RpsBatch {
   // The coupon's lines go into the current file, or, when they would take it beyond the limit,
   // into a new one.
   void FlushCoupon() {
-    if (couponLineCount_ == 0) return;
+    if (couponLineSizes_.empty()) return;
     if (!part_) StartPart();
-    const std::uint64_t grown = part_->bytes.size() + couponLines_.size() + kTrailerBytes;
-    if (part_->detailLines > 0 && grown > options_.maxFileBytes) {
+    const auto fits = [&] {
+      return part_->bytes.size() + couponLines_.size() + kTrailerBytes <= options_.maxFileBytes;
+    };
+    if (!fits() && part_->detailLines > 0) {
       FinishPart(false);
       StartPart();
     }
-    if (part_->bytes.size() + couponLines_.size() + kTrailerBytes > options_.maxFileBytes) {
+    if (!fits()) {
       throw UserError("As linhas do " + CouponName(*coupon_) +
                       " não cabem num arquivo RPS do tamanho que a prefeitura aceita");
     }
-    std::string_view lines = couponLines_;
-    while (!lines.empty()) {
-      const std::size_t end = lines.find(kLineEnd);
-      part_->checker.TakeLine(lines.substr(0, end));
-      lines.remove_prefix(end + kLineEnd.size());
+    std::size_t start = 0;
+    for (const std::size_t size : couponLineSizes_) {
+      part_->checker.TakeLine(std::string_view(couponLines_).substr(start, size));
+      start += size + kLineEnd.size();
     }
     part_->bytes.append(couponLines_);
-    part_->detailLines += couponLineCount_;
+    part_->detailLines += static_cast<std::int64_t>(couponLineSizes_.size());
     part_->servicesTotal = FitTotal(part_->servicesTotal + couponServices_);
     if (part_->detailLines > kMaxLineCount) {
       throw UserError("Número de linhas de detalhe (" + std::to_string(part_->detailLines) +
                       ") não cabe no campo de 7 dígitos do arquivo RPS");
     }
     couponLines_.clear();
-    couponLineCount_ = 0;
+    couponLineSizes_.clear();
     couponServices_ = 0;
   }
 
@@ -613,6 +622,7 @@ class RpsBatch {
 
   // The coupon whose items are being written, and its lines so far.
   const Coupon* coupon_ = nullptr;
+  std::string itemSerial_, itemCoo_, itemCcf_;  // what the coupon's items name it by
   std::string rpsNumber_;
   double runningDiscount_ = 0;
   std::string_view buyer_;  // a view into the coupon table, whose rows stay where they are
@@ -620,7 +630,7 @@ class RpsBatch {
   bool buyerDropped_ = false;
   bool alphanumericBuyer_ = false;
   std::string couponLines_;
-  std::int64_t couponLineCount_ = 0;
+  std::vector<std::size_t> couponLineSizes_;  // without their CR LF
   std::int64_t couponServices_ = 0;
 
   LineBuffer line_;

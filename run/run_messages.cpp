@@ -370,6 +370,19 @@ std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {
          (mf ? "MF" : "MFD") + ". Escolha outra pasta.";
 }
 
+namespace {
+
+// A printer's Windows-1252 text as UTF-8; control characters would garble the dialog, so they
+// show as "?".
+std::string ShownInDialog(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return Windows1252ToUtf8(shown);
+}
+
+}  // namespace
+
 std::string InvalidImMessage(std::string_view im, ImProblem problem) {
   std::string why;
   switch (problem) {
@@ -383,20 +396,12 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
       why = "não é formada de 1 a 8 dígitos";
       break;
   }
-  std::string shown(im);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return "A inscrição municipal (IM) do usuário do ECF, \"" + Windows1252ToUtf8(shown) + "\", " +
-         why + ", e a prefeitura recusaria o arquivo. Corrija o cadastro da impressora.";
+  return "A inscrição municipal (IM) do usuário do ECF, \"" + ShownInDialog(im) + "\", " + why +
+         ", e a prefeitura recusaria o arquivo. Corrija o cadastro da impressora.";
 }
 
 std::string InvalidSerialMessage(std::string_view serial) {
-  // Control characters would garble the dialog; show them as "?".
-  std::string shown(serial);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return "Número de série do ECF inválido para nome de arquivo: \"" + Windows1252ToUtf8(shown) +
-         "\"";
+  return "Número de série do ECF inválido para nome de arquivo: \"" + ShownInDialog(serial) + "\"";
 }
 
 }  // namespace vizod
