@@ -17,10 +17,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <type_traits>
 
 #include "app/about_box.h"
 #include "app/error_report.h"
@@ -29,14 +34,12 @@
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app/window_services.h"
+#include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
 namespace {
 
 using vizod::MemoryKind;
-
-constexpr int kClientWidth = 530;
-constexpr int kClientHeight = 478;
 
 QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
@@ -58,22 +61,61 @@ QDate ToQDate(const std::chrono::year_month_day& date) {
                static_cast<int>(static_cast<unsigned>(date.day())));
 }
 
+// A control of the window's table (ui/window_layout.h), placed as the table says. A caption
+// is the table's.
 template <class Widget>
-Widget* Create(QWidget* parent, const char* name, int left, int top, int width, int height) {
+Widget* Create(QWidget* parent, const char* name) {
   auto* widget = new Widget(parent);
   widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
+  const vizod::WindowControlSpec* spec = vizod::FindMainWindowControl(name);
+  if (!spec) qFatal("the window's table has no control named %s", name);
+  const vizod::ControlPlace& place = spec->place;
+  widget->setGeometry(place.left, place.top, place.width, place.height);
+  if constexpr (std::is_base_of_v<QGroupBox, Widget>) {
+    if (spec->caption) widget->setTitle(Text(spec->caption));
+  } else if constexpr (std::is_base_of_v<QAbstractButton, Widget>) {
+    if (spec->caption) widget->setText(Text(spec->caption));
+  }
   return widget;
 }
 
-// A label takes the width of its text.
-QLabel* CreateLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
+// A label takes the size of its text.
+QLabel* CreateLabel(QWidget* parent, const char* name) {
+  const vizod::WindowControlSpec* spec = vizod::FindMainWindowControl(name);
+  if (!spec) qFatal("the window's table has no control named %s", name);
+  auto* label = new QLabel(Text(spec->caption), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->move(left, top);
+  label->move(spec->place.left, spec->place.top);
   label->adjustSize();
   return label;
 }
+
+// Holds the controls when the screen cannot show them all; its natural size is theirs, so
+// that the window is as large as the table says wherever it fits.
+class ControlsScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->size() + QSize(frame, frame) : QScrollArea::sizeHint();
+  }
+
+  // The control that has the keyboard, or takes it, stays in view whole where it can, not only
+  // its text cursor.
+  void KeepInView(QWidget* focus) {
+    if (!focus || !widget() || !widget()->isAncestorOf(focus)) return;
+    constexpr int kMargin = 8;
+    const QRect place(focus->mapTo(widget(), QPoint(0, 0)), focus->size());
+    ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + kMargin,
+                  place.height() / 2 + kMargin);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    KeepInView(QApplication::focusWidget());
+  }
+};
 
 // A date picker whose fields change with the arrow keys; Tab leaves it, as in the keyboard order.
 // A click selects the whole field under the pointer, so that what the user types next replaces
@@ -174,9 +216,8 @@ class DatePicker : public QDateTimeEdit {
   bool separatorTyped_ = false;
 };
 
-QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name, int left, int top) {
-  // 96 wide, not 89: the year of a dd/mm/yyyy date in the fonts we ship ran into the arrow.
-  auto* picker = Create<DatePicker>(parent, name, left, top, 96, 21);
+QDateTimeEdit* CreateDatePicker(QWidget* parent, const char* name) {
+  auto* picker = Create<DatePicker>(parent, name);
   picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
   picker->setCalendarPopup(true);
   picker->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
@@ -198,16 +239,14 @@ class PanelProgressBar : public QProgressBar {
   }
 };
 
-QLineEdit* CreatePathEdit(QWidget* parent, const char* name, int left, int top) {
-  auto* edit = Create<QLineEdit>(parent, name, left, top, 214, 21);
+QLineEdit* CreatePathEdit(QWidget* parent, const char* name) {
+  auto* edit = Create<QLineEdit>(parent, name);
   edit->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 11));
   return edit;
 }
 
-QPushButton* CreateButton(QWidget* parent, const char* name, const QString& caption, int left,
-                          int top, int width, int height) {
-  auto* button = Create<QPushButton>(parent, name, left, top, width, height);
-  button->setText(caption);
+QPushButton* CreateButton(QWidget* parent, const char* name) {
+  auto* button = Create<QPushButton>(parent, name);
   button->setAutoDefault(false);
   return button;
 }
@@ -227,7 +266,8 @@ MainWindow::MainWindow(const QString& programFolder, WindowServices* services, Q
   }
   setObjectName(QStringLiteral("Form1"));
   setFont(WindowFont(QStringLiteral("Tahoma"), 13));
-  // Single fixed border: system menu and minimise button, no maximise button.
+  // System menu and minimise button, no maximise button. The border is fixed where the screen
+  // shows the whole window (FitToScreen).
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -236,7 +276,7 @@ MainWindow::MainWindow(const QString& programFolder, WindowServices* services, Q
   CreateMenu();
   SetTabOrder();
   ConnectHandlers();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  ApplyEnabledStates();
   // Created hidden with the window, shown modally again and again by "&Sobre".
   aboutBox_ = new AboutBox(this);
   ShowCreationState();
@@ -245,52 +285,60 @@ MainWindow::MainWindow(const QString& programFolder, WindowServices* services, Q
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
+  // The client area: the controls, in a scroll area that scrolls only where the screen is too
+  // small for them, and the status bars below it, always in view.
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(kClientWidth, kClientHeight);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   setCentralWidget(client);
+  auto* scroll = new ControlsScrollArea(client);
+  controlsScroll_ = scroll;
+  connect(qApp, &QApplication::focusChanged, scroll,
+          [scroll](QWidget*, QWidget* now) { scroll->KeepInView(now); });
+  controlsScroll_->setObjectName(QStringLiteral("ControlsScroll"));
+  controlsScroll_->setFrameShape(QFrame::NoFrame);
+  controlsScroll_->setWidgetResizable(false);
+  // Tab goes from control to control; the area scrolls to the one that takes the keyboard.
+  controlsScroll_->setFocusPolicy(Qt::NoFocus);
+  column->addWidget(controlsScroll_, 1);
+  auto* controls = new QWidget;
+  controls->setObjectName(QStringLiteral("ControlsArea"));
 
-  printerGroup_ = Create<QGroupBox>(client, "grpTermica", 0, 0, 530, 420);
+  printerGroup_ = Create<QGroupBox>(controls, vizod::kControlsGroupName);
+  controls->setFixedSize(printerGroup_->size());
+  printerGroup_->move(0, 0);
 
-  sourceGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox2", 2, 18, 526, 105);
-  sourceGroup_->setTitle(Text(vizod::kSourceGroupCaption));
-  manualRadio_ = Create<QRadioButton>(sourceGroup_, "rbSelecionaBin", 16, 24, 273, 25);
-  manualRadio_->setText(Text(vizod::kManualModeCaption));
+  sourceGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox2");
+  manualRadio_ = Create<QRadioButton>(sourceGroup_, "rbSelecionaBin");
   manualRadio_->setChecked(true);
-  automaticRadio_ = Create<QRadioButton>(sourceGroup_, "rbAutomatico", 16, 52, 273, 25);
-  automaticRadio_->setText(Text(vizod::kAutomaticModeCaption));
+  automaticRadio_ = Create<QRadioButton>(sourceGroup_, "rbAutomatico");
 
-  periodGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox3", 2, 123, 526, 97);
-  periodGroup_->setTitle(Text(vizod::kPeriodGroupCaption));
-  // The labels stand at least 6 pixels clear of their controls in the fonts we ship: "Data
-  // inicial:" 3 pixels left of its first place, the edits 3 pixels right (and as much narrower,
-  // so that they end where they did), and the second "..." button level with the first.
-  startDateLabel_ = CreateLabel(periodGroup_, "Label5", 88, 33, Text(vizod::kStartDateCaption));
-  startDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataIniMFD", 171, 28);
-  endDateLabel_ = CreateLabel(periodGroup_, "Label6", 92, 64, Text(vizod::kEndDateCaption));
-  endDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataFinMFD", 171, 60);
+  periodGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox3");
+  startDateLabel_ = CreateLabel(periodGroup_, "Label5");
+  startDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataIniMFD");
+  endDateLabel_ = CreateLabel(periodGroup_, "Label6");
+  endDatePicker_ = CreateDatePicker(periodGroup_, "dtpDataFinMFD");
 
-  dumpFilesGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox1", 2, 220, 526, 92);
-  dumpFilesGroup_->setTitle(Text(vizod::kDumpFilesGroupCaption));
-  dumpFilesGroup_->setEnabled(false);
-  mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7", 13, 29, Text(vizod::kMfPathCaption));
-  mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF", 104, 26);
-  chooseMfButton_ =
-      CreateButton(dumpFilesGroup_, "BitBtn2", Text(vizod::kChooseFileCaption), 325, 27, 25, 19);
-  mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8", 13, 59, Text(vizod::kMfdPathCaption));
-  mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD", 104, 55);
-  chooseMfdButton_ =
-      CreateButton(dumpFilesGroup_, "BitBtn3", Text(vizod::kChooseFileCaption), 325, 56, 25, 19);
+  dumpFilesGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox1");
+  mfPathLabel_ = CreateLabel(dumpFilesGroup_, "Label7");
+  mfPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMF");
+  chooseMfButton_ = CreateButton(dumpFilesGroup_, "BitBtn2");
+  mfdPathLabel_ = CreateLabel(dumpFilesGroup_, "Label8");
+  mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD");
+  chooseMfdButton_ = CreateButton(dumpFilesGroup_, "BitBtn3");
 
-  discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado", 16, 320, 377, 17);
-  discountCheck_->setText(Text(vizod::kDiscountCaption));
+  discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado");
   discountCheck_->setChecked(true);
 
-  generateButton_ =
-      CreateButton(printerGroup_, "BitBtn4", Text(vizod::kGenerateCaption), 8, 352, 505, 62);
+  generateButton_ = CreateButton(printerGroup_, vizod::kGenerateButtonName);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
+  controlsScroll_->setWidget(controls);
 
-  progressBar_ = Create<PanelProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
+  // Sized as the panel it is painted into.
+  progressBar_ = new PanelProgressBar(client);
+  progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setTextVisible(false);
@@ -305,7 +353,14 @@ void MainWindow::CreateControls() {
 
 void MainWindow::CreateStatusBars() {
   QWidget* client = centralWidget();
-  municipalityBar_ = Create<StatusBar>(client, "StatusBar1", 0, 420, 530, 28);
+  // Below the controls, as wide as the window: only their height is the table's.
+  const auto addBar = [client](const char* name) {
+    auto* bar = Create<StatusBar>(client, name);
+    bar->setFixedHeight(bar->height());
+    client->layout()->addWidget(bar);
+    return bar;
+  };
+  municipalityBar_ = addBar(vizod::kUpperStatusBarName);
   municipalityBar_->setFont(WindowFont(QStringLiteral("Tahoma"), 11, true));
   municipalityBar_->SetTextColor(palette().buttonText().color());
   municipalityBar_->SetPanels({{150, QString(), true}, {0, QString(), false}});
@@ -314,7 +369,7 @@ void MainWindow::CreateStatusBars() {
     Guarded([&] { PaintProgressPanel(painter, panel, rect); });
   };
 
-  messageBar_ = Create<StatusBar>(client, "StatusBar2", 0, 448, 530, 30);
+  messageBar_ = addBar(vizod::kLowerStatusBarName);
   messageBar_->setFont(WindowFont(QStringLiteral("Tahoma"), 11));
   messageBar_->SetTextColor(QColor(0x80, 0, 0));
   messageBar_->SetPanels({{0, QString(), false}});
@@ -332,42 +387,25 @@ void MainWindow::CreateMenu() {
   exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");
 }
 
-QWidget* MainWindow::ControlOf(vizod::WindowControl control) const {
-  using vizod::WindowControl;
-  switch (control) {
-    case WindowControl::kManualMode:
-      return manualRadio_;
-    case WindowControl::kAutomaticMode:
-      return automaticRadio_;
-    case WindowControl::kStartDate:
-      return startDatePicker_;
-    case WindowControl::kEndDate:
-      return endDatePicker_;
-    case WindowControl::kMfPath:
-      return mfPathEdit_;
-    case WindowControl::kChooseMf:
-      return chooseMfButton_;
-    case WindowControl::kMfdPath:
-      return mfdPathEdit_;
-    case WindowControl::kChooseMfd:
-      return chooseMfdButton_;
-    case WindowControl::kDiscount:
-      return discountCheck_;
-    case WindowControl::kGenerate:
-      return generateButton_;
-  }
-  return nullptr;
+// The window's controls by their names; a control the table names and the window lacks is
+// left out.
+QWidget* MainWindow::ControlNamed(const char* name) const {
+  return findChild<QWidget*>(QString::fromLatin1(name));
 }
 
 void MainWindow::SetTabOrder() {
-  const auto& order = vizod::kTabOrder;
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-    setTabOrder(ControlOf(order[i]), ControlOf(order[i + 1]));
+  QWidget* previous = nullptr;
+  for (const vizod::WindowControlSpec* spec : vizod::MainWindowTabOrder()) {
+    QWidget* control = ControlNamed(spec->name);
+    if (!control) continue;
+    if (previous) setTabOrder(previous, control);
+    previous = control;
+  }
   // Enter runs Gera from any control of the window, when Gera may run.
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, this);
     connect(shortcut, &QShortcut::activated, this, [this] {
-      if (generateButton_->isEnabled() && printerGroup_->isEnabled()) generateButton_->click();
+      if (generateButton_->isEnabled()) generateButton_->click();
     });
   }
 }
@@ -411,12 +449,47 @@ bool MainWindow::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+// Sized for its screen before it first shows, so that it shows at that size.
+void MainWindow::setVisible(bool visible) {
+  if (visible && !centred_) FitToScreen();
+  QMainWindow::setVisible(visible);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
     CentreOnDesktop(*this);
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(); });
   }
   QMainWindow::showEvent(event);
+}
+
+// The window at the size the table gives it, fixed, where its screen can show it whole; else as
+// large as the screen's free area allows, resizable, with the controls scrolling between the
+// menu and the status bars, which stay in view.
+void MainWindow::FitToScreen() {
+  const QScreen* desktop = screen();
+  if (!desktop) return;
+  const QSize natural = sizeHint();
+  // Before the window is first shown its frame is unknown: a title bar and borders of a usual
+  // size stand in for it.
+  QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.isEmpty()) frame = QSize(16, 40);
+  const QSize room = desktop->availableGeometry().size() - frame;
+  if (natural.width() <= room.width() && natural.height() <= room.height()) {
+    setFixedSize(natural);
+    return;
+  }
+  setMinimumSize(minimumSizeHint().boundedTo(room));
+  setMaximumSize(natural);
+  resize(natural.boundedTo(room));
+}
+
+void MainWindow::ApplyEnabledStates() {
+  for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
+    if (QWidget* control = ControlNamed(spec.name))
+      control->setEnabled(vizod::ControlEnabled(spec.enable, dumpFilesEnabled_, running_));
+  }
 }
 
 // Until the first activation the pickers hold the moment the window was made.
@@ -454,7 +527,8 @@ void MainWindow::Post(std::function<void()> task) {
 }
 
 void MainWindow::ShowRunning(bool running) {
-  printerGroup_->setEnabled(!running);
+  running_ = running;
+  ApplyEnabledStates();
   saoPauloAction_->setEnabled(!running);
   progressBar_->setValue(0);
   if (running) {
@@ -541,9 +615,8 @@ void MainWindow::FocusStartDate() {
 }
 
 void MainWindow::EnableDumpFiles(bool enabled) {
-  dumpFilesGroup_->setEnabled(enabled);
-  mfPathLabel_->setEnabled(enabled);
-  mfdPathLabel_->setEnabled(enabled);
+  dumpFilesEnabled_ = enabled;
+  ApplyEnabledStates();
 }
 
 void MainWindow::ShowSaoPauloSelected() {

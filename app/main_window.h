@@ -19,6 +19,7 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTimer;
 class QtRunUi;
 class StatusBar;
@@ -45,6 +46,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
 
  protected:
   bool event(QEvent* event) override;
+  void setVisible(bool visible) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -53,7 +55,9 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void CreateMenu();
   void CreateStatusBars();
   void SetTabOrder();
-  QWidget* ControlOf(vizod::WindowControl control) const;
+  QWidget* ControlNamed(const char* name) const;
+  void ApplyEnabledStates();
+  void FitToScreen();
   void ConnectHandlers();
   void ShowCreationState();
   void Generate();
@@ -95,7 +99,11 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   std::unique_ptr<QtRunUi> runUi_;
   vizod::MainWindowLogic logic_;
   bool centred_ = false;
+  // The window's state as the enable rules see it: dump files usable (manual mode), a run working.
+  bool dumpFilesEnabled_ = false;
+  bool running_ = false;
 
+  QScrollArea* controlsScroll_;
   QWidget* printerGroup_;
   QGroupBox* sourceGroup_;
   QRadioButton* manualRadio_;

@@ -30,27 +30,6 @@ inline constexpr const char* kChooseFileCaption = "...";
 inline constexpr const char* kDiscountCaption = "Desconto para ISSQN habilitado no ECF";
 inline constexpr const char* kGenerateCaption = "&Gera Arquivo de lote RPS";
 
-// The window's controls that take the keyboard, in the order Tab visits them: the order the eye
-// reads the window in, from the source of the dumps to the button that uses them all. Both
-// windows make their keyboard order from it.
-enum class WindowControl {
-  kManualMode,
-  kAutomaticMode,
-  kStartDate,
-  kEndDate,
-  kMfPath,
-  kChooseMf,
-  kMfdPath,
-  kChooseMfd,
-  kDiscount,
-  kGenerate,
-};
-inline constexpr WindowControl kTabOrder[] = {
-    WindowControl::kManualMode, WindowControl::kAutomaticMode, WindowControl::kStartDate,
-    WindowControl::kEndDate,    WindowControl::kMfPath,        WindowControl::kChooseMf,
-    WindowControl::kMfdPath,    WindowControl::kChooseMfd,     WindowControl::kDiscount,
-    WindowControl::kGenerate};
-
 inline constexpr const char* kProgramMenuCaption = "Programa";
 inline constexpr const char* kSaoPauloMenuCaption = "SP - Nota Fiscal &Paulistana ";
 inline constexpr const char* kAboutMenuCaption = "&Sobre";

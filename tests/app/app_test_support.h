@@ -16,6 +16,7 @@
 #include "app/open_dialog.h"
 #include "app/window_services.h"
 #include "base/errors.h"
+#include "ui/window_layout.h"
 
 struct ShownMessage {
   QString caption;
@@ -83,6 +84,18 @@ T* Control(const QObject& root, const char* name) {
   T* found = root.findChild<T*>(QString::fromLatin1(name));
   if (!found) qFatal("no control named %s", name);
   return found;
+}
+
+// The names of the window's controls whose enabling differs from what the window's table says
+// for the mode and the run; empty when all agree. A control the window lacks is left out.
+inline QStringList EnabledAgainstTheTable(const QWidget& form, bool manualMode, bool running) {
+  QStringList wrong;
+  for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
+    const auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
+    if (control && control->isEnabled() != vizod::ControlEnabled(spec.enable, manualMode, running))
+      wrong << QString::fromLatin1(spec.name);
+  }
+  return wrong;
 }
 
 // A user who chooses `path` in the file-open dialog.

@@ -12,12 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <string_view>
 
 #include "app/error_report.h"
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app_test_support.h"
 #include "tests/run/run_fakes.h"
+#include "ui/window_layout.h"
 
 // A window made while the desktop's regional settings are `desktop`.
 struct WindowInLocale {
@@ -75,63 +80,40 @@ class MainWindowTest : public QObject {
     QVERIFY2(offCentre.manhattanLength() <= 2, "the window is centred on the desktop");
   }
 
-  void placesEveryControl_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("caption");
-    const auto row = [](const char* name, QRect geometry, const char* caption = "") {
-      QTest::newRow(name) << QString::fromLatin1(name) << geometry << QString::fromUtf8(caption);
-    };
-    row("grpTermica", {0, 0, 530, 420});
-    row("GroupBox2", {2, 18, 526, 105}, "Fonte de Dados ");
-    row("rbSelecionaBin", {16, 24, 273, 25}, "Informar caminho para binários");
-    row("rbAutomatico", {16, 52, 273, 25}, "Download automático dos binários");
-    row("GroupBox3", {2, 123, 526, 97}, "Seleção da data de movimento");
-    // 96 wide, not 89: a year in the fonts we ship ran into the arrow.
-    row("dtpDataIniMFD", {171, 28, 96, 21});
-    row("dtpDataFinMFD", {171, 60, 96, 21});
-    row("GroupBox1", {2, 220, 526, 92}, "Seleção dos arquivos binários");
-    // The edits begin 3 pixels further right (104, not 101; 214 wide, not 217, ending where they
-    // did), clear of "Binário MFD:".
-    row("txtCaminhoBinMF", {104, 26, 214, 21});
-    row("BitBtn2", {325, 27, 25, 19}, "...");
-    row("txtCaminhoBinMFD", {104, 55, 214, 21});
-    // Level with the first "..." button: not 328, 57, 22, 18.
-    row("BitBtn3", {325, 56, 25, 19}, "...");
-    row("DescontoHabilitado", {16, 320, 377, 17}, "Desconto para ISSQN habilitado no ECF");
-    row("BitBtn4", {8, 352, 505, 62}, "&Gera Arquivo de lote RPS");
-    row("StatusBar1", {0, 420, 530, 28});
-    row("StatusBar2", {0, 448, 530, 30});
-    row("ProgressBar1", {280, 32, 97, 17});
-  }
-  void placesEveryControl() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, caption);
+  // Every control of the window's table stands in its group at its place, with its caption; the
+  // status bars below the controls, as wide as the window.
+  void placesEveryControlAsTheTableSays() {
     WindowUnderTest w;
-    w.Create();
-    auto* control = w.form->findChild<QWidget*>(name);
-    QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
-    if (auto* box = qobject_cast<QGroupBox*>(control)) QCOMPARE(box->title(), caption);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
+    QVERIFY(w.ShowAndActivate());
+    MainWindow& form = *w.form;
+    QWidget* client = form.centralWidget();
+    const vizod::ControlPlace area = vizod::MainWindowClientArea();
+    QCOMPARE(client->size(), QSize(area.width, area.height));
+    for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
+      auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
+      // The run's own button comes with the run's cancellation.
+      if (!control && spec.name == std::string_view(vizod::kCancelButtonName)) continue;
+      QVERIFY2(control, spec.name);
+      if (*spec.parent) QCOMPARE(control->parentWidget()->objectName(), QString(spec.parent));
+      const vizod::ControlPlace place = vizod::PlaceInClientArea(spec);
+      const QRect shown(control->mapTo(client, QPoint(0, 0)), control->size());
+      QCOMPARE(shown.topLeft(), QPoint(place.left, place.top));
+      if (!place.SizedToText()) QCOMPARE(shown.size(), QSize(place.width, place.height));
+      const QString caption = spec.caption ? QString::fromUtf8(spec.caption) : QString();
+      if (auto* box = qobject_cast<QGroupBox*>(control)) QCOMPARE(box->title(), caption);
+      if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
+      if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
+    }
+    QVERIFY(!form.findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
+    QVERIFY(!form.findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
   }
 
-  void labelsFontsAndWindowFrame() {
+  void fontsAndWindowFrame() {
     WindowUnderTest w;
-    w.Create();
+    QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
-    // "Data inicial:" at 88, not 91, clear of its picker.
-    const std::pair<const char*, QPoint> labels[] = {
-        {"Label5", {88, 33}}, {"Label6", {92, 64}}, {"Label7", {13, 29}}, {"Label8", {13, 59}}};
-    const QString texts[] = {"Data inicial:", "Data final:", "Binário MF:", "Binário MFD:"};
-    for (std::size_t i = 0; i < std::size(labels); ++i) {
-      auto* label = form.findChild<QLabel*>(QString::fromLatin1(labels[i].first));
-      QVERIFY(label);
-      QCOMPARE(label->pos(), labels[i].second);
-      QCOMPARE(label->text(), texts[i]);
-    }
-    QCOMPARE(form.centralWidget()->size(), QSize(530, 478));
+    // Fixed where the screen shows it whole, without a maximise button.
+    QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(form.font().pixelSize(), 13);
     QCOMPARE(Control<QDateTimeEdit>(form, "dtpDataIniMFD")->font().pixelSize(), 11);
@@ -144,12 +126,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(Control<QProgressBar>(form, "ProgressBar1")->value(), 0);
   }
 
-  // What each label names stands clear of it, and each date fits its picker beside the
-  // calendar's arrow, with the fonts the window is shown in.
-  void textsStandClearOfTheirNeighbours() {
+  // Every caption shows whole in its control, what each label names stands clear of it, and each
+  // date fits its picker beside the calendar's arrow, with the fonts the window is shown in.
+  void textsStayWholeAndClearOfTheirNeighbours() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
+    for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
+      auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
+      if (!control) continue;
+      const QFontMetrics metrics = control->fontMetrics();
+      if (auto* box = qobject_cast<QGroupBox*>(control)) {
+        // The title stands inset from the frame's corner on each side.
+        QVERIFY2(metrics.horizontalAdvance(box->title()) + 2 * 8 <= box->width(), spec.name);
+      } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        const QString shown = QString(button->text()).remove(u'&');
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        QVERIFY2(metrics.horizontalAdvance(shown) + margin <= button->width(), spec.name);
+        QVERIFY2(metrics.height() <= button->height(), spec.name);
+      } else if (auto* choice = qobject_cast<QAbstractButton*>(control)) {
+        QVERIFY2(choice->sizeHint().width() <= choice->width(), spec.name);
+        QVERIFY2(choice->sizeHint().height() <= choice->height(), spec.name);
+      }
+    }
     constexpr int kGap = 6;
     const std::pair<const char*, const char*> labelled[] = {{"Label5", "dtpDataIniMFD"},
                                                             {"Label6", "dtpDataFinMFD"},
@@ -157,8 +156,13 @@ class MainWindowTest : public QObject {
                                                             {"Label8", "txtCaminhoBinMFD"}};
     for (const auto& [labelName, controlName] : labelled) {
       auto* label = Control<QLabel>(form, labelName);
+      auto* control = Control<QWidget>(form, controlName);
       const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
-      QVERIFY2(textRight + kGap <= Control<QWidget>(form, controlName)->x(), labelName);
+      QVERIFY2(textRight + kGap <= control->x(), labelName);
+      // Level with its control.
+      QVERIFY2(
+          label->y() >= control->y() && label->geometry().bottom() <= control->geometry().bottom(),
+          labelName);
     }
     // The pickers take the regional short date form of the desktop when they are made.
     for (const QLocale& desktop : {QLocale(QLocale::Portuguese, QLocale::Brazil),
@@ -385,11 +389,13 @@ class MainWindowTest : public QObject {
             !Control<QLineEdit>(form, "txtCaminhoBinMF")->isEnabled());
     QTest::mouseClick(Control<QPushButton>(form, "BitBtn2"), Qt::LeftButton);
     QVERIFY(w.services.openedDialogs.empty());
+    QCOMPARE(EnabledAgainstTheTable(form, false, false), QStringList());
 
     QTest::mouseClick(Control<QRadioButton>(form, "rbSelecionaBin"), Qt::LeftButton);
     QVERIFY(Control<QGroupBox>(form, "GroupBox1")->isEnabled() &&
             Control<QLabel>(form, "Label7")->isEnabled() &&
             Control<QLabel>(form, "Label8")->isEnabled());
+    QCOMPARE(EnabledAgainstTheTable(form, true, false), QStringList());
     QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMF")->text(), QStringLiteral("/d/ECF1.MF"));
     QCOMPARE(Control<QLineEdit>(form, "txtCaminhoBinMFD")->text(), QStringLiteral("/d/ECF1.MFD"));
   }

@@ -102,6 +102,7 @@ class WindowRunTest : public QObject {
     QCOMPARE(status->PanelText(0), QStringLiteral("Capturando a MF..."));
 
     QVERIFY(!generate->isEnabled());
+    QCOMPARE(EnabledAgainstTheTable(form, false, true), QStringList());
     QTest::mouseClick(generate, Qt::LeftButton);
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
@@ -119,6 +120,7 @@ class WindowRunTest : public QObject {
     // The close asked for during the run happens at its end.
     QTRY_VERIFY(!form.isVisible());
     QVERIFY(generate->isEnabled());
+    QCOMPARE(EnabledAgainstTheTable(form, false, false), QStringList());
   }
 
   // The progress panel shows how far the capture has got when the library tells, and runs as a
