@@ -303,7 +303,8 @@ void MainWindow::CreateControls() {
   // Tab goes from control to control; the area scrolls to the one that takes the keyboard.
   controlsScroll_->setFocusPolicy(Qt::NoFocus);
   column->addWidget(controlsScroll_, 1);
-  auto* controls = new QWidget;
+  // A child of the window from the start, so that each label is sized in the window's font.
+  auto* controls = new QWidget(client);
   controls->setObjectName(QStringLiteral("ControlsArea"));
 
   printerGroup_ = Create<QGroupBox>(controls, vizod::kControlsGroupName);

@@ -4,7 +4,8 @@
 # Builds the x86_64 and i686 Windows targets with MinGW-w64 (build-win64/, build-win32/) and, in
 # a throw-away Wine prefix: runs the x86_64 tests; runs vizod-cli.exe generate on the sample dumps
 # in manual mode and in automatic mode, the printer being the Linux emulator behind COM5, and
-# compares each RPS file byte for byte with the one the Linux build writes; drives the window,
+# compares each RPS file byte for byte with the one the Linux build writes; checks the window's
+# layout at 192 DPI on a 1366x768 desktop (tests/win32/main_window_test.cpp); drives the window,
 # vizod-u.exe, with the keyboard through a manual run on Xvfb (tests/win32/drive_window.sh), its
 # screenshots left in build-win64/window-test/. The whole i686 tree, tests included, is compiled
 # and its files checked (PE32, the DLL's exports), not run: this kernel runs no 32-bit programs
@@ -31,6 +32,8 @@ ctest --test-dir build-win32 -R windows_binaries --output-on-failure
 echo "cross builds in $(elapsed "$build_start") s"
 
 work=$(mktemp -d /tmp/vizod-windows-XXXXXX)
+# A laptop's screen, the smallest the window is made for.
+wine_screen=1366x768
 . scripts/wine-desktop.sh
 emulator_pid=
 cleanup() {
@@ -56,6 +59,14 @@ LANG=pt_BR.UTF-8 VIZOD_EXPECTED_SHORT_DATE=dd/MM/yyyy \
 # The short date form follows the user's regional settings.
 LANG=en_US.UTF-8 VIZOD_EXPECTED_SHORT_DATE=M/d/yyyy \
   "$wine" build-win64/bin/device_tests.exe --gtest_filter='ShortDate.*' --gtest_brief=1
+
+echo "-- large fonts: 192 DPI on the 1366x768 desktop"
+# The window, Gera and the status bars within the work area, at the full 192 DPI.
+desktop_key='HKCU\Control Panel\Desktop'
+"$wine" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+VIZOD_EXPECTED_DPI=192 "$wine" build-win64/bin/win32_tests.exe \
+  --gtest_filter='MainWindowTest.*' --gtest_brief=1
+"$wine" reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1
 
 echo "-- the sample month, Linux build"
 mkdir -p "$work/linux"

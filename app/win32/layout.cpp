@@ -1,5 +1,7 @@
 #include "app/win32/layout.h"
 
+#include <algorithm>
+
 namespace vizod::win32 {
 
 namespace {
@@ -127,6 +129,28 @@ void CentreOnDesktop(HWND window) {
   SetWindowPos(window, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT WorkArea(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  return monitor.rcWork;
+}
+
+void KeepInWorkArea(HWND window) {
+  RECT frame;
+  GetWindowRect(window, &frame);
+  const RECT work = WorkArea(window);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int left =
+      std::max(std::min(static_cast<int>(frame.left), static_cast<int>(work.right) - width),
+               static_cast<int>(work.left));
+  const int top =
+      std::max(std::min(static_cast<int>(frame.top), static_cast<int>(work.bottom) - height),
+               static_cast<int>(work.top));
+  if (left != frame.left || top != frame.top)
+    SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string WindowText(HWND window) {

@@ -54,6 +54,11 @@ void LayOut(const std::vector<Placed>& controls, const FontSet& fonts, UINT dpi)
 void SizeClientArea(HWND window, int width, int height, UINT dpi);
 // Centres a window on the work area of the desktop it is on.
 void CentreOnDesktop(HWND window);
+// The work area (the desktop less the taskbar) of the monitor nearest to a window.
+RECT WorkArea(HWND window);
+// Moves a window as little as it takes to lie within its monitor's work area, as far as its
+// size allows; its top left corner stays in the work area.
+void KeepInWorkArea(HWND window);
 
 // For a window class whose windows are made with their object as the creation parameter: keeps
 // the object in the window's user data when the window is made, and gives the object a message

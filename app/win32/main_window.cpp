@@ -3,9 +3,12 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "app/win32/native_text.h"
+#include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -13,8 +16,6 @@ namespace vizod::win32 {
 namespace {
 
 constexpr const char* kClassName = "TForm1";
-constexpr int kClientWidth = 530;
-constexpr int kClientHeight = 478;
 constexpr int kProgressPanelWidth = 150;
 constexpr UINT_PTR kBusyTimer = 1;
 // A task of a run's thread, to run on the window's thread: sent and waited for, or posted.
@@ -53,58 +54,61 @@ enum Id : int {
   kExitItem,            // Sair1
 };
 
-int IdOf(WindowControl control) {
-  switch (control) {
-    case WindowControl::kManualMode:
-      return kManualRadio;
-    case WindowControl::kAutomaticMode:
-      return kAutomaticRadio;
-    case WindowControl::kStartDate:
-      return kStartDatePicker;
-    case WindowControl::kEndDate:
-      return kEndDatePicker;
-    case WindowControl::kMfPath:
-      return kMfPathEdit;
-    case WindowControl::kChooseMf:
-      return kChooseMfButton;
-    case WindowControl::kMfdPath:
-      return kMfdPathEdit;
-    case WindowControl::kChooseMfd:
-      return kChooseMfdButton;
-    case WindowControl::kDiscount:
-      return kDiscountCheck;
-    case WindowControl::kGenerate:
-      return kGenerateButton;
-  }
-  return 0;
-}
-
-// The controls inside GroupBox1, usable in manual mode only.
-constexpr int kDumpFileControls[] = {kDumpFilesGroup, kMfPathLabel,  kMfPathEdit,
-                                     kChooseMfButton, kMfdPathLabel, kMfdPathEdit,
-                                     kChooseMfdButton};
-// Every control inside grpTermica: none takes input while a run works.
-constexpr int kWorkingControls[] = {
-    kWorkingGroup,    kSourceGroup,     kManualRadio,    kAutomaticRadio, kPeriodGroup,
-    kStartDateLabel,  kStartDatePicker, kEndDateLabel,   kEndDatePicker,  kDumpFilesGroup,
-    kMfPathLabel,     kMfPathEdit,      kChooseMfButton, kMfdPathLabel,   kMfdPathEdit,
-    kChooseMfdButton, kDiscountCheck,   kGenerateButton};
-
-// Places are given within a parent group; the controls are all the window's own children, so
-// that their notifications reach it, and lie in its client area.
-struct Origin {
-  int left, top;
-  RECT At(int x, int y, int width = 0, int height = 0) const {
-    return RECT{left + x, top + y, width, height};
-  }
-  Origin Inside(int x, int y) const { return Origin{left + x, top + y}; }
+// How each control of the window's table is made here. The table gives the places, the keyboard
+// order, the captions and the enable rules.
+struct NativeControl {
+  const char* name;
+  int id;
+  const char* className;
+  DWORD style;
+  Font font = Font::kTahoma13;
+  DWORD exStyle = 0;
 };
 
-bool IsDumpFileControl(int id) {
-  for (int control : kDumpFileControls) {
-    if (control == id) return true;
+constexpr DWORD kVisible = WS_VISIBLE;
+constexpr DWORD kTabStop = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
+constexpr DWORD kGroup = kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS;
+constexpr DWORD kLabel = kVisible | SS_NOPREFIX;
+// The status bars are placed as the table says, not docked by themselves.
+constexpr DWORD kStatusBar = kVisible | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+
+constexpr NativeControl kNativeControls[] = {
+    {"grpTermica", kWorkingGroup, "BUTTON", kGroup},
+    {"GroupBox2", kSourceGroup, "BUTTON", kGroup},
+    {"rbSelecionaBin", kManualRadio, "BUTTON", kTabStop | BS_AUTORADIOBUTTON},
+    {"rbAutomatico", kAutomaticRadio, "BUTTON", kVisible | BS_AUTORADIOBUTTON},
+    {"GroupBox3", kPeriodGroup, "BUTTON", kGroup},
+    {"Label5", kStartDateLabel, "STATIC", kLabel},
+    {"dtpDataIniMFD", kStartDatePicker, DATETIMEPICK_CLASSA, kTabStop | DTS_SHORTDATEFORMAT,
+     Font::kTahoma11},
+    {"Label6", kEndDateLabel, "STATIC", kLabel},
+    {"dtpDataFinMFD", kEndDatePicker, DATETIMEPICK_CLASSA, kTabStop | DTS_SHORTDATEFORMAT,
+     Font::kTahoma11},
+    {"GroupBox1", kDumpFilesGroup, "BUTTON", kGroup},
+    {"Label7", kMfPathLabel, "STATIC", kLabel},
+    {"txtCaminhoBinMF", kMfPathEdit, "EDIT", kTabStop | ES_AUTOHSCROLL, Font::kSansSerif11,
+     WS_EX_CLIENTEDGE},
+    {"BitBtn2", kChooseMfButton, "BUTTON", kTabStop | BS_PUSHBUTTON},
+    {"Label8", kMfdPathLabel, "STATIC", kLabel},
+    {"txtCaminhoBinMFD", kMfdPathEdit, "EDIT", kTabStop | ES_AUTOHSCROLL, Font::kSansSerif11,
+     WS_EX_CLIENTEDGE},
+    {"BitBtn3", kChooseMfdButton, "BUTTON", kTabStop | BS_PUSHBUTTON},
+    {"DescontoHabilitado", kDiscountCheck, "BUTTON", kTabStop | BS_AUTOCHECKBOX},
+    {"BitBtn4", kGenerateButton, "BUTTON", kTabStop | BS_PUSHBUTTON, Font::kTahoma13Bold},
+    {"StatusBar1", kUpperStatusBar, STATUSCLASSNAMEA, kStatusBar, Font::kTahoma11Bold},
+    {"StatusBar2", kLowerStatusBar, STATUSCLASSNAMEA, kStatusBar, Font::kTahoma11},
+};
+
+const NativeControl* NativeControlNamed(std::string_view name) {
+  for (const NativeControl& control : kNativeControls) {
+    if (name == control.name) return &control;
   }
-  return false;
+  return nullptr;
+}
+
+bool IsGroupBox(const NativeControl& control) {
+  return std::string_view(control.className) == "BUTTON" &&
+         (control.style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
 SYSTEMTIME ToSystemTime(const std::chrono::year_month_day& day) {
@@ -150,8 +154,9 @@ MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance
   // Single fixed border: system menu and minimise button, no maximise button. No
   // WS_CLIPCHILDREN: the window's own background is what shows inside the group boxes.
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  window_ = CreateWindowExA(0, kClassName, "", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                            kClientHeight, nullptr, nullptr, instance, this);
+  const ControlPlace client = MainWindowClientArea();
+  window_ = CreateWindowExA(0, kClassName, "", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, client.width,
+                            client.height, nullptr, nullptr, instance, this);
   CreateMenuBar();
   CreateControls();
   LayOutFor(WindowDpi(window_));
@@ -180,80 +185,39 @@ void MainWindow::CreateMenuBar() {
 }
 
 void MainWindow::CreateControls() {
-  auto add = [&](int id, const char* className, const std::string& text, DWORD style, RECT place,
-                 Font font = Font::kTahoma13, bool sizedToText = false, DWORD exStyle = 0) {
-    HWND control = CreateWindowExA(exStyle, className, Ansi(text).c_str(), WS_CHILD | style, 0, 0,
-                                   0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   instance_, nullptr);
-    controls_.push_back(Placed{control, place, font, sizedToText});
-    return control;
-  };
-  constexpr DWORD kVisible = WS_VISIBLE;
-  constexpr DWORD kTabStop = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
-  const Origin client{0, 0};
-  const Origin working = client.Inside(0, 0);
-  const Origin source = working.Inside(2, 18);
-  const Origin period = working.Inside(2, 123);
-  const Origin files = working.Inside(2, 220);
-
-  // The same places as the Qt window's: labels clear of their controls, both "..." buttons in
-  // one column, dates wide enough for the year.
-  add(kStartDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
-      period.At(171, 28, 96, 21), Font::kTahoma11);
-  add(kEndDatePicker, DATETIMEPICK_CLASSA, "", kTabStop | DTS_SHORTDATEFORMAT,
-      period.At(171, 60, 96, 21), Font::kTahoma11);
-  add(kGenerateButton, "BUTTON", kGenerateCaption, kTabStop | BS_PUSHBUTTON,
-      working.At(8, 352, 505, 62), Font::kTahoma13Bold);
-  add(kMfPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(104, 26, 214, 21),
-      Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
-  add(kMfdPathEdit, "EDIT", "", kTabStop | ES_AUTOHSCROLL, files.At(104, 55, 214, 21),
-      Font::kSansSerif11, false, WS_EX_CLIENTEDGE);
-  add(kChooseMfButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
-      files.At(325, 27, 25, 19));
-  add(kChooseMfdButton, "BUTTON", kChooseFileCaption, kTabStop | BS_PUSHBUTTON,
-      files.At(325, 56, 25, 19));
-  add(kManualRadio, "BUTTON", kManualModeCaption, kTabStop | BS_AUTORADIOBUTTON,
-      source.At(16, 24, 273, 25));
-  add(kAutomaticRadio, "BUTTON", kAutomaticModeCaption, kVisible | BS_AUTORADIOBUTTON,
-      source.At(16, 52, 273, 25));
-  add(kDiscountCheck, "BUTTON", kDiscountCaption, kTabStop | BS_AUTOCHECKBOX,
-      working.At(16, 320, 377, 17));
-
-  add(kStartDateLabel, "STATIC", kStartDateCaption, kVisible | SS_NOPREFIX, period.At(88, 33),
-      Font::kTahoma13, true);
-  add(kEndDateLabel, "STATIC", kEndDateCaption, kVisible | SS_NOPREFIX, period.At(92, 64),
-      Font::kTahoma13, true);
-  add(kMfPathLabel, "STATIC", kMfPathCaption, kVisible | SS_NOPREFIX, files.At(13, 29),
-      Font::kTahoma13, true);
-  add(kMfdPathLabel, "STATIC", kMfdPathCaption, kVisible | SS_NOPREFIX, files.At(13, 59),
-      Font::kTahoma13, true);
-
-  // The status bars are placed as the window's description says, not docked by themselves.
-  constexpr DWORD kStatusBar = kVisible | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
-  add(kUpperStatusBar, STATUSCLASSNAMEA, "", kStatusBar, client.At(0, 420, 530, 28),
-      Font::kTahoma11Bold);
-  add(kLowerStatusBar, STATUSCLASSNAMEA, "", kStatusBar, client.At(0, 448, 530, 30),
-      Font::kTahoma11);
-  // Hidden: only painted into the upper status bar's first panel.
-  HWND progress = add(kProgressBar, PROGRESS_CLASSA, "", PBS_SMOOTH, client.At(280, 32, 97, 17));
+  // Every control is the window's own child, so that its notifications reach the window; the
+  // table's places within groups become places in the client area.
+  for (const WindowControlSpec& spec : MainWindowControls()) {
+    const NativeControl* native = NativeControlNamed(spec.name);
+    if (!native) continue;
+    HWND control = CreateWindowExA(
+        native->exStyle, native->className, spec.caption ? Ansi(spec.caption).c_str() : "",
+        WS_CHILD | native->style, 0, 0, 0, 0, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(native->id)), instance_, nullptr);
+    const ControlPlace place = PlaceInClientArea(spec);
+    controls_.push_back(Placed{control, RECT{place.left, place.top, place.width, place.height},
+                               native->font, place.SizedToText()});
+  }
+  // Hidden: only painted into the upper status bar's first panel, at the panel's size.
+  HWND progress = CreateWindowExA(
+      0, PROGRESS_CLASSA, "", WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressBar)), instance_, nullptr);
   SendMessageA(progress, PBM_SETRANGE32, 0, 100);
   SendMessageA(progress, PBM_SETPOS, 0, 0);
 
-  // The dialog keys follow the order of the window's children: the shared keyboard order.
-  for (const WindowControl control : kTabOrder)
-    SetWindowPos(Control(IdOf(control)), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-
-  // The group boxes last and at the bottom, so that the controls inside them stay on top; each
-  // leaves out of its painting the controls above it.
-  constexpr DWORD kGroup = kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS;
-  const int groups[] = {kSourceGroup, kPeriodGroup, kDumpFilesGroup, kWorkingGroup};
-  add(kSourceGroup, "BUTTON", kSourceGroupCaption, kGroup, working.At(2, 18, 526, 105));
-  add(kPeriodGroup, "BUTTON", kPeriodGroupCaption, kGroup, working.At(2, 123, 526, 97));
-  add(kDumpFilesGroup, "BUTTON", kDumpFilesGroupCaption, kGroup, working.At(2, 220, 526, 92));
-  add(kWorkingGroup, "BUTTON", "", kGroup, client.At(0, 0, 530, 420));
-  for (int id : groups) {
-    SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The dialog keys follow the order of the window's children: the table's keyboard order.
+  for (const WindowControlSpec* spec : MainWindowTabOrder()) {
+    if (HWND control = ControlNamed(spec->name))
+      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  // The group boxes below every other control, each group below what it holds, so that the
+  // controls inside stay on top; each leaves out of its painting the controls above it.
+  const auto controls = MainWindowControls();
+  for (auto spec = controls.rbegin(); spec != controls.rend(); ++spec) {
+    const NativeControl* native = NativeControlNamed(spec->name);
+    if (native && IsGroupBox(*native))
+      SetWindowPos(ControlNamed(spec->name), HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
   CheckDlgButton(window_, kManualRadio, BST_CHECKED);
@@ -265,11 +229,37 @@ void MainWindow::CreateControls() {
   ApplyEnabledStates();
 }
 
-void MainWindow::LayOutFor(UINT dpi) {
+// At the monitor's DPI where the work area shows the whole window at it; else at the largest DPI
+// at which it does, so that every control stays within reach.
+void MainWindow::LayOutFor(UINT monitorDpi) {
+  UINT dpi = monitorDpi;
+  for (int pass = 0; pass < 4; ++pass) {
+    LayOutAt(dpi);
+    RECT frame, client;
+    GetWindowRect(window_, &frame);
+    GetClientRect(window_, &client);
+    const RECT work = WorkArea(window_);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const int roomWidth = work.right - work.left, roomHeight = work.bottom - work.top;
+    if ((width <= roomWidth && height <= roomHeight) || client.right <= 0 || client.bottom <= 0)
+      break;
+    // The frame keeps its size whatever the controls' DPI: only the client area shrinks.
+    const double scale =
+        std::min(static_cast<double>(roomWidth - (width - client.right)) / client.right,
+                 static_cast<double>(roomHeight - (height - client.bottom)) / client.bottom);
+    const UINT smaller = std::min(dpi - 1, static_cast<UINT>(dpi * scale));
+    if (smaller < kDesignDpi / 2) break;
+    dpi = smaller;
+  }
+  KeepInWorkArea(window_);
+}
+
+void MainWindow::LayOutAt(UINT dpi) {
   dpi_ = dpi;
   fonts_.Make(dpi);
   SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(Font::kTahoma13)), FALSE);
-  SizeClientArea(window_, kClientWidth, kClientHeight, dpi);
+  const ControlPlace client = MainWindowClientArea();
+  SizeClientArea(window_, client.width, client.height, dpi);
   LayOut(controls_, fonts_, dpi);
   int upperParts[] = {Scale(kProgressPanelWidth, dpi), -1};
   SendMessageA(Control(kUpperStatusBar), SB_SETPARTS, 2, reinterpret_cast<LPARAM>(upperParts));
@@ -303,6 +293,11 @@ bool MainWindow::TranslateDialogKeys(MSG& message) {
 
 HWND MainWindow::Control(int id) const {
   return GetDlgItem(window_, id);
+}
+
+HWND MainWindow::ControlNamed(const char* name) const {
+  const NativeControl* native = NativeControlNamed(name);
+  return native ? Control(native->id) : nullptr;
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -340,9 +335,11 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DPICHANGED: {
+      // Where Windows suggests, then sized for the new DPI and kept within the work area.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       LayOutFor(HIWORD(wParam));
       return 0;
     }
@@ -466,9 +463,11 @@ void MainWindow::StepBusyIndicator() {
 }
 
 void MainWindow::ApplyEnabledStates() {
-  for (int id : kWorkingControls) {
-    const bool enabled = !running_ && (!IsDumpFileControl(id) || dumpFilesEnabled_);
-    EnableWindow(Control(id), enabled ? TRUE : FALSE);
+  for (const WindowControlSpec& spec : MainWindowControls()) {
+    if (HWND control = ControlNamed(spec.name)) {
+      const bool enabled = ControlEnabled(spec.enable, dumpFilesEnabled_, running_);
+      EnableWindow(control, enabled ? TRUE : FALSE);
+    }
   }
   EnableMenuItem(menu_, kSaoPauloItem, MF_BYCOMMAND | (running_ ? MF_GRAYED : MF_ENABLED));
 }

@@ -30,6 +30,11 @@ class MainWindow : private MainWindowView, private WindowThread {
   // was handled.
   bool TranslateDialogKeys(MSG& message);
   HWND Window() const { return window_; }
+  // A control by the name the window's table gives it; nullptr for one this window lacks.
+  HWND ControlNamed(const char* name) const;
+  // The DPI the controls are laid out for: the monitor's, or less where the work area cannot
+  // show the whole window at it.
+  UINT LayoutDpi() const { return dpi_; }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -37,7 +42,8 @@ class MainWindow : private MainWindowView, private WindowThread {
   void CreateControls();
   void CreateMenuBar();
   void ShowCreationState();
-  void LayOutFor(UINT dpi);
+  void LayOutFor(UINT monitorDpi);
+  void LayOutAt(UINT dpi);
   void OnCommand(int id, int notification);
   void OnActivate(bool active);
   void OnClose();

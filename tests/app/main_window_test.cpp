@@ -144,6 +144,8 @@ class MainWindowTest : public QObject {
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         QVERIFY2(metrics.horizontalAdvance(shown) + margin <= button->width(), spec.name);
         QVERIFY2(metrics.height() <= button->height(), spec.name);
+      } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), spec.name);
       } else if (auto* choice = qobject_cast<QAbstractButton*>(control)) {
         QVERIFY2(choice->sizeHint().width() <= choice->width(), spec.name);
         QVERIFY2(choice->sizeHint().height() <= choice->height(), spec.name);
