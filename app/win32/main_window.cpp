@@ -470,6 +470,9 @@ void MainWindow::ApplyEnabledStates() {
     }
   }
   EnableMenuItem(menu_, kSaoPauloItem, MF_BYCOMMAND | (running_ ? MF_GRAYED : MF_ENABLED));
+  // A group box that changes its state repaints only its frame and caption: the window paints
+  // the rest anew beneath it.
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 DeviceLibrary& MainWindow::Library() {
