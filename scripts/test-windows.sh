@@ -60,12 +60,15 @@ LANG=pt_BR.UTF-8 VIZOD_EXPECTED_SHORT_DATE=dd/MM/yyyy \
 LANG=en_US.UTF-8 VIZOD_EXPECTED_SHORT_DATE=M/d/yyyy \
   "$wine" build-win64/bin/device_tests.exe --gtest_filter='ShortDate.*' --gtest_brief=1
 
-echo "-- large fonts: 192 DPI on the 1366x768 desktop"
+echo "-- large fonts: 192 and 288 DPI on the 1366x768 desktop"
 # The window, Gera and the status bars within the work area, at the full 192 DPI.
 desktop_key='HKCU\Control Panel\Desktop'
 "$wine" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 VIZOD_EXPECTED_DPI=192 "$wine" build-win64/bin/win32_tests.exe \
   --gtest_filter='MainWindowTest.*' --gtest_brief=1
+# At 288 DPI the desktop cannot hold the window: its controls shrink until it fits.
+"$wine" reg add "$desktop_key" /v LogPixels /t REG_DWORD /d 288 /f >/dev/null 2>&1
+"$wine" build-win64/bin/win32_tests.exe --gtest_filter='MainWindowTest.Shows*' --gtest_brief=1
 "$wine" reg delete "$desktop_key" /v LogPixels /f >/dev/null 2>&1
 
 echo "-- the sample month, Linux build"

@@ -232,24 +232,26 @@ void MainWindow::CreateControls() {
 // At the monitor's DPI where the work area shows the whole window at it; else at the largest DPI
 // at which it does, so that every control stays within reach.
 void MainWindow::LayOutFor(UINT monitorDpi) {
+  const ControlPlace area = MainWindowClientArea();
   UINT dpi = monitorDpi;
   for (int pass = 0; pass < 4; ++pass) {
     LayOutAt(dpi);
+    // Measured from the table, not from the window, which the system keeps within the screen.
     RECT frame, client;
     GetWindowRect(window_, &frame);
     GetClientRect(window_, &client);
+    const int frameWidth = (frame.right - frame.left) - client.right;
+    const int frameHeight = (frame.bottom - frame.top) - client.bottom;
+    const int width = Scale(area.width, dpi), height = Scale(area.height, dpi);
     const RECT work = WorkArea(window_);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const int roomWidth = work.right - work.left, roomHeight = work.bottom - work.top;
-    if ((width <= roomWidth && height <= roomHeight) || client.right <= 0 || client.bottom <= 0)
-      break;
+    const int roomWidth = work.right - work.left - frameWidth;
+    const int roomHeight = work.bottom - work.top - frameHeight;
+    if (width <= roomWidth && height <= roomHeight) break;
     // The frame keeps its size whatever the controls' DPI: only the client area shrinks.
     const double scale =
-        std::min(static_cast<double>(roomWidth - (width - client.right)) / client.right,
-                 static_cast<double>(roomHeight - (height - client.bottom)) / client.bottom);
-    const UINT smaller = std::min(dpi - 1, static_cast<UINT>(dpi * scale));
-    if (smaller < kDesignDpi / 2) break;
-    dpi = smaller;
+        std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height);
+    if (!(scale * dpi >= kDesignDpi / 2)) break;
+    dpi = std::min(dpi - 1, static_cast<UINT>(dpi * scale));
   }
   KeepInWorkArea(window_);
 }
