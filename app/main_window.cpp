@@ -282,7 +282,10 @@ MainWindow::MainWindow(const QString& programFolder, WindowServices* services, Q
   ShowCreationState();
 }
 
-MainWindow::~MainWindow() = default;
+// Before the controls go: their focus moves as they are destroyed.
+MainWindow::~MainWindow() {
+  disconnect(focusConnection_);
+}
 
 void MainWindow::CreateControls() {
   // The client area: the controls, in a scroll area that scrolls only where the screen is too
@@ -295,8 +298,8 @@ void MainWindow::CreateControls() {
   setCentralWidget(client);
   auto* scroll = new ControlsScrollArea(client);
   controlsScroll_ = scroll;
-  connect(qApp, &QApplication::focusChanged, scroll,
-          [scroll](QWidget*, QWidget* now) { scroll->KeepInView(now); });
+  focusConnection_ = connect(qApp, &QApplication::focusChanged, scroll,
+                             [scroll](QWidget*, QWidget* now) { scroll->KeepInView(now); });
   controlsScroll_->setObjectName(QStringLiteral("ControlsScroll"));
   controlsScroll_->setFrameShape(QFrame::NoFrame);
   controlsScroll_->setWidgetResizable(false);

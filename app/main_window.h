@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   bool running_ = false;
 
   QScrollArea* controlsScroll_;
+  QMetaObject::Connection focusConnection_;
   QWidget* printerGroup_;
   QGroupBox* sourceGroup_;
   QRadioButton* manualRadio_;
