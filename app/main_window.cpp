@@ -312,7 +312,6 @@ void MainWindow::CreateControls() {
 
   printerGroup_ = Create<QGroupBox>(controls, vizod::kControlsGroupName);
   controls->setFixedSize(printerGroup_->size());
-  printerGroup_->move(0, 0);
 
   sourceGroup_ = Create<QGroupBox>(printerGroup_, "GroupBox2");
   manualRadio_ = Create<QRadioButton>(sourceGroup_, "rbSelecionaBin");

@@ -28,6 +28,7 @@ constexpr WindowControlSpec kControls[] = {
 
     {"GroupBox3", "grpTermica", {302, 4, 292, 78}, -1, kPeriodGroupCaption, kWhileIdle},
     {"Label5", "GroupBox3", {14, 25, 0, 0}, -1, kStartDateCaption, kWhileIdle},
+    // 96 wide: at 89 a dd/mm/yyyy year ran into the calendar's arrow.
     {"dtpDataIniMFD", "GroupBox3", {100, 21, 96, 21}, 2, nullptr, kWhileIdle},
     {"Label6", "GroupBox3", {14, 51, 0, 0}, -1, kEndDateCaption, kWhileIdle},
     {"dtpDataFinMFD", "GroupBox3", {100, 47, 96, 21}, 3, nullptr, kWhileIdle},
