@@ -47,8 +47,8 @@ class MainWindowView {
   virtual std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) = 0;
   virtual void SetDumpPath(MemoryKind kind, const std::string& path) = 0;
 
-  // While a run works: every input, Generate and the municipality menu refuse the user, and the
-  // progress panel runs as a busy indicator.
+  // While a run works: every input, Generate and the municipality menu refuse the user, the
+  // Cancelar button takes clicks (and Esc), and the progress panel runs as a busy indicator.
   virtual void ShowRunning(bool running) = 0;
   // The status bar's message; the empty text clears it.
   virtual void ShowStatus(const std::string& text) = 0;
@@ -57,6 +57,9 @@ class MainWindowView {
   virtual void ShowProgress(int /*percent*/) {}
   // Closes the window for good (a close asked for during a run ends here).
   virtual void CloseWindow() = 0;
+  // Asks, captioned "Atenção", whether to stop the run that works and close (kStopRunQuestion),
+  // with "Sim" and "Não"; true for "Sim".
+  virtual bool AskStopRunAndClose() = 0;
 };
 
 // The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
@@ -107,8 +110,12 @@ class MainWindowLogic {
   // follows its stages. Refused (false) while a run works. Call on the window's thread.
   bool StartGenerate(DeviceLibrary& library, RunUi& windowUi, WindowThread& windowThread);
   bool Running() const { return running_; }
-  // Whether the window may close now. During a run it says why it waits and closes at the run's
-  // end instead.
+  // Stops the run that works (nothing when none does): the run ends without another message,
+  // leaving no file, and the status bar then says "Geração cancelada.". Call on the window's
+  // thread.
+  void CancelRun();
+  // Whether the window may close now. During a run it asks the user whether to stop it: on "Sim"
+  // the run is stopped and the window closes at its end; on "Não" the run goes on.
   bool RequestClose();
 
   // What the window's controls say a run is to do.
@@ -133,6 +140,7 @@ class MainWindowLogic {
   DeviceInfo deviceInfo_;
   bool running_ = false;
   bool closePending_ = false;
+  RunCancellation cancellation_;
   std::thread worker_;
 };
 
