@@ -44,8 +44,8 @@ class DeviceLibrary {
 
   // Asks the capture, dump read or COTEPE file under way to stop soon, with its result -1
   // (DeviceResult::kInterrupted) and no file of its own left; call from another thread than the
-  // one the operation works on. False when the library cannot stop an operation midway: the
-  // operation then runs to its end.
+  // one the operation works on. False when the library cannot stop an operation midway (the
+  // operation then runs to its end) or has not been loaded yet.
   virtual bool CancelOperation() { return false; }
 };
 
