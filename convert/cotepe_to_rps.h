@@ -57,7 +57,7 @@ struct ConversionOptions {
   std::uint64_t maxFileBytes = kMaxRpsFileBytes;
   // Asked once the files are made, before any of them replaces its target: true abandons them
   // all (nothing is written, and the outcome says so).
-  std::function<bool()> abandonBeforeCommit;
+  std::function<bool()> abandonBeforeCommit = nullptr;
 };
 
 // Reads the COTEPE file at cotepePath and writes the RPS batch at rpsPath, or, when it is larger
