@@ -13,6 +13,9 @@ namespace {
 
 // Any number of our own, to tell this subclass from others on the control.
 constexpr UINT_PTR kSubclassId = 0x56445446;
+// Where the picker keeps its typing for EndDateTyping: MinGW's import library lacks
+// GetWindowSubclass.
+constexpr const char* kFieldProperty = "VizodDateField";
 
 struct DateField {
   std::optional<DateTyping> typing;
@@ -134,6 +137,7 @@ LRESULT CALLBACK PickerProcedure(HWND picker, UINT message, WPARAM wParam, LPARA
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(picker, PickerProcedure, kSubclassId);
+      RemovePropA(picker, kFieldProperty);
       delete field;
       break;
     default:
@@ -148,14 +152,17 @@ void TakeTypedDates(HWND picker) {
   // The typed date is read day first.
   if (RegionalShortDatePattern().rfind('d', 0) != 0) return;
   auto* field = new DateField;
-  if (!SetWindowSubclass(picker, PickerProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(field)))
+  if (!SetWindowSubclass(picker, PickerProcedure, kSubclassId,
+                         reinterpret_cast<DWORD_PTR>(field))) {
     delete field;
+    return;
+  }
+  SetPropA(picker, kFieldProperty, field);
 }
 
 bool EndDateTyping(HWND picker) {
-  DWORD_PTR data = 0;
-  if (!GetWindowSubclass(picker, PickerProcedure, kSubclassId, &data)) return true;
-  return End(picker, *reinterpret_cast<DateField*>(data));
+  auto* field = static_cast<DateField*>(GetPropA(picker, kFieldProperty));
+  return field ? End(picker, *field) : true;
 }
 
 }  // namespace vizod::win32
