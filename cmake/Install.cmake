@@ -51,7 +51,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/${vizod_metainfo} ${vizod_p
                @ONLY)
 install(FILES ${vizod_packaging}/${vizod_metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 set(vizod_compressed)
-foreach(page vizod-cli.1 kvmfd-dumps.1 kavro-ecf-emulator.1 changelog)
+foreach(page vizod-u.1 vizod-cli.1 kvmfd-dumps.1 kavro-ecf-emulator.1 changelog)
   if(page STREQUAL changelog)
     set(source ${PROJECT_SOURCE_DIR}/packaging/linux/changelog)
   else()
@@ -65,7 +65,8 @@ foreach(page vizod-cli.1 kvmfd-dumps.1 kavro-ecf-emulator.1 changelog)
   list(APPEND vizod_compressed ${vizod_packaging}/${page}.gz)
 endforeach()
 add_custom_target(vizod_packaging_files ALL DEPENDS ${vizod_compressed})
-install(FILES ${vizod_packaging}/vizod-cli.1.gz ${vizod_packaging}/kvmfd-dumps.1.gz
+install(FILES ${vizod_packaging}/vizod-u.1.gz ${vizod_packaging}/vizod-cli.1.gz
+              ${vizod_packaging}/kvmfd-dumps.1.gz
               ${vizod_packaging}/kavro-ecf-emulator.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${vizod_packaging}/changelog.gz DESTINATION ${vizod_doc_dir})

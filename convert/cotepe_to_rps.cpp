@@ -176,19 +176,56 @@ class BatchOutput {
 // Each file to its temporary file at once, renamed over its target with the others at the end.
 class FilesOutput final : public BatchOutput {
  public:
-  explicit FilesOutput(std::string cotepePath) : cotepePath_(std::move(cotepePath)) {}
+  FilesOutput(std::string cotepePath, std::string rpsPath)
+      : cotepePath_(std::move(cotepePath)), rpsPath_(std::move(rpsPath)) {}
 
   void Add(const std::string& path, std::string_view bytes) override {
     RefuseToReplaceTheInput(path);
+    written_.push_back(path);
     writers_.push_back(std::make_unique<WholeFileWriter>(path));
     writers_.back()->Write(bytes);
   }
 
   void CommitAll() override {
     for (const auto& writer : writers_) writer->Commit();
+    RemoveLeftoversOfAnEarlierBatch();
   }
 
  private:
+  // An earlier run of the same period may have split its batch differently: its whole file or
+  // its further parts, left beside the new batch, would be sent twice. They go once the new
+  // files are in place; a file that cannot go is named, so that the user does not send it.
+  void RemoveLeftoversOfAnEarlierBatch() const {
+    std::vector<std::string> stale;
+    if (!WasWritten(rpsPath_)) stale.push_back(rpsPath_);
+    for (int part = 1;; ++part) {
+      const std::string path = RpsPartPath(rpsPath_, part);
+      if (WasWritten(path)) continue;
+      if (!IsRegularFile(path)) break;
+      stale.push_back(path);
+    }
+    for (const std::string& path : stale) {
+      if (!IsRegularFile(path)) continue;
+      std::error_code error;
+      std::filesystem::remove(PathFromUtf8(path), error);
+      if (error) {
+        throw FileError("O lote novo foi gravado, mas o arquivo " + path +
+                        ", de uma geração anterior do mesmo período, não pôde ser apagado: "
+                        "apague-o e não o envie à prefeitura");
+      }
+    }
+  }
+
+  bool WasWritten(const std::string& path) const {
+    return std::find(written_.begin(), written_.end(), path) != written_.end();
+  }
+
+  static bool IsRegularFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(PathFromUtf8(path), ignored));
+  }
+
   // Renaming the finished batch over its own input would destroy the COTEPE file.
   void RefuseToReplaceTheInput(const std::string& rpsPath) const {
     std::error_code ignored;
@@ -198,6 +235,8 @@ class FilesOutput final : public BatchOutput {
   }
 
   std::string cotepePath_;
+  std::string rpsPath_;
+  std::vector<std::string> written_;
   std::vector<std::unique_ptr<WholeFileWriter>> writers_;
 };
 
@@ -672,7 +711,7 @@ ConversionOutcome ConvertLines(CotepeReader& reader, RpsBatch& batch) {
 
 ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::string& rpsPath,
                                      const std::string& im, const ConversionOptions& options) {
-  FilesOutput output(cotepePath);
+  FilesOutput output(cotepePath, rpsPath);
   RpsBatch batch(im, options, rpsPath, output);  // an IM the header cannot hold is refused first
   CotepeReader reader(cotepePath);
   return ConvertLines(reader, batch);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
@@ -536,6 +537,41 @@ TEST(ConversionTest, ALargeBatchIsSplitIntoFilesThePrefeituraTakes) {
   EXPECT_EQ(total, whole.servicesTotal);
   EXPECT_EQ(split.servicesTotal, whole.servicesTotal);
   EXPECT_EQ(split.detailLines, 120);
+}
+
+TEST(ConversionTest, ABatchWrittenAgainLeavesNoFileOfTheEarlierSplit) {
+  std::vector<std::string> records = {E01()};
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    records.push_back(E14({.ccf = n, .coo = n, .subtotal = "1000"}));
+    records.push_back(E15({.coo = n, .ccf = n, .netTotal = "1000"}));
+  }
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"), Lines(records));
+  test::WriteFile(folder.Path("RPS_Y_parte1.TXT"), "another batch\r\n");
+  const auto convert = [&](std::uint64_t limit) {
+    return ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS_X.TXT"), "12345678",
+                              ConversionOptions{true, kToday, limit});
+  };
+  const auto present = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  convert(kMaxRpsFileBytes);
+  const std::size_t parts = convert(1000).files.size();
+  ASSERT_GT(parts, 3u);
+  EXPECT_FALSE(test::FileExists(folder.Path("RPS_X.TXT")));
+  const std::size_t fewer = convert(2500).files.size();
+  ASSERT_LT(fewer, parts);
+  EXPECT_FALSE(
+      test::FileExists(folder.Path(RpsPartPath("RPS_X.TXT", static_cast<int>(fewer) + 1))));
+  convert(kMaxRpsFileBytes);
+  EXPECT_EQ(present(), (std::vector<std::string>{"RPS_X.TXT", "RPS_Y_parte1.TXT", "TDM.TXT"}));
 }
 
 TEST(ConversionTest, BuyersTheFieldCannotHoldGoOutAsNotInformedAndAreCounted) {
