@@ -227,7 +227,7 @@ TEST(MainWindowLogic, ChosenDumpIsReadBeforeItsFieldTakesIt) {
       EXPECT_EQ(view.log.back().rfind("warning: " + row.warning, 0), 0u) << view.log.back();
     }
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")),
-              "[PATH]\r\nBinarios=" + dumps.path().string() + "/\r\n");
+              "[PATH]\r\nBinarios=" + dumps.path().string() + kPathSeparator + "\r\n");
   }
 }
 
