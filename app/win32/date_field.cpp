@@ -61,6 +61,16 @@ Selected SelectedPart(HWND picker) {
                                                                           : Selected::kOther;
 }
 
+// Tab brings the keyboard to the day, where a whole date is typed from; the picker would keep
+// the part selected last, the year once a date has been typed.
+void SelectDay(HWND picker) {
+  for (int step = 0; step < 3; ++step) {
+    const Selected selected = SelectedPart(picker);
+    if (selected == Selected::kDay) return;
+    Press(picker, selected == Selected::kNothing ? VK_RIGHT : VK_LEFT);
+  }
+}
+
 void Apply(HWND picker, DateField& field, const DateTyping::Step& step) {
   if (step.show) Show(picker, *step.show);
   if (step.moved) {
@@ -126,6 +136,11 @@ LRESULT CALLBACK PickerProcedure(HWND picker, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYDOWN:
       if (!TypesACharacter(wParam)) End(picker, *field);
       break;
+    case WM_SETFOCUS: {
+      const LRESULT result = DefSubclassProc(picker, message, wParam, lParam);
+      if (GetKeyState(VK_TAB) < 0) SelectDay(picker);
+      return result;
+    }
     case WM_KILLFOCUS:
     case WM_LBUTTONDOWN:
       End(picker, *field);

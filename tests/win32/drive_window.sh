@@ -81,12 +81,21 @@ import -window root "$work/main-window.png"
 colours=$(convert "$work/main-window.png" -format %k info:)
 ((colours > 16)) || fail "the screenshot has only $colours colours"
 
-# The period typed whole, separators and all, each date into its own field; the start date has
-# the focus, as the window opened. The run's file is named by the period it took.
+dates() { "$wine" "$dialog_texts" --dates 2>/dev/null | tr -d '\r' | paste -sd ' '; }
+# Dates typed whole, separators and all, each into its own field; the start date has the focus,
+# as the window opened, and shows a 30-day month. A date the calendar lacks is refused at the
+# field, which keeps its date.
 xdotool windowfocus --sync "$main"
+type_text "31/12/2026"
+keys Tab
+type_text "31/11/2026"
+[ "$(dates)" = "31/12/2026 30/11/2026" ] || fail "the typed dates came out as $(dates)"
+# The run's period, typed; its file is named by the period it took.
+keys shift+Tab
 type_text "01/11/2026"
 keys Tab
 type_text "30/11/2026"
+[ "$(dates)" = "01/11/2026 30/11/2026" ] || fail "the typed period came out as $(dates)"
 # The MF chosen in the MFD's chooser is named as such at once, and the field is left empty.
 keys Tab Tab Tab Tab space
 chooser=$(wait_window '.' "$main" 30)
