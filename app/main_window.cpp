@@ -563,7 +563,7 @@ QLineEdit* MainWindow::DumpPathEdit(MemoryKind kind) const {
 }
 
 std::string MainWindow::DumpPath(MemoryKind kind) const {
-  return NativePath(DumpPathEdit(kind)->text());
+  return DumpPathEdit(kind)->text().toStdString();
 }
 
 bool MainWindow::DiscountEnabled() const {

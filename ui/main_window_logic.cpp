@@ -237,12 +237,12 @@ void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr fa
     WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(read.path));
     return;
   }
-  const ReadDump& other = readDumps_[mf ? 1 : 0];
+  const FieldDump& other = readDumps_[mf ? 1 : 0];
   const MemoryKind otherKind = mf ? MemoryKind::kMfd : MemoryKind::kMf;
   const bool otherPrinter = !read.serial.empty() && !other.serial.empty() &&
                             other.serial != read.serial && view_.DumpPath(otherKind) == other.path;
   TakeDumpFile(read.kind, read.path);
-  readDumps_[mf ? 0 : 1] = ReadDump{view_.DumpPath(read.kind), read.serial};
+  readDumps_[mf ? 0 : 1] = FieldDump{view_.DumpPath(read.kind), read.serial};
   if (otherPrinter)
     view_.ShowWarning(mf ? DifferentPrintersMessage(read.serial, other.serial)
                          : DifferentPrintersMessage(other.serial, read.serial));

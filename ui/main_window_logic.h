@@ -28,8 +28,7 @@ class MainWindowView {
   virtual std::chrono::year_month_day StartDate() const = 0;
   virtual std::chrono::year_month_day EndDate() const = 0;
   virtual bool AutomaticSelected() const = 0;
-  // The path typed or chosen for a dump, in the platform's native 8-bit form, as files are
-  // opened by.
+  // The path typed or chosen for a dump, whole, in UTF-8 as every path inside the program.
   virtual std::string DumpPath(MemoryKind kind) const = 0;
   virtual bool DiscountEnabled() const = 0;
 
@@ -155,10 +154,10 @@ class MainWindowLogic {
   std::thread worker_;
   // For each field (MF, MFD), the dump read there last and its printer's serial, while the field
   // still names it.
-  struct ReadDump {
+  struct FieldDump {
     std::string path, serial;
   };
-  ReadDump readDumps_[2];
+  FieldDump readDumps_[2];
 };
 
 }  // namespace vizod

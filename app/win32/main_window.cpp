@@ -525,7 +525,9 @@ bool MainWindow::AutomaticSelected() const {
 }
 
 std::string MainWindow::DumpPath(MemoryKind kind) const {
-  return WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit));
+  // UTF-8, as every path inside the program: the device library's loader says it in the
+  // system's code page.
+  return Utf8(WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit)));
 }
 
 bool MainWindow::DiscountEnabled() const {
