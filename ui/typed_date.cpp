@@ -19,6 +19,8 @@ unsigned Number(const std::string& digits) {
 }  // namespace
 
 DateTyping::Step DateTyping::Key(char key) {
+  // The date is whole: nothing more goes into it.
+  if (parts_[2].size() == kWidths[2]) return End();
   Step step;
   if (IsSeparator(key)) {
     // Nothing typed in the part yet: it was closed by its own width, or nothing at all was typed.
