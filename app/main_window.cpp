@@ -327,6 +327,11 @@ void MainWindow::CreateControls() {
   generateButton_ =
       CreateButton(printerGroup_, "BitBtn4", Text(vizod::kGenerateCaption), 8, 352, 505, 62);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
+  // Beside Gera, right-aligned with it, on the row of the discount box. Outside the working
+  // group, which a run disables, so that it alone takes clicks while a run works.
+  cancelButton_ =
+      CreateButton(client, "btnCancelar", Text(vizod::kCancelCaption), 413, 316, 100, 26);
+  cancelButton_->setEnabled(false);
 
   progressBar_ = Create<PanelProgressBar>(client, "ProgressBar1", 280, 32, 97, 17);
   progressBar_->setRange(0, 100);
@@ -408,6 +413,11 @@ void MainWindow::SetTabOrder() {
       if (generateButton_->isEnabled() && printerGroup_->isEnabled()) generateButton_->click();
     });
   }
+  // Esc stops the run that works, as Cancelar does.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (cancelButton_->isEnabled()) cancelButton_->click();
+  });
 }
 
 void MainWindow::ConnectHandlers() {
@@ -427,6 +437,8 @@ void MainWindow::ConnectHandlers() {
           [this] { Guarded([this] { ChooseDump(MemoryKind::kMfd); }); });
   connect(generateButton_, &QPushButton::clicked, this,
           [this] { Guarded([this] { Generate(); }); });
+  connect(cancelButton_, &QPushButton::clicked, this,
+          [this] { Guarded([this] { logic_.CancelRun(); }); });
   connect(saoPauloAction_, &QAction::triggered, this,
           [this] { Guarded([this] { logic_.SelectSaoPaulo(); }); });
   connect(aboutAction_, &QAction::triggered, this,
@@ -499,6 +511,7 @@ void MainWindow::Post(std::function<void()> task) {
 void MainWindow::ShowRunning(bool running) {
   printerGroup_->setEnabled(!running);
   saoPauloAction_->setEnabled(!running);
+  cancelButton_->setEnabled(running);
   progressBar_->setValue(0);
   if (running) {
     busyTimer_->start();
@@ -531,6 +544,10 @@ void MainWindow::ShowStatus(const std::string& text) {
 
 void MainWindow::CloseWindow() {
   close();
+}
+
+bool MainWindow::AskStopRunAndClose() {
+  return services_->AskYesNo(this, Text(vizod::kWarningCaption), Text(vizod::kStopRunQuestion));
 }
 
 void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {

@@ -82,6 +82,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;
   void CloseWindow() override;
+  bool AskStopRunAndClose() override;
 
   // vizod::WindowThread
   void Call(const std::function<void()>& task) override;
@@ -116,6 +117,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   QPushButton* chooseMfdButton_;
   QCheckBox* discountCheck_;
   QPushButton* generateButton_;
+  QPushButton* cancelButton_;
   StatusBar* municipalityBar_;
   StatusBar* messageBar_;
   QProgressBar* progressBar_;

@@ -129,6 +129,15 @@ class WorkerRunUi : public RunUi {
   std::chrono::steady_clock::time_point stageStart_ = std::chrono::steady_clock::now();
 };
 
+// "Geração cancelada.", naming the captured dumps the stop could not remove.
+std::string AbortedRunStatus(const RunOutcome& outcome) {
+  std::string text = kRunCancelled;
+  for (const std::string* dump : {&outcome.capturedDumps.mf, &outcome.capturedDumps.mfd}) {
+    if (!dump->empty()) text += " Não foi possível remover " + *dump + ".";
+  }
+  return text;
+}
+
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
@@ -291,13 +300,14 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
   const RunInputs inputs = GatherRunInputs();
   if (worker_.joinable()) worker_.join();
   running_ = true;
+  cancellation_.Reset();
   view_.ShowRunning(true);
   worker_ = std::thread([this, inputs, &library, &windowUi, &windowThread] {
     std::exception_ptr failure;
     RunOutcome outcome;
     try {
       WorkerRunUi ui(windowUi, windowThread, view_, running_);
-      outcome = GenerationRun(inputs, library, deviceInfo_, ui);
+      outcome = GenerationRun(inputs, library, deviceInfo_, ui, &cancellation_);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -310,7 +320,7 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
                                 std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus("");
+  view_.ShowStatus(outcome.end == RunOutcome::End::kAborted ? AbortedRunStatus(outcome) : "");
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;
@@ -320,9 +330,21 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
   RememberRun(inputs, outcome);
 }
 
+void MainWindowLogic::CancelRun() {
+  if (!running_ || cancellation_.Requested()) return;
+  cancellation_.Request();
+  view_.ShowStatus(kCancellingRun);
+}
+
 bool MainWindowLogic::RequestClose() {
   if (!running_) return true;
+  if (closePending_) return false;
+  const bool stop = view_.AskStopRunAndClose();
+  // The run may have ended while the question was open: the answer then decides alone.
+  if (!running_) return stop;
+  if (!stop) return false;
   closePending_ = true;
+  CancelRun();
   view_.ShowStatus(kClosingAfterRun);
   return false;
 }

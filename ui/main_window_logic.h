@@ -48,8 +48,8 @@ class MainWindowView {
   // A warning about what the user has just done: captioned "Atenção", warning icon, one "OK".
   virtual void ShowWarning(const std::string& text) = 0;
 
-  // While a run works: every input, Generate and the municipality menu refuse the user, and the
-  // progress panel runs as a busy indicator.
+  // While a run works: every input, Generate and the municipality menu refuse the user, the
+  // Cancelar button takes clicks (and Esc), and the progress panel runs as a busy indicator.
   virtual void ShowRunning(bool running) = 0;
   // The status bar's message; the empty text clears it.
   virtual void ShowStatus(const std::string& text) = 0;
@@ -58,6 +58,9 @@ class MainWindowView {
   virtual void ShowProgress(int /*percent*/) {}
   // Closes the window for good (a close asked for during a run ends here).
   virtual void CloseWindow() = 0;
+  // Asks, captioned "Atenção", whether to stop the run that works and close (kStopRunQuestion),
+  // with "Sim" and "Não"; true for "Sim".
+  virtual bool AskStopRunAndClose() = 0;
 };
 
 // The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
@@ -115,8 +118,12 @@ class MainWindowLogic {
   // follows its stages. Refused (false) while a run works. Call on the window's thread.
   bool StartGenerate(DeviceLibrary& library, RunUi& windowUi, WindowThread& windowThread);
   bool Running() const { return running_; }
-  // Whether the window may close now. During a run it says why it waits and closes at the run's
-  // end instead.
+  // Stops the run that works (nothing when none does): the run ends without another message,
+  // leaving no file, and the status bar then says "Geração cancelada.". Call on the window's
+  // thread.
+  void CancelRun();
+  // Whether the window may close now. During a run it asks the user whether to stop it: on "Sim"
+  // the run is stopped and the window closes at its end; on "Não" the run goes on.
   bool RequestClose();
 
   // What the window's controls say a run is to do.
@@ -151,6 +158,7 @@ class MainWindowLogic {
   DeviceInfo deviceInfo_;
   bool running_ = false;
   bool closePending_ = false;
+  RunCancellation cancellation_;
   std::thread worker_;
   // For each field (MF, MFD), the dump read there last and its printer's serial, while the field
   // still names it.

@@ -110,4 +110,13 @@ ProgressPanel ProgressPanelFor(int percent);
 // ("Capturando a MFD... 40% (faltam 1 min 30 s)").
 std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds);
 
+// The button that stops a run (btnCancelar), usable only while a run works; Esc presses it then.
+inline constexpr const char* kCancelCaption = "Cancelar";
+// The question a close asked for during a run puts, with "Sim" and "Não".
+inline constexpr const char* kStopRunQuestion =
+    "A geração ainda está em andamento. Deseja interrompê-la e fechar o programa?";
+// The status bar's text while a stopped run winds down, and once it has.
+inline constexpr const char* kCancellingRun = "Cancelando a geração...";
+inline constexpr const char* kRunCancelled = "Geração cancelada.";
+
 }  // namespace vizod

@@ -27,7 +27,7 @@ constexpr std::size_t kChosenFileSize = 4096;
 constexpr COLORREF kMaroon = RGB(0x80, 0, 0);
 
 // Control and menu identifiers. IDOK and IDCANCEL (1, 2) are what the dialog keys send for Enter
-// and Esc: Enter runs Gera, Esc does nothing in the main window.
+// and Esc: Enter runs Gera, Esc presses Cancelar while a run works.
 enum Id : int {
   kWorkingGroup = 100,  // grpTermica
   kSourceGroup,         // GroupBox2
@@ -50,6 +50,7 @@ enum Id : int {
   kUpperStatusBar,      // StatusBar1
   kLowerStatusBar,      // StatusBar2
   kProgressBar,         // ProgressBar1
+  kCancelButton,        // btnCancelar
   kSaoPauloItem = 200,  // NotaFiscalPaulista1
   kAboutItem,           // Sobre1
   kExitItem,            // Sair1
@@ -221,6 +222,10 @@ void MainWindow::CreateControls() {
       source.At(16, 52, 273, 25));
   add(kDiscountCheck, "BUTTON", kDiscountCaption, kTabStop | BS_AUTOCHECKBOX,
       working.At(16, 320, 377, 17));
+  // Beside Gera, right-aligned with it, on the row of the discount box; usable only while a run
+  // works, when every other control refuses the user.
+  add(kCancelButton, "BUTTON", kCancelCaption, kTabStop | BS_PUSHBUTTON | WS_DISABLED,
+      working.At(413, 316, 100, 26));
 
   add(kStartDateLabel, "STATIC", kStartDateCaption, kVisible | SS_NOPREFIX, period.At(88, 33),
       Font::kTahoma13, true);
@@ -400,6 +405,13 @@ void MainWindow::OnCommand(int id, int notification) {
       // Enter in any control runs Gera, when Gera may run.
       if (IsWindowEnabled(Control(kGenerateButton))) Guarded([this] { Generate(); });
       return;
+    case kCancelButton:
+      if (notification == BN_CLICKED) Guarded([this] { logic_->CancelRun(); });
+      return;
+    case IDCANCEL:
+      // Esc stops the run that works, as Cancelar does.
+      if (IsWindowEnabled(Control(kCancelButton))) Guarded([this] { logic_->CancelRun(); });
+      return;
     case kSaoPauloItem:
       Guarded([this] { logic_->SelectSaoPaulo(); });
       return;
@@ -481,6 +493,7 @@ void MainWindow::ApplyEnabledStates() {
     EnableWindow(Control(id), enabled ? TRUE : FALSE);
   }
   EnableMenuItem(menu_, kSaoPauloItem, MF_BYCOMMAND | (running_ ? MF_GRAYED : MF_ENABLED));
+  EnableWindow(Control(kCancelButton), running_ ? TRUE : FALSE);
 }
 
 DeviceLibrary& MainWindow::Library() {
@@ -600,8 +613,10 @@ void MainWindow::ShowRunning(bool running) {
   SendMessageA(Control(kProgressBar), PBM_SETPOS, 0, 0);
   if (running) {
     SetTimer(window_, kBusyTimer, kBusyStepMilliseconds, nullptr);
-    // The control that started the run gets the keyboard back at its end.
+    // The control that started the run gets the keyboard back at its end; meanwhile Cancelar,
+    // the one control that takes it, has it.
     focusBeforeRun_ = focus;
+    SetFocus(Control(kCancelButton));
   } else {
     KillTimer(window_, kBusyTimer);
     if (focusBeforeRun_ && IsWindowEnabled(focusBeforeRun_)) SetFocus(focusBeforeRun_);
@@ -628,6 +643,10 @@ void MainWindow::ShowStatus(const std::string& text) {
 
 void MainWindow::CloseWindow() {
   PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+bool MainWindow::AskStopRunAndClose() {
+  return AskYesNo(window_, kWarningCaption, kStopRunQuestion);
 }
 
 void MainWindow::Call(const std::function<void()>& task) {

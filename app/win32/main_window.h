@@ -75,6 +75,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;
   void CloseWindow() override;
+  bool AskStopRunAndClose() override;
 
   // WindowThread
   void Call(const std::function<void()>& task) override;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/folders.h"
@@ -59,6 +60,11 @@ class FakeView : public MainWindowView {
   void ShowRunning(bool running) override { log.push_back(running ? "running" : "idle"); }
   void ShowStatus(const std::string& text) override { log.push_back("status: " + text); }
   void CloseWindow() override { log.push_back("closed"); }
+  bool stopRun = false;  // the user's answer when a close asks whether to stop the run
+  bool AskStopRunAndClose() override {
+    log.push_back("asked to stop");
+    return stopRun;
+  }
   std::vector<std::string> log;
   void SetDumpPath(MemoryKind kind, const std::string& path) override {
     (kind == MemoryKind::kMf ? mfPath : mfdPath) = path;
@@ -281,13 +287,13 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 
   ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
   EXPECT_FALSE(logic.StartGenerate(library, ui, windowThread));
+  // The user answers "Não": the run goes on to its end, and the window stays.
   EXPECT_FALSE(logic.RequestClose());
   windowThread.RunUntil([&] { return !logic.Running(); });
 
   EXPECT_EQ(view.log,
-            (std::vector<std::string>{"running", std::string("status: ") + kClosingAfterRun,
-                                      "status: Detectando o ECF...", "status: Capturando a MF...",
-                                      "status: ", "idle", "closed"}));
+            (std::vector<std::string>{"running", "asked to stop", "status: Detectando o ECF...",
+                                      "status: Capturando a MF...", "status: ", "idle"}));
   // The dialogs came one at a time, in the run's order.
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "DetectarECF 0");
@@ -295,6 +301,34 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
       log[2].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
       0u);
   EXPECT_TRUE(logic.RequestClose());
+}
+
+// A close during a capture, answered "Sim": the run is stopped, shows nothing more, and the window
+// closes at its end saying so.
+TEST(MainWindowLogic, CloseAnsweredYesStopsTheRunAndClosesAtItsEnd) {
+  test::TempFolder folder;
+  FakeView view;
+  view.automatic = true;
+  view.stopRun = true;
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  library.detectResult = 0;
+  library.captureBlocksUntilCancelled = 2;
+  testing::RecordingUi ui(log);
+  QueuedWindowThread windowThread;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+
+  ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
+  while (!library.capturing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(logic.RequestClose());
+  EXPECT_FALSE(logic.RequestClose());  // asked once: the close is already on its way
+  windowThread.RunUntil([&] { return !logic.Running(); });
+
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "asked to stop"), 1);
+  ASSERT_GE(view.log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(view.log.end() - 3, view.log.end()),
+            (std::vector<std::string>{std::string("status: ") + kRunCancelled, "idle", "closed"}));
+  EXPECT_EQ(log, (testing::Log{"DetectarECF 0", "CapturarDispositivo 2 0 512 000 empty"}));
 }
 
 // A manual run on the sample dumps in a window whose settings lie in `programFolder`; the
