@@ -211,6 +211,7 @@ bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
   DeviceLibrary& reader = library();
   if (worker_.joinable()) worker_.join();
   running_ = true;
+  cancellation_.Reset();
   view_.ShowRunning(true);
   view_.ShowStatus(kReadingChosenDump);
   worker_ = std::thread([this, kind, path = *chosen, &reader, &windowThread] {
@@ -239,6 +240,8 @@ void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr fa
     return;
   }
   if (failure) std::rethrow_exception(failure);
+  // "Cancelar" during the read: the choice is dropped, as a cancelled dialog's.
+  if (cancellation_.Requested()) return;
   const bool mf = read.kind == MemoryKind::kMf;
   if (read.result != Code(read.kind)) {
     view_.ShowWarning(ReadFailureMessage(mf, false, read.result, read.path));

@@ -107,7 +107,8 @@ class MainWindowLogic {
   // dump of the other kind, or a file the library cannot read, leaves the field as it was and a
   // warning says which file to choose; a dump of a printer other than that of the other field's
   // dump is taken, and the warning names both printers. A name of no file is taken as it is: the
-  // run says what it lacks. Refused (false) while a run or a read works. On the window's thread.
+  // run says what it lacks. "Cancelar" during the read (CancelRun) drops the choice. Refused
+  // (false) while a run or a read works. On the window's thread.
   bool ChooseDumpFile(MemoryKind kind, const std::function<DeviceLibrary&()>& library,
                       WindowThread& windowThread);
   // The generation run on the window's inputs, with the program's one device record, on the
