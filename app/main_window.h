@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ConnectHandlers();
   void ShowCreationState();
   void Generate();
+  void ChooseDump(vizod::MemoryKind kind);
   void PaintProgressPanel(QPainter& painter, int panel, const QRect& rect);
   template <class Body>
   void Guarded(Body&& body);
@@ -76,6 +77,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   std::optional<std::string> ChooseDumpFile(vizod::MemoryKind kind,
                                             const std::string& folder) override;
   void SetDumpPath(vizod::MemoryKind kind, const std::string& path) override;
+  void ShowWarning(const std::string& text) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;

@@ -89,6 +89,9 @@ inline constexpr const char* kOpenReportCaption = "Ver relatório";
 // character is above "." as its character is).
 std::string ErrorReportText(std::string_view text);
 
+// The status bar's text while the device library reads a dump chosen in a file chooser.
+inline constexpr const char* kReadingChosenDump = "Lendo o arquivo escolhido...";
+
 // The progress panel's busy indicator moves by this much of its 0 to 100 range at each step.
 inline constexpr int kBusyStepMilliseconds = 100;
 int NextBusyPosition(int position);

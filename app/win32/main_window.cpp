@@ -5,7 +5,9 @@
 
 #include <utility>
 
+#include "app/win32/date_field.h"
 #include "app/win32/native_text.h"
+#include "app/win32/path_field.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -155,6 +157,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance
                             kClientHeight, nullptr, nullptr, instance, this);
   CreateMenuBar();
   CreateControls();
+  AddFieldBehaviour();
   LayOutFor(WindowDpi(window_));
   // Made hidden with the window, shown modally again and again by "&Sobre".
   aboutBox_ = std::make_unique<AboutBox>(instance, window_, icon_);
@@ -270,6 +273,13 @@ void MainWindow::CreateControls() {
   ApplyEnabledStates();
 }
 
+// What the system's controls lack: dates typed whole, and paths that show their file's name.
+void MainWindow::AddFieldBehaviour() {
+  for (int id : {kStartDatePicker, kEndDatePicker}) TakeTypedDates(Control(id));
+  HWND tips = CreatePathTips(window_, instance_);
+  for (int id : {kMfPathEdit, kMfdPathEdit}) ShowPathShortened(Control(id), tips);
+}
+
 void MainWindow::LayOutFor(UINT dpi) {
   dpi_ = dpi;
   fonts_.Make(dpi);
@@ -383,10 +393,10 @@ void MainWindow::OnCommand(int id, int notification) {
       return;
     }
     case kChooseMfButton:
-      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMf); });
+      Guarded([this] { ChooseDump(MemoryKind::kMf); });
       return;
     case kChooseMfdButton:
-      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMfd); });
+      Guarded([this] { ChooseDump(MemoryKind::kMfd); });
       return;
     case kGenerateButton:
       if (notification == BN_CLICKED) Guarded([this] { Generate(); });
@@ -491,7 +501,16 @@ DeviceLibrary& MainWindow::Library() {
   return *library_;
 }
 
+void MainWindow::ChooseDump(MemoryKind kind) {
+  logic_->ChooseDumpFile(
+      kind, [this]() -> DeviceLibrary& { return Library(); }, *this);
+}
+
 void MainWindow::Generate() {
+  // Enter runs Gera with the keyboard still in a date being typed: the date as typed, or none.
+  for (int id : {kStartDatePicker, kEndDatePicker}) {
+    if (!EndDateTyping(Control(id))) return;
+  }
   if (!runUi_) runUi_ = std::make_unique<Win32RunUi>(window_);
   logic_->StartGenerate(Library(), *runUi_, *this);
 }
@@ -519,7 +538,9 @@ bool MainWindow::AutomaticSelected() const {
 }
 
 std::string MainWindow::DumpPath(MemoryKind kind) const {
-  return WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit));
+  // UTF-8, as every path inside the program: the device library's loader says it in the
+  // system's code page.
+  return Utf8(WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit)));
 }
 
 bool MainWindow::DiscountEnabled() const {
@@ -579,6 +600,10 @@ void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
   const auto end = static_cast<WPARAM>(GetWindowTextLengthA(edit));
   SendMessageA(edit, EM_SETSEL, end, static_cast<LPARAM>(end));
   SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+}
+
+void MainWindow::ShowWarning(const std::string& text) {
+  ShowMessage(window_, kWarningCaption, text, MB_ICONWARNING);
 }
 
 void MainWindow::ShowRunning(bool running) {

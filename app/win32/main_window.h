@@ -36,6 +36,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void CreateMenuBar();
+  void AddFieldBehaviour();
   void ShowCreationState();
   void LayOutFor(UINT dpi);
   void OnCommand(int id, int notification);
@@ -47,6 +48,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void StepBusyIndicator();
   void ApplyEnabledStates();
   void Generate();
+  void ChooseDump(MemoryKind kind);
   DeviceLibrary& Library();
   HWND Control(int id) const;
   template <class Body>
@@ -68,6 +70,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void ShowSaoPauloSelected() override;
   std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) override;
   void SetDumpPath(MemoryKind kind, const std::string& path) override;
+  void ShowWarning(const std::string& text) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;

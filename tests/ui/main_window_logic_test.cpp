@@ -12,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,7 +69,22 @@ class FakeView : public MainWindowView {
   void SetDumpPath(MemoryKind kind, const std::string& path) override {
     (kind == MemoryKind::kMf ? mfPath : mfdPath) = path;
   }
+  void ShowWarning(const std::string& text) override { log.push_back("warning: " + text); }
 };
+
+// A window's thread that nothing reaches: the chooser reads no file.
+class UnusedWindowThread : public WindowThread {
+ public:
+  void Call(const std::function<void()>&) override { ADD_FAILURE() << "called"; }
+  void Post(std::function<void()>) override { ADD_FAILURE() << "posted"; }
+};
+
+// The chooser given a name of no file, which it takes without reading it.
+void ChooseNoFile(MainWindowLogic& logic, MemoryKind kind) {
+  UnusedWindowThread thread;
+  logic.ChooseDumpFile(
+      kind, []() -> DeviceLibrary& { throw std::logic_error("the library was opened"); }, thread);
+}
 
 TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnce) {
   for (const char* rpsIni : {"", "[CONFIG]\r\nDEFAULT=RJ\r\n"}) {
@@ -96,9 +112,9 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   FakeView view;
   MainWindowLogic logic(folder.path().string() + "/", view);
   view.answer = "/dumps/São Paulo/ECF1.MF";
-  logic.ChooseDumpFile(MemoryKind::kMf);
+  ChooseNoFile(logic, MemoryKind::kMf);
   view.answer.reset();
-  logic.ChooseDumpFile(MemoryKind::kMfd);
+  ChooseNoFile(logic, MemoryKind::kMfd);
   EXPECT_EQ(view.openedIn, (std::vector<std::string>{HomeFolder(), "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
@@ -151,6 +167,110 @@ void ArrangePrinter(testing::FakeDeviceLibrary& library) {
     info->SetCurrentUser(1);
     info->SetText(DeviceInfo::kImOffset + DeviceInfo::kImStride, DeviceInfo::kImWidth, "12345678");
   }
+}
+
+// A chosen dump is read, off the window's thread, before its field takes it: the other kind or
+// a file the library cannot read leaves the field as it was, with one warning saying what to
+// choose; the folder is remembered either way.
+TEST(MainWindowLogic, ChosenDumpIsReadBeforeItsFieldTakesIt) {
+  test::TempFolder dumps;
+  const std::string mf = dumps.Path("ECF1.MF"), mfd = dumps.Path("ECF1.MFD");
+  test::WriteFile(mf, "dump");
+  test::WriteFile(mfd, "dump");
+  struct Row {
+    MemoryKind field;
+    std::string chosen;
+    std::optional<int16_t> result;  // unset: the kind the file is
+    std::string warning;            // its start; empty: the field takes the file
+  };
+  const Row rows[] = {
+      {MemoryKind::kMf, mf, {}, ""},
+      {MemoryKind::kMfd, mfd, {}, ""},
+      {MemoryKind::kMfd,
+       mf,
+       {},
+       "Este arquivo é a MF da impressora; escolha a MFD.\r\nArquivo escolhido no campo da MFD: " +
+           mf},
+      {MemoryKind::kMf,
+       mfd,
+       {},
+       "Este arquivo é a MFD da impressora; escolha a MF.\r\nArquivo escolhido no campo da MF: " +
+           mfd},
+      {MemoryKind::kMfd, mfd, 11,
+       "Não foi possível ler o arquivo escolhido como MFD (" + mfd +
+           ").\r\nO arquivo não é a MFD de uma impressora: escolha o arquivo da MFD gravado "
+           "por ela."},
+  };
+  for (const Row& row : rows) {
+    test::TempFolder folder;
+    FakeView view;
+    view.mfPath = "/old/A.MF", view.mfdPath = "/old/A.MFD";
+    view.answer = row.chosen;
+    testing::Log log;
+    testing::FakeDeviceLibrary library(log);
+    library.mfPath = mf;
+    if (row.result) library.readResults.push_back(*row.result);
+    QueuedWindowThread windowThread;
+    MainWindowLogic logic(folder.path().string() + "/", view);
+
+    ASSERT_TRUE(logic.ChooseDumpFile(
+        row.field, [&]() -> DeviceLibrary& { return library; }, windowThread));
+    EXPECT_FALSE(logic.ChooseDumpFile(
+        row.field, [&]() -> DeviceLibrary& { return library; }, windowThread));
+    windowThread.RunUntil([&] { return !logic.Running(); });
+
+    const bool taken = row.warning.empty();
+    const bool mfField = row.field == MemoryKind::kMf;
+    EXPECT_EQ(mfField ? view.mfPath : view.mfdPath,
+              taken ? row.chosen : (mfField ? "/old/A.MF" : "/old/A.MFD"))
+        << row.chosen;
+    EXPECT_EQ(mfField ? view.mfdPath : view.mfPath, mfField ? "/old/A.MFD" : "/old/A.MF");
+    std::vector<std::string> shown = {"running", std::string("status: ") + kReadingChosenDump,
+                                      "status: ", "idle"};
+    ASSERT_EQ(view.log.size(), shown.size() + (taken ? 0 : 1)) << row.chosen;
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), view.log.begin()));
+    if (!taken) {
+      EXPECT_EQ(view.log.back().rfind("warning: " + row.warning, 0), 0u) << view.log.back();
+    }
+    EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")),
+              "[PATH]\r\nBinarios=" + dumps.path().string() + kPathSeparator + "\r\n");
+  }
+}
+
+// Dumps of two printers in the two fields are named by both serials; once the other field no
+// longer names the dump read there, nothing is compared.
+TEST(MainWindowLogic, ChosenDumpsOfTwoPrintersAreNamedByBothSerials) {
+  test::TempFolder folder, dumps;
+  const std::string mf = dumps.Path("A.MF"), mfd = dumps.Path("B.MFD");
+  test::WriteFile(mf, "dump");
+  test::WriteFile(mfd, "dump");
+  FakeView view;
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  library.mfPath = mf;
+  library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+  library.mfdInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0999");
+  QueuedWindowThread windowThread;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+  const auto choose = [&](MemoryKind kind, const std::string& path) {
+    view.answer = path;
+    logic.ChooseDumpFile(
+        kind, [&]() -> DeviceLibrary& { return library; }, windowThread);
+    windowThread.RunUntil([&] { return !logic.Running(); });
+  };
+
+  choose(MemoryKind::kMf, mf);
+  choose(MemoryKind::kMfd, mfd);
+  EXPECT_EQ(view.mfPath, mf);
+  EXPECT_EQ(view.mfdPath, mfd);
+  ASSERT_EQ(view.log.back(),
+            "warning: A MF é da impressora KV0123 e a MFD da impressora KV0999.\r\nEscolha a MF "
+            "e a MFD da mesma impressora.");
+
+  view.mfPath = "/typed/C.MF";
+  view.log.clear();
+  choose(MemoryKind::kMfd, mfd);
+  EXPECT_EQ(view.log.back(), "idle");
 }
 
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
@@ -302,7 +422,7 @@ TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
     EXPECT_EQ(logic.Municipality(), "RJ");
     logic.SelectAutomaticMode();
     view.answer = "/dumps/ECF1.MF";
-    logic.ChooseDumpFile(MemoryKind::kMf);
+    ChooseNoFile(logic, MemoryKind::kMf);
   }
   EXPECT_EQ(test::ReadFile(program.Path("RPS.INI")), "[CONFIG]\r\nDEFAULT=RJ\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.path()),
@@ -315,7 +435,7 @@ TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
   EXPECT_TRUE(view.automatic);
   EXPECT_FALSE(view.dumpFilesEnabled);
   view.answer.reset();
-  logic.ChooseDumpFile(MemoryKind::kMfd);
+  ChooseNoFile(logic, MemoryKind::kMfd);
   EXPECT_EQ(view.openedIn, std::vector<std::string>{"/dumps/"});
 }
 
