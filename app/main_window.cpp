@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@
 #include "app/start_up.h"
 #include "app/status_bar.h"
 #include "app/window_services.h"
+#include "ui/elided_path.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
@@ -239,8 +241,44 @@ class PanelProgressBar : public QProgressBar {
   }
 };
 
+// A dump's path field. While another control has the keyboard, a path wider than the field shows
+// with folders taken out of its middle and the file's name whole, so that the MF and the MFD of
+// one folder never look the same; the text itself stays the whole path, and its tip shows it.
+class PathEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    // QLineEdit leaves this much room on either side of its text.
+    constexpr int kTextMargin = 2;
+    const QRect area = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins())
+                           .adjusted(kTextMargin, 0, -kTextMargin, 0);
+    const QFontMetrics metrics = fontMetrics();
+    const auto fits = [&](const QString& shown) {
+      return metrics.horizontalAdvance(shown) <= area.width();
+    };
+    if (hasFocus() || fits(text())) {
+      QLineEdit::paintEvent(event);
+      return;
+    }
+    const QString shown = QString::fromStdString(vizod::ElidedPath(
+        text().toStdString(),
+        [&](const std::string& candidate) { return fits(QString::fromStdString(candidate)); }));
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+};
+
 QLineEdit* CreatePathEdit(QWidget* parent, const char* name) {
-  auto* edit = Create<QLineEdit>(parent, name);
+  auto* edit = Create<PathEdit>(parent, name);
   edit->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 11));
   return edit;
 }
@@ -337,6 +375,8 @@ void MainWindow::CreateControls() {
 
   generateButton_ = CreateButton(printerGroup_, vizod::kGenerateButtonName);
   generateButton_->setFont(WindowFont(QStringLiteral("Tahoma"), 13, true));
+  // Beside Gera; the table enables it alone while a run works.
+  cancelButton_ = CreateButton(printerGroup_, vizod::kCancelButtonName);
   controlsScroll_->setWidget(controls);
 
   // Sized as the panel it is painted into.
@@ -411,6 +451,11 @@ void MainWindow::SetTabOrder() {
       if (generateButton_->isEnabled()) generateButton_->click();
     });
   }
+  // Esc stops the run that works, as Cancelar does.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (cancelButton_->isEnabled()) cancelButton_->click();
+  });
 }
 
 void MainWindow::ConnectHandlers() {
@@ -425,11 +470,13 @@ void MainWindow::ConnectHandlers() {
     connect(edit, &QLineEdit::textChanged, edit,
             [edit](const QString& text) { edit->setToolTip(text); });
   connect(chooseMfButton_, &QPushButton::clicked, this,
-          [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMf); }); });
+          [this] { Guarded([this] { ChooseDump(MemoryKind::kMf); }); });
   connect(chooseMfdButton_, &QPushButton::clicked, this,
-          [this] { Guarded([this] { logic_.ChooseDumpFile(MemoryKind::kMfd); }); });
+          [this] { Guarded([this] { ChooseDump(MemoryKind::kMfd); }); });
   connect(generateButton_, &QPushButton::clicked, this,
           [this] { Guarded([this] { Generate(); }); });
+  connect(cancelButton_, &QPushButton::clicked, this,
+          [this] { Guarded([this] { logic_.CancelRun(); }); });
   connect(saoPauloAction_, &QAction::triggered, this,
           [this] { Guarded([this] { logic_.SelectSaoPaulo(); }); });
   connect(aboutAction_, &QAction::triggered, this,
@@ -509,6 +556,11 @@ void MainWindow::Generate() {
   logic_.StartGenerate(services_->DeviceLibrary(), *runUi_, *this);
 }
 
+void MainWindow::ChooseDump(MemoryKind kind) {
+  logic_.ChooseDumpFile(
+      kind, [this]() -> vizod::DeviceLibrary& { return services_->DeviceLibrary(); }, *this);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   bool mayClose = true;
   Guarded([&] { mayClose = logic_.RequestClose(); });
@@ -567,6 +619,10 @@ void MainWindow::CloseWindow() {
   close();
 }
 
+bool MainWindow::AskStopRunAndClose() {
+  return services_->AskYesNo(this, Text(vizod::kWarningCaption), Text(vizod::kStopRunQuestion));
+}
+
 void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {
   if (panel != 0) return;
   // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.
@@ -597,7 +653,7 @@ QLineEdit* MainWindow::DumpPathEdit(MemoryKind kind) const {
 }
 
 std::string MainWindow::DumpPath(MemoryKind kind) const {
-  return NativePath(DumpPathEdit(kind)->text());
+  return DumpPathEdit(kind)->text().toStdString();
 }
 
 bool MainWindow::DiscountEnabled() const {
@@ -634,6 +690,11 @@ std::optional<std::string> MainWindow::ChooseDumpFile(MemoryKind kind, const std
   openDialog_->FileName.clear();
   if (!services_->ExecuteOpenDialog(this, *openDialog_)) return std::nullopt;
   return openDialog_->FileName.toStdString();
+}
+
+void MainWindow::ShowWarning(const std::string& text) {
+  services_->ShowMessage(this, Text(vizod::kWarningCaption), QString::fromUtf8(text),
+                         QMessageBox::Warning);
 }
 
 // The field shows the end of the path, where the file's name is; the whole path is its tip.

@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ConnectHandlers();
   void ShowCreationState();
   void Generate();
+  void ChooseDump(vizod::MemoryKind kind);
   void PaintProgressPanel(QPainter& painter, int panel, const QRect& rect);
   template <class Body>
   void Guarded(Body&& body);
@@ -80,10 +81,12 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   std::optional<std::string> ChooseDumpFile(vizod::MemoryKind kind,
                                             const std::string& folder) override;
   void SetDumpPath(vizod::MemoryKind kind, const std::string& path) override;
+  void ShowWarning(const std::string& text) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;
   void CloseWindow() override;
+  bool AskStopRunAndClose() override;
 
   // vizod::WindowThread
   void Call(const std::function<void()>& task) override;
@@ -123,6 +126,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   QPushButton* chooseMfdButton_;
   QCheckBox* discountCheck_;
   QPushButton* generateButton_;
+  QPushButton* cancelButton_;
   StatusBar* municipalityBar_;
   StatusBar* messageBar_;
   QProgressBar* progressBar_;

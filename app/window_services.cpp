@@ -48,6 +48,16 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
   if (openReport != nullptr && box.clickedButton() == openReport) OpenReport(report);
 }
 
+bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
 void QtWindowServices::OpenFolder(const QString& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

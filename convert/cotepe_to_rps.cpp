@@ -295,6 +295,10 @@ class RpsBatch {
       outcome_.servicesTotal += file.servicesTotal;
       AddReport(outcome_.check, file.check);
     }
+    if (options_.abandonBeforeCommit && options_.abandonBeforeCommit()) {
+      outcome_.abandoned = true;
+      return std::move(outcome_);
+    }
     output_.CommitAll();
     return std::move(outcome_);
   }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ struct ConversionOutcome {
   // São Paulo's rules applied to every line written, over every file; errors mean the prefeitura
   // would refuse the batch, which is written all the same for the user to look at.
   RpsCheckReport check;
+  // The files were made but not written: ConversionOptions::abandonBeforeCommit said so.
+  bool abandoned = false;
 };
 
 struct ConversionOptions {
@@ -52,6 +55,9 @@ struct ConversionOptions {
   // The day against which the check judges the dates.
   std::chrono::year_month_day today;
   std::uint64_t maxFileBytes = kMaxRpsFileBytes;
+  // Asked once the files are made, before any of them replaces its target: true abandons them
+  // all (nothing is written, and the outcome says so).
+  std::function<bool()> abandonBeforeCommit = nullptr;
 };
 
 // Reads the COTEPE file at cotepePath and writes the RPS batch at rpsPath, or, when it is larger

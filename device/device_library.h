@@ -22,8 +22,8 @@ class DeviceLibrary {
                                           const char* output, const char* startDate,
                                           const char* endDate, int32_t options) = 0;
 
-  // Three questions our own library answers beyond the five operations; a library without them
-  // (the printer maker's) gives nothing, and callers then do without.
+  // Three questions our own library answers beyond the five operations, and one request; a
+  // library without them (the printer maker's) gives nothing, and callers then do without.
 
   // The serial port that the last detection found, as the library opened it ("/dev/ttyS1",
   // "COM2").
@@ -41,6 +41,12 @@ class DeviceLibrary {
   // ("não há espaço livre no disco", "sem permissão"); nothing when it succeeded or the failure
   // had no such reason. Ask right after the failed call, from the thread that made it.
   virtual std::optional<std::string> LastFailureReason() { return std::nullopt; }
+
+  // Asks the capture, dump read or COTEPE file under way to stop soon, with its result -1
+  // (DeviceResult::kInterrupted) and no file of its own left; call from another thread than the
+  // one the operation works on. False when the library cannot stop an operation midway (the
+  // operation then runs to its end) or has not been loaded yet.
+  virtual bool CancelOperation() { return false; }
 };
 
 // The library file's name: "KVMFD.DLL" on Windows, "libkvmfd.so" elsewhere.

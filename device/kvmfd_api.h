@@ -1,7 +1,7 @@
 #pragma once
 
-// The five C operations of the fiscal device library, as it exports them, and three optional
-// queries of our own library. Integers are 32-bit,
+// The five C operations of the fiscal device library, as it exports them, and four optional
+// exports of our own library. Integers are 32-bit,
 // texts zero-terminated 8-bit strings; results are read at the width given here.
 
 #include <cstdint>
@@ -47,4 +47,8 @@ using KVMFD_ProgressoCaptura_t = int16_t(KVMFD_CALL*)(int32_t* done, int32_t* to
 // failure of the last operation this thread called ("não há espaço livre no disco"); 0 when it
 // succeeded, its failure had no such reason, or the reason does not fit.
 using KVMFD_MotivoUltimaFalha_t = int16_t(KVMFD_CALL*)(char* buffer, int32_t size);
+// Asks the capture, dump read or COTEPE file under way to stop, from any thread; it then answers
+// -1 (kInterrupted) within a fraction of a second, leaving no file of its own behind. A request
+// made while nothing works is forgotten when the next operation starts. Always 1.
+using KVMFD_CancelarOperacao_t = int16_t(KVMFD_CALL*)();
 }

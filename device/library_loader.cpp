@@ -78,6 +78,11 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     return progress;
   }
 
+  bool CancelOperation() override {
+    const auto cancel = OptionalOperation<KVMFD_CancelarOperacao_t>("KVMFD_CancelarOperacao");
+    return cancel && cancel() != 0;
+  }
+
   std::optional<std::string> LastFailureReason() override {
     return AskForText<KVMFD_MotivoUltimaFalha_t, kReasonBufferSize>("KVMFD_MotivoUltimaFalha");
   }

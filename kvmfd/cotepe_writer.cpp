@@ -11,6 +11,7 @@
 #include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/short_date.h"
+#include "kvmfd/cancellation.h"
 #include "kvmfd/device_failure.h"
 
 namespace kvmfd {
@@ -294,9 +295,14 @@ void WriteOutputFile(const std::string& path, const MfDump& mf, const MfdDump& m
   if (std::filesystem::is_directory(path, ec))
     throw DeviceFailure(DeviceResult::kCannotOpenOutput, path + " is a folder");
   try {
+    // A stop asked for leaves through the writer's end, which removes its temporary file.
     vizod::WholeFileWriter file(path);
-    RecordSink sink([&](std::string_view block) { file.Write(block); });
+    RecordSink sink([&](std::string_view block) {
+      ThrowIfCancelled();
+      file.Write(block);
+    });
     WriteCotepeRecords(mf, mfd, period, sink);
+    ThrowIfCancelled();
     file.Commit();
   } catch (const vizod::FileError& error) {
     throw DeviceFailure(DeviceResult::kCannotOpenOutput, error.what(), error.reason());
@@ -332,6 +338,7 @@ void WriteCotepeFile(const char* mfPath, const char* mfdPath, const char* output
   if (period.start > period.end) throw DeviceFailure(DeviceResult::kInvalidRange);
 
   const Dump mf = ReadDumpOfKind(mfPath, MemoryKind::kMf, trusted);
+  ThrowIfCancelled();
   const Dump mfd = ReadDumpOfKind(mfdPath, MemoryKind::kMfd, trusted);
   if (mf.mf->id.serial != mfd.mfd->serial) throw DeviceFailure(DeviceResult::kDifferentPrinters);
   // Two keys would let whoever holds one of them stand in for the other's printer.

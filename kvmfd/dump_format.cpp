@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "kvmfd/byte_codec.h"
+#include "kvmfd/cancellation.h"
 #include "kvmfd/device_failure.h"
 #include "kvmfd/dump_records.h"
 #include "kvmfd/ed25519.h"
@@ -104,7 +105,9 @@ Dump ReadDump(std::span<const uint8_t> bytes, std::span<const TrustedKey> truste
     const auto signature = block.Bytes(kSignatureSize);
     const auto signedPart = bytes.first(signedLength);
     const auto tried = trusted.first(std::min(trusted.size(), kMaxTrustedKeys));
+    // Each try hashes the whole dump: a request to stop is heard between them.
     const auto found = std::find_if(tried.begin(), tried.end(), [&](const TrustedKey& key) {
+      ThrowIfCancelled();
       return VerifyEd25519(signedPart, signature, key.key);
     });
     if (found == tried.end())
@@ -135,6 +138,7 @@ Dump ReadDumpFile(const std::string& path, std::span<const TrustedKey> trusted) 
   if (file.status == vizod::ReadStatus::kAbsent)
     throw DeviceFailure(DeviceResult::kSourceNotFound, "no dump at " + path);
   if (file.status != vizod::ReadStatus::kRead) throw Invalid("unreadable dump " + path);
+  ThrowIfCancelled();
   return ReadDump(std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()),
                   trusted);
 }

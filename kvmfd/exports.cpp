@@ -1,6 +1,6 @@
-// The five exported C operations of the device library, and the three questions of ours beside
-// them. No exception may cross into the caller: what the library's working throws becomes the
-// operation's answer here, and only here. Paths cross in the system's 8-bit code page, as the
+// The five exported C operations of the device library, and the four optional exports of ours
+// beside them. No exception may cross into the caller: what the library's working throws becomes
+// the operation's answer here, and only here. Paths cross in the system's 8-bit code page, as the
 // printer maker's library takes them, and are the library's UTF-8 inside
 // (base/system_text.h).
 #define KVMFD_BUILDING 1
@@ -13,6 +13,7 @@
 #include "base/system_text.h"
 #include "device/device_result.h"
 #include "device/kvmfd_api.h"
+#include "kvmfd/cancellation.h"
 #include "kvmfd/cotepe_writer.h"
 #include "kvmfd/device_failure.h"
 #include "kvmfd/device_reading.h"
@@ -61,10 +62,11 @@ Answer Guarded(Operation operation, Answer (*failed)(DeviceResult), DeviceResult
 }
 
 // One of the five operations: Guarded, answering for itself alone when asked for the reason of
-// its failure.
+// its failure, and stopped only by a request made while it works.
 template <typename Answer, typename Work>
 Answer GuardedOperation(Work work, Answer (*failed)(DeviceResult), DeviceResult unexpected) {
   ForgetFailureReason();
+  kvmfd::ClearCancellation();
   return Guarded<Answer>(work, failed, unexpected);
 }
 
@@ -159,6 +161,11 @@ KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_ProgressoCaptura(int32_t* done, int32_t* t
   if (!progress || done == nullptr || total == nullptr) return 0;
   *done = static_cast<int32_t>(progress->done);
   *total = static_cast<int32_t>(progress->total);
+  return 1;
+}
+
+KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_CancelarOperacao() {
+  kvmfd::RequestCancellation();
   return 1;
 }
 

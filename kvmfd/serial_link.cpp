@@ -11,6 +11,7 @@
 #include "base/system_text.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
+#include "kvmfd/cancellation.h"
 #include "kvmfd/capture_folder.h"
 #include "kvmfd/device_failure.h"
 #include "kvmfd/dump_format.h"
@@ -141,7 +142,11 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
   if (given.size() + 1 > static_cast<std::size_t>(size))
     throw DeviceFailure(DeviceResult::kBufferTooSmall);
   const ProgressPublication publication;
-  WriteCapture(path, session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress));
+  const std::vector<uint8_t> memory =
+      session.ReadMemory(static_cast<uint8_t>(kind), PublishProgress);
+  // The dump is written whole at the end, so a capture stopped before it leaves no file.
+  ThrowIfCancelled();
+  WriteCapture(path, memory);
   std::memcpy(buffer, given.c_str(), given.size() + 1);
 }
 

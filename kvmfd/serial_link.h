@@ -53,7 +53,8 @@ class SerialLink {
   void Connect(uint8_t* record, int32_t size);
   // kInvalidArgument for an unknown kind; kBufferTooSmall when the path does not fit `buffer`;
   // kOffline when no printer answers; kTimeout when it stops answering, kOutOfMemory when it
-  // claims more memory than the library holds; kWriteFailed when the dump cannot be written.
+  // claims more memory than the library holds; kWriteFailed when the dump cannot be written;
+  // kInterrupted when a stop was asked for (kvmfd/cancellation.h), and then no dump is written.
   void Capture(int32_t kind, char* buffer, int32_t size);
 
  private:

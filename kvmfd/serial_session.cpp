@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kvmfd/byte_codec.h"
+#include "kvmfd/cancellation.h"
 
 namespace kvmfd::link {
 
@@ -38,9 +39,16 @@ bool PrinterSession::AwaitFrame(FrameDecoder::Event& event, Frame& frame,
   for (;;) {
     event = decoder_.Next(frame);
     if (event != FrameDecoder::Event::kNone) return true;
-    const long n = channel_.ReadSome(chunk, deadline);
+    // A silent printer may keep a read waiting for seconds: it wakes often enough to hear a
+    // request to stop.
+    ThrowIfCancelled();
+    const auto wake = std::min(deadline, Clock::now() + kCancellationCheckInterval);
+    const long n = channel_.ReadSome(chunk, wake);
     if (n < 0) throw LinkError(Failure::kPortFailed, "the port failed");
-    if (n == 0) return false;
+    if (n == 0) {
+      if (Clock::now() >= deadline) return false;
+      continue;
+    }
     decoder_.Feed(std::span<const uint8_t>(chunk.data(), static_cast<std::size_t>(n)));
   }
 }
@@ -55,6 +63,7 @@ Frame PrinterSession::Transact(uint8_t command, const std::vector<uint8_t>& payl
   const auto wait =
       timings_.replyTimeout + 2 * TransferTime(kHeaderSize + answerPayloadBytes + kTrailerSize);
   for (int attempt = 0; attempt < timings_.attempts; ++attempt) {
+    ThrowIfCancelled();
     if (attempt > 0) ++retransmissions_;
     Send(resend);
     const auto deadline = Clock::now() + wait;

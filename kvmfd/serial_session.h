@@ -54,6 +54,10 @@ struct SessionTimings {
 
 inline constexpr uint32_t kMaxMemorySize = 64u << 20;
 
+// The longest a wait for the printer goes without looking for a request to stop
+// (kvmfd/cancellation.h); the session then throws DeviceFailure kInterrupted.
+inline constexpr std::chrono::milliseconds kCancellationCheckInterval{200};
+
 class PrinterSession {
  public:
   PrinterSession(ByteChannel& channel, int32_t speed, SessionTimings timings)

@@ -62,27 +62,24 @@ std::string CompactDate(std::chrono::year_month_day day) {
   return text;
 }
 
-// Whether the printer answered. A printer that did not is reported with the capture's failure
-// that follows, in one message.
-bool ReportDetection(DeviceLibrary& library, RunUi& ui) {
-  int16_t port = 0;
-  int32_t speed = 0;
-  DeviceInfo identification;  // the run's own record, not the program-wide one
-  const bool found = library.DetectarECF(0, &port, &speed) != 0 &&
-                     library.ConectarECF(0, identification.data(), DeviceInfo::kSize) != 0;
-  if (!found) return false;
-  ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
-                   false);
-  return true;
+bool Requested(const RunCancellation* cancellation) {
+  return cancellation != nullptr && cancellation->Requested();
 }
 
-// While it lives, a thread of its own asks the library how far the capture has got and tells the
-// user whenever the percentage changes; the library's call itself blocks the run's thread.
-class CaptureProgressWatch {
+// While it lives, a thread of its own watches the library's operation that blocks the run's
+// thread: it tells the user whenever a capture's percentage changes, and asks the library to stop
+// while a stop is requested. It asks again at every look, since an operation that starts forgets
+// a request made before it.
+class OperationWatch {
  public:
-  CaptureProgressWatch(DeviceLibrary& library, RunUi& ui)
-      : library_(library), ui_(ui), thread_([this] { Watch(); }) {}
-  ~CaptureProgressWatch() {
+  OperationWatch(DeviceLibrary& library, RunUi& ui, const RunCancellation* cancellation,
+                 bool showsProgress)
+      : library_(library),
+        ui_(ui),
+        cancellation_(cancellation),
+        showsProgress_(showsProgress),
+        thread_([this] { Watch(); }) {}
+  ~OperationWatch() {
     {
       std::lock_guard lock(mutex_);
       ended_ = true;
@@ -91,8 +88,8 @@ class CaptureProgressWatch {
     thread_.join();
     if (lastShown_ != RunUi::kProgressUnknown) ui_.ShowProgress(RunUi::kProgressUnknown);
   }
-  CaptureProgressWatch(const CaptureProgressWatch&) = delete;
-  CaptureProgressWatch& operator=(const CaptureProgressWatch&) = delete;
+  OperationWatch(const OperationWatch&) = delete;
+  OperationWatch& operator=(const OperationWatch&) = delete;
 
  private:
   static constexpr std::chrono::milliseconds kInterval{100};
@@ -100,6 +97,8 @@ class CaptureProgressWatch {
   void Watch() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, kInterval, [this] { return ended_; })) {
+      if (Requested(cancellation_)) library_.CancelOperation();
+      if (!showsProgress_) continue;
       const std::optional<DeviceLibrary::CaptureProgress> progress = library_.CaptureProgressNow();
       if (!progress || progress->total <= 0) continue;
       const int percent = static_cast<int>(
@@ -112,6 +111,8 @@ class CaptureProgressWatch {
 
   DeviceLibrary& library_;
   RunUi& ui_;
+  const RunCancellation* cancellation_;
+  const bool showsProgress_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool ended_ = false;
@@ -119,15 +120,74 @@ class CaptureProgressWatch {
   std::thread thread_;  // last: starts once the rest is ready
 };
 
-bool CaptureDump(DeviceLibrary& library, bool mf, bool detected, PathBuffer& path, RunUi& ui) {
-  const int16_t result = [&] {
-    const CaptureProgressWatch watch(library, ui);
+// A call of the library under an OperationWatch; a run that cannot be stopped and shows no
+// progress needs no watch.
+template <class Call>
+auto Watched(DeviceLibrary& library, RunUi& ui, const RunCancellation* cancellation,
+             bool showsProgress, Call call) {
+  std::optional<OperationWatch> watch;
+  if (cancellation != nullptr || showsProgress)
+    watch.emplace(library, ui, cancellation, showsProgress);
+  return call();
+}
+
+// How a step of the run ended: done, stopped with a message shown, or stopped at the user's
+// request, without one.
+enum class Step { kDone, kFailed, kAborted };
+
+// Whether the printer answered. A printer that did not is reported with the capture's failure
+// that follows, in one message.
+Step ReportDetection(DeviceLibrary& library, RunUi& ui, const RunCancellation* cancellation,
+                     bool& detected) {
+  int16_t port = 0;
+  int32_t speed = 0;
+  DeviceInfo identification;  // the run's own record, not the program-wide one
+  detected = Watched(library, ui, cancellation, false, [&] {
+    return library.DetectarECF(0, &port, &speed) != 0 &&
+           library.ConectarECF(0, identification.data(), DeviceInfo::kSize) != 0;
+  });
+  if (Requested(cancellation)) return Step::kAborted;
+  if (!detected) return Step::kDone;
+  ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
+                   false);
+  return Step::kDone;
+}
+
+// A dump captured is kept in `captured` as soon as the library has written it, so that a run
+// stopped later still knows what to remove.
+Step CaptureDump(DeviceLibrary& library, bool mf, bool detected, PathBuffer& path, RunUi& ui,
+                 const RunCancellation* cancellation, std::vector<std::string>& captured) {
+  const int16_t result = Watched(library, ui, cancellation, true, [&] {
     return library.CapturarDispositivo(Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0,
                                        path.data(), PathBuffer::capacity(), 0, 0, 0);
-  }();
-  if (result == Code(DeviceResult::kOk)) return true;
+  });
+  if (result == Code(DeviceResult::kOk) && path.c_str()[0] != '\0')
+    captured.emplace_back(path.c_str());
+  if (Requested(cancellation)) return Step::kAborted;
+  if (result == Code(DeviceResult::kOk)) return Step::kDone;
   ui.ShowError(CaptureFailureMessage(mf, result, library.LastFailureReason(), detected));
-  return false;
+  return Step::kFailed;
+}
+
+// The end of a stopped run: the dumps it captured go, and their folder when they leave it empty.
+// A file that cannot be removed is named in the outcome.
+RunOutcome Aborted(const std::vector<std::string>& captured) {
+  RunOutcome outcome;
+  outcome.end = RunOutcome::End::kAborted;
+  for (const std::string& dump : captured) {
+    const std::filesystem::path path = PathFromUtf8(dump);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) {
+      (outcome.capturedDumps.mf.empty() ? outcome.capturedDumps.mf : outcome.capturedDumps.mfd) =
+          dump;
+      continue;
+    }
+    // Only an empty folder is removed; one that still holds anything stays, and that is no
+    // failure.
+    std::filesystem::remove(path.parent_path(), error);
+  }
+  return outcome;
 }
 
 bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& ui) {
@@ -144,13 +204,15 @@ bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& u
   return true;
 }
 
-bool ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& path,
-              DeviceInfo& deviceInfo, RunUi& ui) {
-  const int16_t result =
-      library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
-  if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return true;
+Step ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& path,
+              DeviceInfo& deviceInfo, RunUi& ui, const RunCancellation* cancellation) {
+  const int16_t result = Watched(library, ui, cancellation, false, [&] {
+    return library.ExtrairInformacoesECF(path.c_str(), deviceInfo.data(), DeviceInfo::kSize, 0);
+  });
+  if (Requested(cancellation)) return Step::kAborted;
+  if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return Step::kDone;
   ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str()));
-  return false;
+  return Step::kFailed;
 }
 
 // A file the prefeitura would reject is a failure of the run, though the file stays.
@@ -216,29 +278,47 @@ bool OutputsAvoidDumps(const std::string& cotepePath, const std::string& rpsPath
 }  // namespace
 
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
-                         RunUi& ui) {
+                         RunUi& ui, const RunCancellation* cancellation) {
   const RunOutcome stopped;
+  // The dumps this run captured, in the library's folder, until the run ends.
+  std::vector<std::string> captured;
+  // Every step that ends with kAborted, and every check between steps, ends the run here.
+  const auto aborted = [&] { return Aborted(captured); };
+  const auto requested = [&] { return Requested(cancellation); };
+
   // Refused before anything is captured or asked: a capture of the printer takes a while.
   if (const std::optional<std::string> refusal =
           PeriodRefusal(inputs.start, inputs.end, inputs.today)) {
     ui.ShowError(*refusal);
     return stopped;
   }
+  if (requested()) return aborted();
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
     ui.ShowStage(RunStage::kDetecting);
-    const bool detected = ReportDetection(library, ui);
-    ui.ShowStage(RunStage::kCapturingMf);
-    if (!CaptureDump(library, true, detected, mfPath, ui)) return stopped;
-    ui.ShowStage(RunStage::kCapturingMfd);
-    if (!CaptureDump(library, false, detected, mfdPath, ui)) return stopped;
+    bool detected = false;
+    if (ReportDetection(library, ui, cancellation, detected) == Step::kAborted) return aborted();
+    for (const bool mf : {true, false}) {
+      if (requested()) return aborted();
+      ui.ShowStage(mf ? RunStage::kCapturingMf : RunStage::kCapturingMfd);
+      const Step step =
+          CaptureDump(library, mf, detected, mf ? mfPath : mfdPath, ui, cancellation, captured);
+      if (step == Step::kAborted) return aborted();
+      if (step == Step::kFailed) return stopped;
+    }
   } else {
     if (!TakeTypedPath(inputs.mfPath, true, mfPath, ui)) return stopped;
     if (!TakeTypedPath(inputs.mfdPath, false, mfdPath, ui)) return stopped;
   }
 
-  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
+  const auto read = [&](bool mf) {
+    if (requested()) return Step::kAborted;
+    return ReadDump(library, mf, inputs.automatic, mf ? mfPath : mfdPath, deviceInfo, ui,
+                    cancellation);
+  };
+  if (const Step step = read(true); step != Step::kDone)
+    return step == Step::kAborted ? aborted() : stopped;
   const ImField im = ImForHeader(ImText(deviceInfo));
   if (im.problem == ImProblem::kEmpty) {
     ui.ShowError(NoImMessage(Trim(deviceInfo.SerialNumber())));
@@ -249,14 +329,16 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
   const std::string mfSerial = Trim(deviceInfo.SerialNumber());
-  if (!ReadDump(library, false, inputs.automatic, mfdPath, deviceInfo, ui)) return stopped;
+  if (const Step step = read(false); step != Step::kDone)
+    return step == Step::kAborted ? aborted() : stopped;
   // Named here with both serials: the library's own refusal, later, names neither.
   const std::string mfdSerial = Trim(deviceInfo.SerialNumber());
   if (!mfSerial.empty() && !mfdSerial.empty() && mfSerial != mfdSerial) {
     ui.ShowError(DifferentPrintersMessage(mfSerial, mfdSerial));
     return stopped;
   }
-  if (!ReadDump(library, true, inputs.automatic, mfPath, deviceInfo, ui)) return stopped;
+  if (const Step step = read(true); step != Step::kDone)
+    return step == Step::kAborted ? aborted() : stopped;
 
   // The serial comes out of a dump file and ends up in file names: refuse anything that could
   // leave the chosen folder or that a file name cannot hold, before asking for the folder.
@@ -266,7 +348,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
+  if (requested()) return aborted();
   const std::string folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
+  if (requested()) return aborted();
   if (folder.empty()) {
     RunOutcome cancelled;
     cancelled.end = RunOutcome::End::kCancelled;
@@ -289,15 +373,23 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 
   ui.ShowStage(RunStage::kGeneratingCotepe);
-  const int16_t result = library.ArquivoEletronicoCOTEPE(
-      mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(), FormatShortDate(inputs.start).c_str(),
-      FormatShortDate(inputs.end).c_str(), kCotepeOptions);
+  const int16_t result = Watched(library, ui, cancellation, false, [&] {
+    return library.ArquivoEletronicoCOTEPE(mfPath.c_str(), mfdPath.c_str(), cotepePath.c_str(),
+                                           FormatShortDate(inputs.start).c_str(),
+                                           FormatShortDate(inputs.end).c_str(), kCotepeOptions);
+  });
+  if (requested()) return aborted();
   RunOutcome outcome;
   outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
-    outcome.conversion =
-        ConvertCotepeToRps(cotepePath, rpsPath, im.digits, inputs.discountEnabled, inputs.today);
+    ConversionOptions options;
+    options.discountEnabled = inputs.discountEnabled;
+    options.today = inputs.today;
+    // The last moment a stop leaves nothing among the user's files.
+    options.abandonBeforeCommit = [&] { return requested(); };
+    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, im.digits, options);
+    if (outcome.conversion.abandoned) return aborted();
     outcome.end = RunOutcome::End::kWritten;
     outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};

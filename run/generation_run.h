@@ -8,6 +8,7 @@
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/run_cancellation.h"
 #include "run/run_messages.h"
 #include "run/run_stage.h"
 
@@ -75,12 +76,14 @@ struct RunOutcome {
     kStopped,    // a message said why: period, device library, IM, serial
     kCancelled,  // no output folder was chosen
     kWritten,    // the RPS file is written; `conversion` says what it holds
+    kAborted,    // stopped at the user's request (RunCancellation), without a message
   };
   End end = End::kStopped;
   std::string rpsPath;
   // The folder the user chose for the output, when the run got that far.
   std::string outputFolder;
-  // Where an automatic run left the dumps it captured; empty in manual mode.
+  // Where an automatic run left the dumps it captured; empty in manual mode. After a stop, the
+  // captured dumps that could not be removed.
   CapturedDumps capturedDumps;
   ConversionOutcome conversion;
   // The report beside the batch (empty when none was written) and the reconciliation verdict.
@@ -95,7 +98,13 @@ struct RunOutcome {
 // messages; errors of the conversion (and a missing device library) leave as UserError. After a
 // conversion the run shows the completion summary (CompletionSummary) through
 // RunUi::ShowCompletion, marked accepted when the prefeitura would accept the file.
+//
+// A request in `cancellation` stops the run at once: the library is asked to stop the operation
+// under way (a library that cannot goes on to the operation's end), and the run then shows
+// nothing more, removes the dumps it captured (and their folder, when that is left empty) and
+// writes no batch nor report; the end is kAborted. A request that comes once the batch is written
+// is too late: the run ends as if none had come.
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
-                         RunUi& ui);
+                         RunUi& ui, const RunCancellation* cancellation = nullptr);
 
 }  // namespace vizod

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "base/folders.h"
@@ -128,6 +129,15 @@ class WorkerRunUi : public RunUi {
   std::chrono::steady_clock::time_point stageStart_ = std::chrono::steady_clock::now();
 };
 
+// "Geração cancelada.", naming the captured dumps the stop could not remove.
+std::string AbortedRunStatus(const RunOutcome& outcome) {
+  std::string text = kRunCancelled;
+  for (const std::string* dump : {&outcome.capturedDumps.mf, &outcome.capturedDumps.mfd}) {
+    if (!dump->empty()) text += " Não foi possível remover " + *dump + ".";
+  }
+  return text;
+}
+
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
@@ -185,13 +195,74 @@ void MainWindowLogic::SelectSaoPaulo() {
   WriteSetting(GeradorIniPath(), "Config", "DEFAULT", municipality_);
 }
 
-void MainWindowLogic::ChooseDumpFile(MemoryKind kind) {
+bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
+                                     const std::function<DeviceLibrary&()>& library,
+                                     WindowThread& windowThread) {
+  if (running_) return false;
   const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios",
                                          Windows1252ToUtf8(NativeToWindows1252(HomeFolder())));
   const std::optional<std::string> chosen = view_.ChooseDumpFile(kind, folder);
-  if (!chosen) return;
-  view_.SetDumpPath(kind, *chosen);
-  WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(*chosen));
+  if (!chosen) return true;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(*chosen), error)) {
+    TakeDumpFile(kind, *chosen);
+    return true;
+  }
+  DeviceLibrary& reader = library();
+  if (worker_.joinable()) worker_.join();
+  running_ = true;
+  cancellation_.Reset();
+  view_.ShowRunning(true);
+  view_.ShowStatus(kReadingChosenDump);
+  worker_ = std::thread([this, kind, path = *chosen, &reader, &windowThread] {
+    std::exception_ptr failure;
+    DumpRead read{kind, path, 0, {}};
+    try {
+      DeviceInfo info;
+      read.result = reader.ExtrairInformacoesECF(path.c_str(), info.data(), DeviceInfo::kSize, 0);
+      read.serial = Trim(info.SerialNumber());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    windowThread.Post([this, read, failure] { FinishDumpRead(read, failure); });
+  });
+  return true;
+}
+
+void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr failure) {
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  view_.ShowStatus("");
+  view_.ShowRunning(false);
+  if (closePending_) {
+    closePending_ = false;
+    view_.CloseWindow();
+    return;
+  }
+  if (failure) std::rethrow_exception(failure);
+  // "Cancelar" during the read: the choice is dropped, as a cancelled dialog's.
+  if (cancellation_.Requested()) return;
+  const bool mf = read.kind == MemoryKind::kMf;
+  if (read.result != Code(read.kind)) {
+    view_.ShowWarning(ReadFailureMessage(mf, false, read.result, read.path));
+    // The user went there for the dumps: the other one is likely beside it.
+    WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(read.path));
+    return;
+  }
+  const FieldDump& other = readDumps_[mf ? 1 : 0];
+  const MemoryKind otherKind = mf ? MemoryKind::kMfd : MemoryKind::kMf;
+  const bool otherPrinter = !read.serial.empty() && !other.serial.empty() &&
+                            other.serial != read.serial && view_.DumpPath(otherKind) == other.path;
+  TakeDumpFile(read.kind, read.path);
+  readDumps_[mf ? 0 : 1] = FieldDump{view_.DumpPath(read.kind), read.serial};
+  if (otherPrinter)
+    view_.ShowWarning(mf ? DifferentPrintersMessage(read.serial, other.serial)
+                         : DifferentPrintersMessage(other.serial, read.serial));
+}
+
+void MainWindowLogic::TakeDumpFile(MemoryKind kind, const std::string& path) {
+  view_.SetDumpPath(kind, path);
+  WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(path));
 }
 
 RunInputs MainWindowLogic::GatherRunInputs() const {
@@ -232,13 +303,14 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
   const RunInputs inputs = GatherRunInputs();
   if (worker_.joinable()) worker_.join();
   running_ = true;
+  cancellation_.Reset();
   view_.ShowRunning(true);
   worker_ = std::thread([this, inputs, &library, &windowUi, &windowThread] {
     std::exception_ptr failure;
     RunOutcome outcome;
     try {
       WorkerRunUi ui(windowUi, windowThread, view_, running_);
-      outcome = GenerationRun(inputs, library, deviceInfo_, ui);
+      outcome = GenerationRun(inputs, library, deviceInfo_, ui, &cancellation_);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -251,7 +323,7 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
                                 std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus("");
+  view_.ShowStatus(outcome.end == RunOutcome::End::kAborted ? AbortedRunStatus(outcome) : "");
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;
@@ -261,9 +333,21 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
   RememberRun(inputs, outcome);
 }
 
+void MainWindowLogic::CancelRun() {
+  if (!running_ || cancellation_.Requested()) return;
+  cancellation_.Request();
+  view_.ShowStatus(kCancellingRun);
+}
+
 bool MainWindowLogic::RequestClose() {
   if (!running_) return true;
+  if (closePending_) return false;
+  const bool stop = view_.AskStopRunAndClose();
+  // The run may have ended while the question was open: the answer then decides alone.
+  if (!running_) return stop;
+  if (!stop) return false;
   closePending_ = true;
+  CancelRun();
   view_.ShowStatus(kClosingAfterRun);
   return false;
 }

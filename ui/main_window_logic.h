@@ -28,8 +28,7 @@ class MainWindowView {
   virtual std::chrono::year_month_day StartDate() const = 0;
   virtual std::chrono::year_month_day EndDate() const = 0;
   virtual bool AutomaticSelected() const = 0;
-  // The path typed or chosen for a dump, in the platform's native 8-bit form, as files are
-  // opened by.
+  // The path typed or chosen for a dump, whole, in UTF-8 as every path inside the program.
   virtual std::string DumpPath(MemoryKind kind) const = 0;
   virtual bool DiscountEnabled() const = 0;
 
@@ -46,9 +45,11 @@ class MainWindowView {
   // when the user cancels.
   virtual std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) = 0;
   virtual void SetDumpPath(MemoryKind kind, const std::string& path) = 0;
+  // A warning about what the user has just done: captioned "Atenção", warning icon, one "OK".
+  virtual void ShowWarning(const std::string& text) = 0;
 
-  // While a run works: every input, Generate and the municipality menu refuse the user, and the
-  // progress panel runs as a busy indicator.
+  // While a run works: every input, Generate and the municipality menu refuse the user, the
+  // Cancelar button takes clicks (and Esc), and the progress panel runs as a busy indicator.
   virtual void ShowRunning(bool running) = 0;
   // The status bar's message; the empty text clears it.
   virtual void ShowStatus(const std::string& text) = 0;
@@ -57,6 +58,9 @@ class MainWindowView {
   virtual void ShowProgress(int /*percent*/) {}
   // Closes the window for good (a close asked for during a run ends here).
   virtual void CloseWindow() = 0;
+  // Asks, captioned "Atenção", whether to stop the run that works and close (kStopRunQuestion),
+  // with "Sim" and "Não"; true for "Sim".
+  virtual bool AskStopRunAndClose() = 0;
 };
 
 // The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
@@ -97,8 +101,16 @@ class MainWindowLogic {
   // Selects São Paulo and writes it into "gerador.ini".
   void SelectSaoPaulo();
   // The dump's file chooser: opens empty in the folder remembered in "RPS.INI" (the user's own
-  // folder the first time) and remembers the chosen file's folder there.
-  void ChooseDumpFile(MemoryKind kind);
+  // folder the first time) and remembers the chosen file's folder there. A chosen file that is
+  // there is read by the device library (`library` opens it) before the field takes it, on a
+  // thread of its own while the window shows itself busy, since a large dump takes a while: a
+  // dump of the other kind, or a file the library cannot read, leaves the field as it was and a
+  // warning says which file to choose; a dump of a printer other than that of the other field's
+  // dump is taken, and the warning names both printers. A name of no file is taken as it is: the
+  // run says what it lacks. "Cancelar" during the read (CancelRun) drops the choice. Refused
+  // (false) while a run or a read works. On the window's thread.
+  bool ChooseDumpFile(MemoryKind kind, const std::function<DeviceLibrary&()>& library,
+                      WindowThread& windowThread);
   // The generation run on the window's inputs, with the program's one device record, on the
   // caller's thread.
   void Generate(DeviceLibrary& library, RunUi& ui);
@@ -107,8 +119,12 @@ class MainWindowLogic {
   // follows its stages. Refused (false) while a run works. Call on the window's thread.
   bool StartGenerate(DeviceLibrary& library, RunUi& windowUi, WindowThread& windowThread);
   bool Running() const { return running_; }
-  // Whether the window may close now. During a run it says why it waits and closes at the run's
-  // end instead.
+  // Stops the run that works (nothing when none does): the run ends without another message,
+  // leaving no file, and the status bar then says "Geração cancelada.". Call on the window's
+  // thread.
+  void CancelRun();
+  // Whether the window may close now. During a run it asks the user whether to stop it: on "Sim"
+  // the run is stopped and the window closes at its end; on "Não" the run goes on.
   bool RequestClose();
 
   // What the window's controls say a run is to do.
@@ -124,6 +140,16 @@ class MainWindowLogic {
   // The output folder the user chose, for the chooser's next opening, and after a batch the
   // prefeitura would accept, the period's end for the printer's next default period.
   void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);
+  // What the device library said of a dump chosen in the file chooser.
+  struct DumpRead {
+    MemoryKind kind;
+    std::string path;  // UTF-8, as the chooser gave it
+    int result;
+    std::string serial;
+  };
+  // On the window's thread, once the chosen dump has been read.
+  void FinishDumpRead(const DumpRead& read, std::exception_ptr failure);
+  void TakeDumpFile(MemoryKind kind, const std::string& path);
 
   std::string settingsFolder_;
   MainWindowView& view_;
@@ -133,7 +159,14 @@ class MainWindowLogic {
   DeviceInfo deviceInfo_;
   bool running_ = false;
   bool closePending_ = false;
+  RunCancellation cancellation_;
   std::thread worker_;
+  // For each field (MF, MFD), the dump read there last and its printer's serial, while the field
+  // still names it.
+  struct FieldDump {
+    std::string path, serial;
+  };
+  FieldDump readDumps_[2];
 };
 
 }  // namespace vizod

@@ -43,8 +43,7 @@ constexpr WindowControlSpec kControls[] = {
 
     {"DescontoHabilitado", "grpTermica", {12, 175, 284, 22}, 8, kDiscountCaption, kWhileIdle},
     {"BitBtn4", "grpTermica", {302, 170, 206, 32}, 9, kGenerateCaption, kWhileIdle},
-    // Its caption is the run's own.
-    {"btnCancelar", "grpTermica", {514, 170, 80, 32}, 10, nullptr, kWhileRunning},
+    {"btnCancelar", "grpTermica", {514, 170, 80, 32}, 10, kCancelCaption, kWhileRunning},
 
     {"StatusBar1", "", {0, kControlsHeight, kWidth, kUpperBarHeight}, -1, nullptr, kAlways},
     {"StatusBar2",

@@ -68,6 +68,9 @@ inline constexpr const char* kOpenReportCaption = "Ver relatório";
 // character is above "." as its character is).
 std::string ErrorReportText(std::string_view text);
 
+// The status bar's text while the device library reads a dump chosen in a file chooser.
+inline constexpr const char* kReadingChosenDump = "Lendo o arquivo escolhido...";
+
 // The progress panel's busy indicator moves by this much of its 0 to 100 range at each step.
 inline constexpr int kBusyStepMilliseconds = 100;
 int NextBusyPosition(int position);
@@ -85,5 +88,14 @@ ProgressPanel ProgressPanelFor(int percent);
 // percentage and, once there is something to go by, the time left at the pace so far
 // ("Capturando a MFD... 40% (faltam 1 min 30 s)").
 std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds);
+
+// The button that stops a run (btnCancelar), usable only while a run works; Esc presses it then.
+inline constexpr const char* kCancelCaption = "Cancelar";
+// The question a close asked for during a run puts, with "Sim" and "Não".
+inline constexpr const char* kStopRunQuestion =
+    "A geração ainda está em andamento. Deseja interrompê-la e fechar o programa?";
+// The status bar's text while a stopped run winds down, and once it has.
+inline constexpr const char* kCancellingRun = "Cancelando a geração...";
+inline constexpr const char* kRunCancelled = "Geração cancelada.";
 
 }  // namespace vizod

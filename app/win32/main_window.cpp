@@ -7,7 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "app/win32/date_field.h"
 #include "app/win32/native_text.h"
+#include "app/win32/path_field.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
@@ -26,7 +28,7 @@ constexpr std::size_t kChosenFileSize = 4096;
 constexpr COLORREF kMaroon = RGB(0x80, 0, 0);
 
 // Control and menu identifiers. IDOK and IDCANCEL (1, 2) are what the dialog keys send for Enter
-// and Esc: Enter runs Gera, Esc does nothing in the main window.
+// and Esc: Enter runs Gera, Esc presses Cancelar while a run works.
 enum Id : int {
   kWorkingGroup = 100,  // grpTermica
   kSourceGroup,         // GroupBox2
@@ -49,6 +51,7 @@ enum Id : int {
   kUpperStatusBar,      // StatusBar1
   kLowerStatusBar,      // StatusBar2
   kProgressBar,         // ProgressBar1
+  kCancelButton,        // btnCancelar
   kSaoPauloItem = 200,  // NotaFiscalPaulista1
   kAboutItem,           // Sobre1
   kExitItem,            // Sair1
@@ -95,6 +98,7 @@ constexpr NativeControl kNativeControls[] = {
     {"BitBtn3", kChooseMfdButton, "BUTTON", kTabStop | BS_PUSHBUTTON},
     {"DescontoHabilitado", kDiscountCheck, "BUTTON", kTabStop | BS_AUTOCHECKBOX},
     {"BitBtn4", kGenerateButton, "BUTTON", kTabStop | BS_PUSHBUTTON, Font::kTahoma13Bold},
+    {"btnCancelar", kCancelButton, "BUTTON", kTabStop | BS_PUSHBUTTON},
     {"StatusBar1", kUpperStatusBar, STATUSCLASSNAMEA, kStatusBar, Font::kTahoma11Bold},
     {"StatusBar2", kLowerStatusBar, STATUSCLASSNAMEA, kStatusBar, Font::kTahoma11},
 };
@@ -159,6 +163,7 @@ MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance
                             client.height, nullptr, nullptr, instance, this);
   CreateMenuBar();
   CreateControls();
+  AddFieldBehaviour();
   LayOutFor(WindowDpi(window_));
   // Made hidden with the window, shown modally again and again by "&Sobre".
   aboutBox_ = std::make_unique<AboutBox>(instance, window_, icon_);
@@ -227,6 +232,13 @@ void MainWindow::CreateControls() {
   SendMessageA(Control(kLowerStatusBar), SB_SETTEXTA, 0 | SBT_OWNERDRAW, 0);
   // Disabled until the first activation.
   ApplyEnabledStates();
+}
+
+// What the system's controls lack: dates typed whole, and paths that show their file's name.
+void MainWindow::AddFieldBehaviour() {
+  for (int id : {kStartDatePicker, kEndDatePicker}) TakeTypedDates(Control(id));
+  HWND tips = CreatePathTips(window_, instance_);
+  for (int id : {kMfPathEdit, kMfdPathEdit}) ShowPathShortened(Control(id), tips);
 }
 
 // At the monitor's DPI where the work area shows the whole window at it; else at the largest DPI
@@ -377,10 +389,10 @@ void MainWindow::OnCommand(int id, int notification) {
       return;
     }
     case kChooseMfButton:
-      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMf); });
+      Guarded([this] { ChooseDump(MemoryKind::kMf); });
       return;
     case kChooseMfdButton:
-      Guarded([this] { logic_->ChooseDumpFile(MemoryKind::kMfd); });
+      Guarded([this] { ChooseDump(MemoryKind::kMfd); });
       return;
     case kGenerateButton:
       if (notification == BN_CLICKED) Guarded([this] { Generate(); });
@@ -388,6 +400,13 @@ void MainWindow::OnCommand(int id, int notification) {
     case IDOK:
       // Enter in any control runs Gera, when Gera may run.
       if (IsWindowEnabled(Control(kGenerateButton))) Guarded([this] { Generate(); });
+      return;
+    case kCancelButton:
+      if (notification == BN_CLICKED) Guarded([this] { logic_->CancelRun(); });
+      return;
+    case IDCANCEL:
+      // Esc stops the run that works, as Cancelar does.
+      if (IsWindowEnabled(Control(kCancelButton))) Guarded([this] { logic_->CancelRun(); });
       return;
     case kSaoPauloItem:
       Guarded([this] { logic_->SelectSaoPaulo(); });
@@ -482,7 +501,16 @@ DeviceLibrary& MainWindow::Library() {
   return *library_;
 }
 
+void MainWindow::ChooseDump(MemoryKind kind) {
+  logic_->ChooseDumpFile(
+      kind, [this]() -> DeviceLibrary& { return Library(); }, *this);
+}
+
 void MainWindow::Generate() {
+  // Enter runs Gera with the keyboard still in a date being typed: the date as typed, or none.
+  for (int id : {kStartDatePicker, kEndDatePicker}) {
+    if (!EndDateTyping(Control(id))) return;
+  }
   if (!runUi_) runUi_ = std::make_unique<Win32RunUi>(window_);
   logic_->StartGenerate(Library(), *runUi_, *this);
 }
@@ -510,7 +538,9 @@ bool MainWindow::AutomaticSelected() const {
 }
 
 std::string MainWindow::DumpPath(MemoryKind kind) const {
-  return WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit));
+  // UTF-8, as every path inside the program: the device library's loader says it in the
+  // system's code page.
+  return Utf8(WindowText(Control(kind == MemoryKind::kMf ? kMfPathEdit : kMfdPathEdit)));
 }
 
 bool MainWindow::DiscountEnabled() const {
@@ -572,6 +602,10 @@ void MainWindow::SetDumpPath(MemoryKind kind, const std::string& path) {
   SendMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
+void MainWindow::ShowWarning(const std::string& text) {
+  ShowMessage(window_, kWarningCaption, text, MB_ICONWARNING);
+}
+
 void MainWindow::ShowRunning(bool running) {
   HWND focus = GetFocus();
   running_ = running;
@@ -579,8 +613,10 @@ void MainWindow::ShowRunning(bool running) {
   SendMessageA(Control(kProgressBar), PBM_SETPOS, 0, 0);
   if (running) {
     SetTimer(window_, kBusyTimer, kBusyStepMilliseconds, nullptr);
-    // The control that started the run gets the keyboard back at its end.
+    // The control that started the run gets the keyboard back at its end; meanwhile Cancelar,
+    // the one control that takes it, has it.
     focusBeforeRun_ = focus;
+    SetFocus(Control(kCancelButton));
   } else {
     KillTimer(window_, kBusyTimer);
     if (focusBeforeRun_ && IsWindowEnabled(focusBeforeRun_)) SetFocus(focusBeforeRun_);
@@ -607,6 +643,10 @@ void MainWindow::ShowStatus(const std::string& text) {
 
 void MainWindow::CloseWindow() {
   PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+bool MainWindow::AskStopRunAndClose() {
+  return AskYesNo(window_, kWarningCaption, kStopRunQuestion);
 }
 
 void MainWindow::Call(const std::function<void()>& task) {

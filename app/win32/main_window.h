@@ -41,6 +41,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
   void CreateMenuBar();
+  void AddFieldBehaviour();
   void ShowCreationState();
   void LayOutFor(UINT monitorDpi);
   void LayOutAt(UINT dpi);
@@ -53,6 +54,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void StepBusyIndicator();
   void ApplyEnabledStates();
   void Generate();
+  void ChooseDump(MemoryKind kind);
   DeviceLibrary& Library();
   HWND Control(int id) const;
   template <class Body>
@@ -74,10 +76,12 @@ class MainWindow : private MainWindowView, private WindowThread {
   void ShowSaoPauloSelected() override;
   std::optional<std::string> ChooseDumpFile(MemoryKind kind, const std::string& folder) override;
   void SetDumpPath(MemoryKind kind, const std::string& path) override;
+  void ShowWarning(const std::string& text) override;
   void ShowRunning(bool running) override;
   void ShowStatus(const std::string& text) override;
   void ShowProgress(int percent) override;
   void CloseWindow() override;
+  bool AskStopRunAndClose() override;
 
   // WindowThread
   void Call(const std::function<void()>& task) override;

@@ -26,6 +26,8 @@ constexpr int kOpenFolderAnswer = IDYES;
 constexpr int kOpenReportAnswer = IDRETRY;
 thread_local HHOOK creationHook = nullptr;
 thread_local WNDPROC boxProcedure = nullptr;
+// What the box's procedure becomes until the box has initialised.
+thread_local WNDPROC takeOverWith = nullptr;
 
 LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
@@ -49,6 +51,18 @@ LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wPar
   return result;
 }
 
+// "Yes" and "No" in the program's language, whatever the system's.
+LRESULT CALLBACK NameYesAndNoAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC original = boxProcedure;
+  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  if (message == WM_INITDIALOG) {
+    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextA(yes, "Sim");
+    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextA(no, Ansi("Não").c_str());
+    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  }
+  return result;
+}
+
 LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK hook = creationHook;
   if (code == HCBT_CREATEWND) {
@@ -57,8 +71,8 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
     GetClassNameA(window, className, sizeof className);
     // The box is the first dialog made; its buttons come after it.
     if (std::string_view(className) == "#32770") {
-      boxProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-          window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RenameCancelButtonAfterInit)));
+      boxProcedure = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(takeOverWith)));
       UnhookWindowsHookEx(hook);
       creationHook = nullptr;
     }
@@ -70,6 +84,7 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
 // another for "OK", Esc and the close box.
 int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
                               UINT icon, bool withReport) {
+  takeOverWith = RenameCancelButtonAfterInit;
   creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
   const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
                                  (withReport ? MB_YESNOCANCEL : MB_OKCANCEL) | icon);
@@ -106,6 +121,18 @@ void OpenFolder(HWND owner, const std::string& folder) {
 
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
   MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OK | icon);
+}
+
+bool AskYesNo(HWND owner, const std::string& caption, const std::string& text) {
+  takeOverWith = NameYesAndNoAfterInit;
+  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+  if (creationHook) {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+  }
+  return answer == IDYES;
 }
 
 void ShowErrorReport(HWND owner, const std::string& text) {

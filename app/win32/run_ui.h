@@ -11,6 +11,9 @@ namespace vizod::win32 {
 // A modal system message box over `owner` with one "OK" button; texts in UTF-8.
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon);
 
+// A modal system question over `owner` with "Sim" and "Não" ("Não" the default); true for "Sim".
+bool AskYesNo(HWND owner, const std::string& caption, const std::string& text);
+
 // The application's general error report: the error's text captioned with the application
 // title, the error icon and one "OK" button.
 void ShowErrorReport(HWND owner, const std::string& text);

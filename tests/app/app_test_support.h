@@ -61,6 +61,13 @@ class RecordingServices : public WindowServices {
     messages.push_back({caption, text, icon, folder});
     if (onMessage) onMessage();
   }
+  // The user's answer to every yes-or-no question; each question is recorded as a message.
+  bool answerYes = false;
+  bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
+    messages.push_back({caption, text, QMessageBox::Question});
+    if (onMessage) onMessage();
+    return answerYes;
+  }
   bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {
     openedDialogs.push_back(
         {dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName});

@@ -5,6 +5,7 @@
 
 #include "app/start_up.h"
 #include "app_test_support.h"
+#include "tests/run/run_fakes.h"
 
 namespace {
 
@@ -77,6 +78,36 @@ class DumpChoosersTest : public QObject {
     QVERIFY(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text().isEmpty());
     QDir::setCurrent(previous);
     QVERIFY(w.services.messages.empty());
+  }
+
+  // The MF chosen in the MFD's field is named as such at once, and the field stays as it was;
+  // chosen in its own field, it is taken.
+  void dumpOfTheOtherKindIsNamedWhenChosen() {
+    WindowUnderTest w;
+    const QString mf = w.Path("ECF1.MF");
+    QVERIFY(WriteBytes(mf, "dump"));
+    vizod::testing::Log log;
+    vizod::testing::FakeDeviceLibrary library(log);
+    library.mfPath = mf.toStdString();
+    w.services.library = &library;
+    QVERIFY(w.ShowAndActivate());
+    w.services.answerOpenDialog = Choose(mf);
+
+    Control<QPushButton>(*w.form, "BitBtn3")->click();
+    QTRY_VERIFY(!w.form->Running());
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("Atenção"));
+    QCOMPARE(w.services.messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(w.services.messages[0].text,
+             QStringLiteral("Este arquivo é a MF da impressora; escolha a MFD.\r\nArquivo "
+                            "escolhido no campo da MFD: ") +
+                 mf);
+    QVERIFY(Control<QLineEdit>(*w.form, "txtCaminhoBinMFD")->text().isEmpty());
+
+    Control<QPushButton>(*w.form, "BitBtn2")->click();
+    QTRY_VERIFY(!w.form->Running());
+    QCOMPARE(Control<QLineEdit>(*w.form, "txtCaminhoBinMF")->text(), mf);
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
   }
 
   void cancelAfterAChoiceChangesNothing() {

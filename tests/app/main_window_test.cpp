@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <string_view>
 
 #include "app/error_report.h"
 #include "app/start_up.h"
@@ -91,8 +90,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(client->size(), QSize(area.width, area.height));
     for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
       auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
-      // The run's own button comes with the run's cancellation.
-      if (!control && spec.name == std::string_view(vizod::kCancelButtonName)) continue;
       QVERIFY2(control, spec.name);
       if (*spec.parent) QCOMPARE(control->parentWidget()->objectName(), QString(spec.parent));
       const vizod::ControlPlace place = vizod::PlaceInClientArea(spec);

@@ -34,6 +34,13 @@ class SlowLibrary : public vizod::DeviceLibrary {
     released_ = true;
     released_changed_.notify_all();
   }
+  // Our own library: a capture asked to stop ends at once with -1.
+  std::atomic<bool> cancelled{false};
+  bool CancelOperation() override {
+    cancelled = true;
+    Release();
+    return true;
+  }
 
   int16_t DetectarECF(int32_t, int16_t*, int32_t*) override {
     ++detections;
@@ -45,7 +52,7 @@ class SlowLibrary : public vizod::DeviceLibrary {
     capturing = true;
     std::unique_lock lock(mutex_);
     released_changed_.wait(lock, [this] { return released_; });
-    return 14;
+    return cancelled ? -1 : 14;
   }
   int16_t ExtrairInformacoesECF(const char*, uint8_t*, int32_t, int32_t) override { return 0; }
   int16_t ArquivoEletronicoCOTEPE(const char*, const char*, const char*, const char*, const char*,
@@ -104,23 +111,65 @@ class WindowRunTest : public QObject {
     QVERIFY(!generate->isEnabled());
     QCOMPARE(EnabledAgainstTheTable(form, false, true), QStringList());
     QTest::mouseClick(generate, Qt::LeftButton);
+    // A close asks whether to stop the run; "Não" lets it go on.
     QVERIFY(!form.close());
     QVERIFY(form.isVisible());
-    QVERIFY(status->PanelText(0).startsWith(QStringLiteral("Aguarde")));
+    QCOMPARE(window.services.messages.size(), std::size_t{1});
+    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Atenção"));
+    QCOMPARE(window.services.messages[0].text,
+             QStringLiteral("A geração ainda está em andamento. Deseja interrompê-la e fechar o "
+                            "programa?"));
+    QVERIFY(form.Running());
 
     library.Release();
     QTRY_VERIFY(!form.Running());
     QCOMPARE(library.detections.load(), 1);
     // The printer that did not answer is named in the capture's failure: one message.
-    QCOMPARE(window.services.messages.size(), std::size_t{1});
-    QCOMPARE(window.services.messages[0].caption, QStringLiteral("Erro"));
-    QVERIFY(statusAtMessage[0].startsWith(QStringLiteral("Aguarde")));
+    QCOMPARE(window.services.messages.size(), std::size_t{2});
+    QCOMPARE(window.services.messages[1].caption, QStringLiteral("Erro"));
+    QCOMPARE(statusAtMessage[1], QStringLiteral("Capturando a MF..."));
     QVERIFY(
-        window.services.messages[0].text.startsWith(QStringLiteral("Não foi possível capturar")));
-    // The close asked for during the run happens at its end.
-    QTRY_VERIFY(!form.isVisible());
+        window.services.messages[1].text.startsWith(QStringLiteral("Não foi possível capturar")));
+    QVERIFY(form.isVisible());
     QVERIFY(generate->isEnabled());
     QCOMPARE(EnabledAgainstTheTable(form, false, false), QStringList());
+  }
+
+  // Cancelar, Esc, and a close answered "Sim" stop a capture that would otherwise wait for ever:
+  // no message follows, the status bar says so, and the close happens at the run's end.
+  void cancelStopsABlockedRun() {
+    enum Way { kButton, kEscape, kClose };
+    for (const Way way : {kButton, kEscape, kClose}) {
+      SlowLibrary library;
+      WindowUnderTest window;
+      window.services.library = &library;
+      window.services.answerYes = true;
+      QVERIFY(window.ShowAndActivate());
+      MainWindow& form = *window.form;
+      auto* cancel = Control<QPushButton>(form, "btnCancelar");
+      QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+      QVERIFY(!cancel->isEnabled());
+      Control<QRadioButton>(form, "rbAutomatico")->setChecked(true);
+      QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
+      QTRY_VERIFY(library.capturing);
+      QVERIFY(cancel->isEnabled());
+
+      if (way == kButton) QTest::mouseClick(cancel, Qt::LeftButton);
+      if (way == kEscape) QTest::keyClick(&form, Qt::Key_Escape);
+      if (way == kClose) QVERIFY(!form.close());
+      QTRY_VERIFY(!form.Running());
+      QVERIFY(library.cancelled);
+      if (way == kClose) {
+        QCOMPARE(window.services.messages.size(), std::size_t{1});  // the question alone
+        QTRY_VERIFY(!form.isVisible());
+      } else {
+        QVERIFY(window.services.messages.empty());
+        QCOMPARE(Control<StatusBar>(form, "StatusBar2")->PanelText(0),
+                 QStringLiteral("Geração cancelada."));
+        QVERIFY(form.isVisible());
+        QVERIFY(!cancel->isEnabled());
+      }
+    }
   }
 
   // The progress panel shows how far the capture has got when the library tells, and runs as a

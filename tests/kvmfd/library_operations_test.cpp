@@ -18,7 +18,9 @@
 #include "device/device_info.h"
 #include "device/library_loader.h"
 #include "device/short_date.h"
+#include "kvmfd/cancellation.h"
 #include "kvmfd/cotepe_writer.h"
+#include "kvmfd/device_failure.h"
 #include "tests/kvmfd/test_support.h"
 
 namespace kvmfd {
@@ -168,6 +170,38 @@ TEST_F(LibraryOperationsTest, LargeCotepeFileIsWrittenWhole) {
   EXPECT_GT(written.size(), 3u << 20);
   const Dump mf = ReadDumpFile(large.mf), mfd = ReadDumpFile(large.mfd);
   EXPECT_TRUE(written == BuildCotepeText(*mf.mf, *mfd.mfd, {20261101, 20261130}));
+}
+
+// A stop asked for: the dump read and the COTEPE file give kInterrupted at their next look, and
+// the output stays as it was. The exported operations forget a request made before they start.
+TEST_F(LibraryOperationsTest, StopRequestEndsTheOperationsAndLeavesTheOutputAlone) {
+  const std::string out = dir_.Path("TDM.TXT");
+  std::ofstream(out, std::ios::binary) << "earlier file";
+  const std::size_t files = FilesIn(dir_.path());
+  const std::vector<TrustedKey> trusted{TrustedKey{DemonstrationPublicKey(), {}}};
+  const auto interrupted = [](auto operation) {
+    try {
+      operation();
+    } catch (const DeviceFailure& failure) {
+      return failure.result() == DeviceResult::kInterrupted;
+    }
+    return false;
+  };
+
+  RequestCancellation();
+  EXPECT_TRUE(interrupted([&] { ReadDumpFile(small_.mfd, trusted); }));
+  EXPECT_TRUE(interrupted([&] {
+    WriteCotepeFile(small_.mf.c_str(), small_.mfd.c_str(), out.c_str(), Date(2026, 11, 1).c_str(),
+                    Date(2026, 11, 30).c_str(), trusted);
+  }));
+  ClearCancellation();
+  EXPECT_EQ(test::ReadFile(out), "earlier file");
+  EXPECT_EQ(FilesIn(dir_.path()), files);
+
+  vizod::DeviceInfo info;
+  ASSERT_EQ(Extract(small_.mf, info), 2);  // loads the library
+  EXPECT_TRUE(library_->CancelOperation());
+  EXPECT_EQ(Cotepe(small_.mf, small_.mfd, out, Date(2026, 11, 1), Date(2026, 11, 30)), 0);
 }
 
 TEST_F(LibraryOperationsTest, CotepeExportFailuresGiveTheirCodes) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -647,6 +648,83 @@ TEST(GenerationRun, RefusesOutputsThatAreItsOwnDumps) {
                                 "binário da " + (mf ? "MF" : "MFD") + ". Escolha outra pasta.");
     EXPECT_EQ(ReadFile(dump), "dump bytes");
     EXPECT_EQ(s.FolderContents().size(), 1u);
+  }
+}
+
+// A window whose user asks to stop the run as the run reaches `stage`.
+struct CancellingUi : RecordingUi {
+  CancellingUi(Log& log, RunCancellation& cancellation, RunStage stage)
+      : RecordingUi(log), cancellation_(cancellation), stage_(stage) {}
+  void ShowStage(RunStage stage) override {
+    RecordingUi::ShowStage(stage);
+    if (stage == stage_) cancellation_.Request();
+  }
+
+ private:
+  RunCancellation& cancellation_;
+  RunStage stage_;
+};
+
+// A stop asked for while the library captures the MFD: the library is asked to stop, the run
+// ends without another message, and the MF dump it captured goes with its folder.
+TEST(GenerationRun, StopDuringACaptureRemovesTheCapturedDumpsAndShowsNothing) {
+  Scenario s;
+  s.inputs.automatic = true;
+  const fs::path captureFolder = s.scratch.path() / "capture";
+  fs::create_directories(captureFolder);
+  s.library.capturedMfPath = (captureFolder / "KV0123.MF").string();
+  s.library.writesCapturedDumps = true;
+  s.library.captureBlocksUntilCancelled = 1;
+  RunCancellation cancellation;
+
+  RunOutcome outcome;
+  std::thread run(
+      [&] { outcome = GenerationRun(s.inputs, s.library, s.deviceInfo, s.ui, &cancellation); });
+  while (!s.library.capturing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(fs::exists(s.library.capturedMfPath));
+  cancellation.Request();
+  run.join();
+
+  EXPECT_EQ(outcome.end, RunOutcome::End::kAborted);
+  EXPECT_GE(s.library.cancelRequests.load(), 1);
+  ASSERT_EQ(s.log.size(), 5u);  // detection, its box, and the two captures: nothing after
+  EXPECT_EQ(s.log[4], kCaptureMfd);
+  EXPECT_FALSE(fs::exists(captureFolder));
+  EXPECT_TRUE(s.FolderContents().empty());
+  EXPECT_TRUE(outcome.capturedDumps.mf.empty() && outcome.capturedDumps.mfd.empty());
+}
+
+// A stop between the steps, or while a step works that cannot be stopped midway: the run ends
+// at the next step without a message, and leaves no COTEPE file, batch or report; a batch of an
+// earlier run under the same name stays as it was.
+TEST(GenerationRun, StopAtAnyStepLeavesNoFileAndShowsNothing) {
+  struct Row {
+    RunStage stage;
+    bool automatic;
+    std::size_t calls;  // what the log holds: the calls made before the stop
+  };
+  for (const Row& row :
+       {Row{RunStage::kCapturingMf, true, 2}, Row{RunStage::kGeneratingCotepe, false, 5},
+        Row{RunStage::kConverting, false, 5}}) {
+    SCOPED_TRACE(static_cast<int>(row.stage));
+    Scenario s;
+    RunCancellation cancellation;
+    CancellingUi ui(s.log, cancellation, row.stage);
+    ui.folder = s.folder.string();
+    s.inputs.automatic = row.automatic;
+    s.library.detectResult = 0;  // no detection box
+    s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+    std::ofstream(s.RpsPath("KV0123"), std::ios::binary) << "earlier batch";
+
+    const RunOutcome outcome = GenerationRun(s.inputs, s.library, s.deviceInfo, ui, &cancellation);
+
+    EXPECT_EQ(outcome.end, RunOutcome::End::kAborted);
+    EXPECT_EQ(s.log.size(), row.calls) << s.log.back();
+    EXPECT_EQ(s.FolderContents(), (std::vector<fs::path>{s.RpsPath("KV0123")}));
+    EXPECT_EQ(ReadFile(s.RpsPath("KV0123")), "earlier batch");
+    if (!s.library.cotepeOutput.empty()) {
+      EXPECT_FALSE(fs::exists(fs::path(s.library.cotepeOutput).parent_path()));
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // printer or a screen. Both append to one shared log, so tests see the order of everything the
 // run did.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,6 +37,7 @@ class FakeDeviceLibrary : public DeviceLibrary {
   DeviceInfo identification;
   int16_t captureMfResult = 0, captureMfdResult = 0;
   std::string capturedMfPath = "/captured/MF.BIN", capturedMfdPath = "/captured/MFD.BIN";
+  bool writesCapturedDumps = false;  // a capture leaves a file at its path
   std::string mfPath = "/dumps/SAMPLE.MF";
   DeviceInfo mfInfo, mfdInfo;
   std::deque<int16_t> readResults;
@@ -52,6 +54,20 @@ class FakeDeviceLibrary : public DeviceLibrary {
   // The system's reason our own library gives for a failed call; nothing for a library without
   // that question.
   std::optional<std::string> failureReason;
+  // When set, the capture of that kind (2 MF, 1 MFD) works until the library is asked to stop,
+  // and then answers -1.
+  std::optional<int32_t> captureBlocksUntilCancelled;
+  // Called on the run's behalf, from another thread: stops a capture that waits for it.
+  std::atomic<int> cancelRequests{0};
+  bool CancelOperation() override {
+    std::lock_guard lock(cancelMutex_);
+    ++cancelRequests;
+    cancelled_ = true;
+    cancelledChanged_.notify_all();
+    return true;
+  }
+  // Whether a capture is waiting to be stopped.
+  std::atomic<bool> capturing{false};
 
   std::optional<std::string> DetectedPort() override { return portName; }
   std::optional<std::string> LastFailureReason() override { return failureReason; }
@@ -84,8 +100,17 @@ class FakeDeviceLibrary : public DeviceLibrary {
       std::lock_guard lock(progressMutex_);
       current_.reset();
     }
+    if (captureBlocksUntilCancelled == kind) {
+      std::unique_lock lock(cancelMutex_);
+      cancelled_ = false;  // a request made before the operation started is forgotten
+      capturing = true;
+      cancelledChanged_.wait(lock, [this] { return cancelled_; });
+      capturing = false;
+      return -1;
+    }
     const std::string& path = kind == 2 ? capturedMfPath : capturedMfdPath;
     path.copy(buffer, static_cast<std::size_t>(size));
+    if (writesCapturedDumps) std::ofstream(path, std::ios::binary) << "dump";
     return kind == 2 ? captureMfResult : captureMfdResult;
   }
   int16_t ExtrairInformacoesECF(const char* path, uint8_t* record, int32_t size,
@@ -119,6 +144,9 @@ class FakeDeviceLibrary : public DeviceLibrary {
   }
 
   Log& log_;
+  std::mutex cancelMutex_;
+  std::condition_variable cancelledChanged_;
+  bool cancelled_ = false;
   std::mutex progressMutex_;
   std::condition_variable progressAsked_;
   std::optional<CaptureProgress> current_;
@@ -157,6 +185,9 @@ class RecordingUi : public RunUi {
 
  private:
   Log& log_;
+  std::mutex cancelMutex_;
+  std::condition_variable cancelledChanged_;
+  bool cancelled_ = false;
   std::mutex progressMutex_;
   std::vector<int> progress_;
 };

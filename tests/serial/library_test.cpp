@@ -23,13 +23,14 @@ using serial_test::TempFolder;
 // Installs the built library in a folder of its own beside a settings file that leads it to the
 // emulator's port and captures into `captureFolder`, and loads it (nullptr when it cannot).
 void* InstallAndLoadLibrary(const TempFolder& scratch, const Emulator& emulator,
-                            const std::filesystem::path& captureFolder) {
+                            const std::filesystem::path& captureFolder,
+                            const std::string& moreSerialSettings = "") {
   const auto install = scratch.path() / "install";
   std::filesystem::create_directories(install);
   std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << captureFolder.string() << "\r\n";
+      << moreSerialSettings << "[Capture]\r\nFolder=" << captureFolder.string() << "\r\n";
   return dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -191,6 +192,55 @@ TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
   ASSERT_EQ(capture(1, 0, path.data(), 512, 0, 0, 0), 0);
   EXPECT_EQ(reasonOf(reason, sizeof reason), 0);
   dlclose(library);
+}
+
+// A capture stopped from another thread answers -1 soon, whether the memory is flowing or the
+// printer has fallen silent and the library waits for its answer, and leaves no dump; the next
+// capture is not stopped by the old request.
+TEST(SerialLibrary, CaptureStopsWhenAskedAndLeavesNoDump) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> emulatorSwitches;
+  };
+  for (const Row& row : {Row{"flowing", {"--baud", "115200"}},
+                         Row{"silent printer", {"--baud", "115200", "--silence-after", "2"}}}) {
+    SCOPED_TRACE(row.name);
+    TempFolder scratch;
+    // About 25 s of transfer at the link's pace.
+    const std::vector<uint8_t> mf = serial_test::Pattern(280 * 1024, 9);
+    Emulator emulator(
+        ServingDumps(scratch, mf, serial_test::Pattern(100, 8), row.emulatorSwitches));
+    const auto captured = scratch.path() / "captured";
+    // Each wait for an answer lasts far longer than the stop may take.
+    void* library =
+        InstallAndLoadLibrary(scratch, emulator, captured, "ReplyTimeout=30000\r\nAttempts=4\r\n");
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto capture =
+        reinterpret_cast<KAVRO_CapturarDispositivo_t>(dlsym(library, "KAVRO_CapturarDispositivo"));
+    auto progressOf =
+        reinterpret_cast<KVMFD_ProgressoCaptura_t>(dlsym(library, "KVMFD_ProgressoCaptura"));
+    auto cancel =
+        reinterpret_cast<KVMFD_CancelarOperacao_t>(dlsym(library, "KVMFD_CancelarOperacao"));
+    ASSERT_TRUE(capture && progressOf && cancel);
+
+    EXPECT_EQ(cancel(), 1);  // asked before the capture: forgotten when it starts
+    std::atomic<int16_t> result{100};
+    std::vector<char> path(512, 0);
+    std::thread capturing([&] { result = capture(2, 0, path.data(), 512, 0, 0, 0); });
+    // Well into the memory, and for the silent printer past its last answer.
+    int32_t done = 0, total = 0;
+    while (result == 100 && !(progressOf(&done, &total) != 0 && done >= 2 * 4096))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(cancel(), 1);
+    capturing.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_LT(done, total);
+    EXPECT_TRUE(!std::filesystem::exists(captured) || std::filesystem::is_empty(captured));
+    dlclose(library);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "kvmfd/byte_codec.h"
+#include "kvmfd/cancellation.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/serial_frame.h"
 #include "kvmfd/serial_session.h"
 
@@ -99,6 +102,35 @@ TEST(SerialSession, GivesUpAfterItsAttemptsWhenNothingAnswers) {
     EXPECT_EQ(error.failure(), Failure::kTimeout);
   }
   EXPECT_EQ(line.requests(), kTimings.attempts);
+}
+
+// A printer fallen silent while the session waits long for it: a stop asked for from another
+// thread ends the wait soon, whatever its deadline.
+TEST(SerialSession, StopEndsAWaitForASilentPrinter) {
+  class SilentLine : public ByteChannel {
+   public:
+    bool WriteAll(std::span<const uint8_t>, Clock::time_point) override { return true; }
+    long ReadSome(std::span<uint8_t>, Clock::time_point deadline) override {
+      std::this_thread::sleep_until(deadline);
+      return 0;
+    }
+    void DiscardInput() override {}
+  } line;
+  PrinterSession session(line, 115200, SessionTimings{std::chrono::seconds(60), 4});
+  std::thread asking([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kvmfd::RequestCancellation();
+  });
+  const auto start = Clock::now();
+  try {
+    session.Identify();
+    ADD_FAILURE() << "the silent printer was heard";
+  } catch (const kvmfd::DeviceFailure& failure) {
+    EXPECT_EQ(failure.result(), vizod::DeviceResult::kInterrupted);
+  }
+  asking.join();
+  kvmfd::ClearCancellation();
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(SerialSession, RejectsMemoryTheLineOrThePrinterGotWrong) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -11,7 +12,9 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/folders.h"
@@ -19,6 +22,7 @@
 #include "tests/run/run_fakes.h"
 #include "tests/support/files.h"
 #include "ui/settings_folder.h"
+#include "ui/window_texts.h"
 
 namespace vizod {
 namespace {
@@ -56,11 +60,31 @@ class FakeView : public MainWindowView {
   void ShowRunning(bool running) override { log.push_back(running ? "running" : "idle"); }
   void ShowStatus(const std::string& text) override { log.push_back("status: " + text); }
   void CloseWindow() override { log.push_back("closed"); }
+  bool stopRun = false;  // the user's answer when a close asks whether to stop the run
+  bool AskStopRunAndClose() override {
+    log.push_back("asked to stop");
+    return stopRun;
+  }
   std::vector<std::string> log;
   void SetDumpPath(MemoryKind kind, const std::string& path) override {
     (kind == MemoryKind::kMf ? mfPath : mfdPath) = path;
   }
+  void ShowWarning(const std::string& text) override { log.push_back("warning: " + text); }
 };
+
+// A window's thread that nothing reaches: the chooser reads no file.
+class UnusedWindowThread : public WindowThread {
+ public:
+  void Call(const std::function<void()>&) override { ADD_FAILURE() << "called"; }
+  void Post(std::function<void()>) override { ADD_FAILURE() << "posted"; }
+};
+
+// The chooser given a name of no file, which it takes without reading it.
+void ChooseNoFile(MainWindowLogic& logic, MemoryKind kind) {
+  UnusedWindowThread thread;
+  logic.ChooseDumpFile(
+      kind, []() -> DeviceLibrary& { throw std::logic_error("the library was opened"); }, thread);
+}
 
 TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnce) {
   for (const char* rpsIni : {"", "[CONFIG]\r\nDEFAULT=RJ\r\n"}) {
@@ -88,9 +112,9 @@ TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInpu
   FakeView view;
   MainWindowLogic logic(folder.path().string() + "/", view);
   view.answer = "/dumps/São Paulo/ECF1.MF";
-  logic.ChooseDumpFile(MemoryKind::kMf);
+  ChooseNoFile(logic, MemoryKind::kMf);
   view.answer.reset();
-  logic.ChooseDumpFile(MemoryKind::kMfd);
+  ChooseNoFile(logic, MemoryKind::kMfd);
   EXPECT_EQ(view.openedIn, (std::vector<std::string>{HomeFolder(), "/dumps/São Paulo/"}));
   EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")), "[PATH]\r\nBinarios=/dumps/S\xE3o Paulo/\r\n");
 
@@ -145,6 +169,110 @@ void ArrangePrinter(testing::FakeDeviceLibrary& library) {
   }
 }
 
+// A chosen dump is read, off the window's thread, before its field takes it: the other kind or
+// a file the library cannot read leaves the field as it was, with one warning saying what to
+// choose; the folder is remembered either way.
+TEST(MainWindowLogic, ChosenDumpIsReadBeforeItsFieldTakesIt) {
+  test::TempFolder dumps;
+  const std::string mf = dumps.Path("ECF1.MF"), mfd = dumps.Path("ECF1.MFD");
+  test::WriteFile(mf, "dump");
+  test::WriteFile(mfd, "dump");
+  struct Row {
+    MemoryKind field;
+    std::string chosen;
+    std::optional<int16_t> result;  // unset: the kind the file is
+    std::string warning;            // its start; empty: the field takes the file
+  };
+  const Row rows[] = {
+      {MemoryKind::kMf, mf, {}, ""},
+      {MemoryKind::kMfd, mfd, {}, ""},
+      {MemoryKind::kMfd,
+       mf,
+       {},
+       "Este arquivo é a MF da impressora; escolha a MFD.\r\nArquivo escolhido no campo da MFD: " +
+           mf},
+      {MemoryKind::kMf,
+       mfd,
+       {},
+       "Este arquivo é a MFD da impressora; escolha a MF.\r\nArquivo escolhido no campo da MF: " +
+           mfd},
+      {MemoryKind::kMfd, mfd, 11,
+       "Não foi possível ler o arquivo escolhido como MFD (" + mfd +
+           ").\r\nO arquivo não é a MFD de uma impressora: escolha o arquivo da MFD gravado "
+           "por ela."},
+  };
+  for (const Row& row : rows) {
+    test::TempFolder folder;
+    FakeView view;
+    view.mfPath = "/old/A.MF", view.mfdPath = "/old/A.MFD";
+    view.answer = row.chosen;
+    testing::Log log;
+    testing::FakeDeviceLibrary library(log);
+    library.mfPath = mf;
+    if (row.result) library.readResults.push_back(*row.result);
+    QueuedWindowThread windowThread;
+    MainWindowLogic logic(folder.path().string() + "/", view);
+
+    ASSERT_TRUE(logic.ChooseDumpFile(
+        row.field, [&]() -> DeviceLibrary& { return library; }, windowThread));
+    EXPECT_FALSE(logic.ChooseDumpFile(
+        row.field, [&]() -> DeviceLibrary& { return library; }, windowThread));
+    windowThread.RunUntil([&] { return !logic.Running(); });
+
+    const bool taken = row.warning.empty();
+    const bool mfField = row.field == MemoryKind::kMf;
+    EXPECT_EQ(mfField ? view.mfPath : view.mfdPath,
+              taken ? row.chosen : (mfField ? "/old/A.MF" : "/old/A.MFD"))
+        << row.chosen;
+    EXPECT_EQ(mfField ? view.mfdPath : view.mfPath, mfField ? "/old/A.MFD" : "/old/A.MF");
+    std::vector<std::string> shown = {"running", std::string("status: ") + kReadingChosenDump,
+                                      "status: ", "idle"};
+    ASSERT_EQ(view.log.size(), shown.size() + (taken ? 0 : 1)) << row.chosen;
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), view.log.begin()));
+    if (!taken) {
+      EXPECT_EQ(view.log.back().rfind("warning: " + row.warning, 0), 0u) << view.log.back();
+    }
+    EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")),
+              "[PATH]\r\nBinarios=" + dumps.path().string() + kPathSeparator + "\r\n");
+  }
+}
+
+// Dumps of two printers in the two fields are named by both serials; once the other field no
+// longer names the dump read there, nothing is compared.
+TEST(MainWindowLogic, ChosenDumpsOfTwoPrintersAreNamedByBothSerials) {
+  test::TempFolder folder, dumps;
+  const std::string mf = dumps.Path("A.MF"), mfd = dumps.Path("B.MFD");
+  test::WriteFile(mf, "dump");
+  test::WriteFile(mfd, "dump");
+  FakeView view;
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  library.mfPath = mf;
+  library.mfInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0123");
+  library.mfdInfo.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV0999");
+  QueuedWindowThread windowThread;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+  const auto choose = [&](MemoryKind kind, const std::string& path) {
+    view.answer = path;
+    logic.ChooseDumpFile(
+        kind, [&]() -> DeviceLibrary& { return library; }, windowThread);
+    windowThread.RunUntil([&] { return !logic.Running(); });
+  };
+
+  choose(MemoryKind::kMf, mf);
+  choose(MemoryKind::kMfd, mfd);
+  EXPECT_EQ(view.mfPath, mf);
+  EXPECT_EQ(view.mfdPath, mfd);
+  ASSERT_EQ(view.log.back(),
+            "warning: A MF é da impressora KV0123 e a MFD da impressora KV0999.\r\nEscolha a MF "
+            "e a MFD da mesma impressora.");
+
+  view.mfPath = "/typed/C.MF";
+  view.log.clear();
+  choose(MemoryKind::kMfd, mfd);
+  EXPECT_EQ(view.log.back(), "idle");
+}
+
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   test::TempFolder folder;
   FakeView view;
@@ -159,13 +287,13 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 
   ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
   EXPECT_FALSE(logic.StartGenerate(library, ui, windowThread));
+  // The user answers "Não": the run goes on to its end, and the window stays.
   EXPECT_FALSE(logic.RequestClose());
   windowThread.RunUntil([&] { return !logic.Running(); });
 
   EXPECT_EQ(view.log,
-            (std::vector<std::string>{"running", std::string("status: ") + kClosingAfterRun,
-                                      "status: Detectando o ECF...", "status: Capturando a MF...",
-                                      "status: ", "idle", "closed"}));
+            (std::vector<std::string>{"running", "asked to stop", "status: Detectando o ECF...",
+                                      "status: Capturando a MF...", "status: ", "idle"}));
   // The dialogs came one at a time, in the run's order.
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "DetectarECF 0");
@@ -173,6 +301,34 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
       log[2].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
       0u);
   EXPECT_TRUE(logic.RequestClose());
+}
+
+// A close during a capture, answered "Sim": the run is stopped, shows nothing more, and the window
+// closes at its end saying so.
+TEST(MainWindowLogic, CloseAnsweredYesStopsTheRunAndClosesAtItsEnd) {
+  test::TempFolder folder;
+  FakeView view;
+  view.automatic = true;
+  view.stopRun = true;
+  testing::Log log;
+  testing::FakeDeviceLibrary library(log);
+  library.detectResult = 0;
+  library.captureBlocksUntilCancelled = 2;
+  testing::RecordingUi ui(log);
+  QueuedWindowThread windowThread;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+
+  ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
+  while (!library.capturing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(logic.RequestClose());
+  EXPECT_FALSE(logic.RequestClose());  // asked once: the close is already on its way
+  windowThread.RunUntil([&] { return !logic.Running(); });
+
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "asked to stop"), 1);
+  ASSERT_GE(view.log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(view.log.end() - 3, view.log.end()),
+            (std::vector<std::string>{std::string("status: ") + kRunCancelled, "idle", "closed"}));
+  EXPECT_EQ(log, (testing::Log{"DetectarECF 0", "CapturarDispositivo 2 0 512 000 empty"}));
 }
 
 // A manual run on the sample dumps in a window whose settings lie in `programFolder`; the
@@ -266,7 +422,7 @@ TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
     EXPECT_EQ(logic.Municipality(), "RJ");
     logic.SelectAutomaticMode();
     view.answer = "/dumps/ECF1.MF";
-    logic.ChooseDumpFile(MemoryKind::kMf);
+    ChooseNoFile(logic, MemoryKind::kMf);
   }
   EXPECT_EQ(test::ReadFile(program.Path("RPS.INI")), "[CONFIG]\r\nDEFAULT=RJ\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program.path()),
@@ -279,7 +435,7 @@ TEST(MainWindowLogic, InstalledProgramKeepsItsSettingsInTheUsersFolder) {
   EXPECT_TRUE(view.automatic);
   EXPECT_FALSE(view.dumpFilesEnabled);
   view.answer.reset();
-  logic.ChooseDumpFile(MemoryKind::kMfd);
+  ChooseNoFile(logic, MemoryKind::kMfd);
   EXPECT_EQ(view.openedIn, std::vector<std::string>{"/dumps/"});
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives vizod-u.exe under Wine with the keyboard, as a user would, and checks what it shows and
 # writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
-# the sample dumps (dates, a typed path, the MF dump's chooser and the folder it remembers, Alt+G,
+# the sample dumps (dates typed whole, the MF refused in the MFD's chooser, a typed path, the MF
+# dump's chooser and the folder it remembers, Alt+G,
 # the folder browser, the completion message with its summary, its verdict against the Z
 # reductions and its "Ver relatório" and "Abrir pasta" buttons, left
 # by "OK") whose RPS file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the
@@ -80,10 +81,37 @@ import -window root "$work/main-window.png"
 colours=$(convert "$work/main-window.png" -format %k info:)
 ((colours > 16)) || fail "the screenshot has only $colours colours"
 
-# The date pickers select a field with the first arrow key; the start date has the focus, as
-# the window opened.
+dates() { "$wine" "$dialog_texts" --dates 2>/dev/null | tr -d '\r' | paste -sd ' '; }
+# Dates typed whole, separators and all, each into its own field; the start date has the focus,
+# as the window opened, and shows a 30-day month. A date the calendar lacks is refused at the
+# field, which keeps its date.
 xdotool windowfocus --sync "$main"
-keys Right 0 1 Right 1 1 Tab Right 3 0 Right 1 1 Tab Tab Tab
+type_text "31/12/2026"
+keys Tab
+type_text "31/11/2026"
+[ "$(dates)" = "31/12/2026 30/11/2026" ] || fail "the typed dates came out as $(dates)"
+# The run's period, typed; its file is named by the period it took.
+keys shift+Tab
+type_text "01/11/2026"
+keys Tab
+type_text "30/11/2026"
+[ "$(dates)" = "01/11/2026 30/11/2026" ] || fail "the typed period came out as $(dates)"
+# The MF chosen in the MFD's chooser is named as such at once, and the field is left empty.
+keys Tab Tab Tab Tab space
+chooser=$(wait_window '.' "$main" 30)
+xdotool windowfocus --sync "$chooser"
+type_text "$(windows_path "$samples/SAMPLE.MF")"
+keys Return
+wait_gone "$chooser" 20
+warning=$(wait_window '^Atenção$' "$main" 30)
+warning_text=$("$wine" "$dialog_texts" 2>/dev/null | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r')
+grep -qF "Este arquivo é a MF da impressora; escolha a MFD." <<<"$warning_text" ||
+  fail "the MF in the MFD's chooser was not named as such: $warning_text"
+xdotool windowfocus --sync "$warning"
+keys Return
+wait_gone "$warning" 20
+xdotool windowfocus --sync "$main"
+keys shift+Tab
 type_text "$(windows_path "$samples/SAMPLE.MFD")"
 # The MF dump through its chooser, the control before the MFD's field: the file-open dialog
 # starts in its file-name field.
@@ -101,6 +129,8 @@ for _ in $(seq 50); do
 done
 grep -qF "$folder" "$install/RPS.INI" 2>/dev/null ||
   fail "the chooser did not remember its folder: $(cat "$install/RPS.INI" 2>/dev/null)"
+# The chosen dump is read before its field takes it: a moment for the small sample.
+sleep 1
 xdotool windowfocus --sync "$main"
 keys alt+g
 
@@ -146,4 +176,4 @@ for _ in $(seq 100); do
 done
 kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
 trap - EXIT
-echo "window test: title, About box, MF chooser, manual run ($rps byte for byte the Linux build's, its summary in the completion message), exit"
+echo "window test: title, typed dates, the MF refused as the MFD, About box, MF chooser, manual run ($rps byte for byte the Linux build's, its summary in the completion message), exit"

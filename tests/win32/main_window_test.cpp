@@ -62,11 +62,7 @@ TEST_F(MainWindowTest, PlacesAndEnablesEachControlAsTheTableSays) {
   const UINT dpi = window_->LayoutDpi();
   for (const WindowControlSpec& spec : MainWindowControls()) {
     HWND control = window_->ControlNamed(spec.name);
-    if (!control) {
-      // The run's own button comes with the run's cancellation.
-      EXPECT_STREQ(spec.name, kCancelButtonName);
-      continue;
-    }
+    ASSERT_TRUE(control) << spec.name;
     const ControlPlace place = PlaceInClientArea(spec);
     const RECT shown = InClientArea(control);
     EXPECT_EQ(shown.left, Scale(place.left, dpi)) << spec.name;
