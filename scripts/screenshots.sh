@@ -57,7 +57,7 @@ pids+=($!)
 
 # Waits for a window whose title is exactly $1 and prints its id.
 window() {
-  xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+  timeout 120 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
 }
 
 # Presses Enter in the window $1, as the user would on its default button.
@@ -80,11 +80,11 @@ shoot "$main" main-window.png
 
 # The sample printer's month, typed field by field into the two dates (the start date has the
 # focus, its day selected); the keyboard order then reaches the manual mode's radio button after
-# six more steps, and the arrow selects the automatic mode.
+# seven more steps (the files, the discount, Gera), and the arrow selects the automatic mode.
 xdotool type --delay 120 01112026
 xdotool key Tab
 xdotool type --delay 120 30112026
-xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Down
+xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab Down
 shoot "$main" main-window-automatic.png
 
 xdotool key --delay 80 alt+s
@@ -106,7 +106,7 @@ chooser=$(xdotool search --sync --onlyvisible --name '^Selecione a pasta' | head
 shoot "$chooser" folder-chooser.png
 press_enter "$chooser"
 
-completion=$(window 'VIZOD-U \(Registro Provisório de Serviços NFS-e\)')
+completion=$(window 'Concluído')
 shoot "$completion" completion-message.png
 press_enter "$completion"
 ls "$work/RPS"
