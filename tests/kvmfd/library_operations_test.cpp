@@ -333,7 +333,7 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
   test::WriteFile((copyFolder / "private.pem").string(), pair.privatePem);
   std::string manyKeys = "[Assinatura]\r\n";
   for (std::size_t k = 0; k <= kMaxTrustedKeys; ++k)
-    manyKeys += "ChavePublica" + std::to_string(k) + "=printer.pem\r\n";
+    manyKeys.append("ChavePublica").append(std::to_string(k)).append("=printer.pem\r\n");
   auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
 
   struct Row {
