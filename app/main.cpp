@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
   InitialiseApplication();
   // A window closed by a signal mid-run leaves neither the run's private folder nor a half file.
   vizod::RemoveTemporaryFileOnInterrupt();
+  vizod::RemoveTemporaryFoldersOfEndedProcesses();
   MainWindow window(ProgramFolder());
   window.show();
   // Without a window manager nobody activates the window; its first activation sets it up.

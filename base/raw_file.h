@@ -43,5 +43,10 @@ std::string MakePrivateFolder();
 // Removes the files in a folder made by MakePrivateFolder, then the folder; callable from a
 // signal handler.
 void RemoveFolderInSignalHandler(const char* path);
+// The folder MakePrivateFolder makes its folders in, with its trailing separator.
+std::string PrivateFolderParent();
+// Whether `path` is a folder that MakePrivateFolder made, of this user, in a process that has
+// ended since; false for anything else, this process's own folders and a process still running.
+bool IsPrivateFolderOfEndedProcess(const std::string& path);
 
 }  // namespace vizod::raw_file

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/folders.h"
@@ -229,6 +230,25 @@ PrivateTemporaryFolder::~PrivateTemporaryFolder() {
   // own cleaning of its temporary folder rather than failing the task that ends here.
   std::error_code error;
   std::filesystem::remove_all(PathFromUtf8(path_), error);
+}
+
+void RemoveTemporaryFoldersOfEndedProcesses(const std::string& parent) {
+  if (parent.empty()) return;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(PathFromUtf8(parent), error);
+  if (error) return;
+  std::vector<std::filesystem::path> ended;
+  for (const auto& entry : entries) {
+    if (raw_file::IsPrivateFolderOfEndedProcess(Utf8FromPath(entry.path()))) {
+      ended.push_back(entry.path());
+    }
+  }
+  // Another run's leftovers are no failure of this one; what stays, the system cleans.
+  for (const auto& folder : ended) std::filesystem::remove_all(folder, error);
+}
+
+void RemoveTemporaryFoldersOfEndedProcesses() {
+  RemoveTemporaryFoldersOfEndedProcesses(raw_file::PrivateFolderParent());
 }
 
 void RemoveTemporaryFileOnInterrupt() {

@@ -67,6 +67,13 @@ class PrivateTemporaryFolder {
   std::string path_;
 };
 
+// Removes the private temporary folders that runs of this program left when they were ended
+// without a chance to clean up (killed, or the machine switched off): they may hold a shop's
+// sales. Looks in `parent` (by default where the folders are made); a folder that cannot go is
+// left to the system's own cleaning.
+void RemoveTemporaryFoldersOfEndedProcesses();
+void RemoveTemporaryFoldersOfEndedProcesses(const std::string& parent);
+
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary file of the writer in progress and
 // the private temporary folder in use, if any, before the process ends as those signals end it.
 void RemoveTemporaryFileOnInterrupt();

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vizod::RemoveTemporaryFileOnInterrupt();
+  vizod::RemoveTemporaryFoldersOfEndedProcesses();
   const std::string command = all[1];
   const std::vector<std::string> args(all.begin() + 2, all.end());
   try {

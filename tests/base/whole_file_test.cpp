@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "tests/support/files.h"
@@ -260,6 +268,34 @@ TEST(WholeFileTest, SignalsRemoveThePrivateTemporaryFolder) {
   }
 }
 #endif
+
+// A run ended from outside leaves its private folder; the next start removes it, and only it: a
+// folder of this process, one of a process still running (this one) or one of another name
+// stays.
+TEST(WholeFileTest, FoldersOfEndedRunsAreRemovedAtTheNextStart) {
+#if defined(_WIN32)
+  const std::string own = std::to_string(::_getpid());
+  const std::string ended = "vizod-u-4000000000-1-0";
+  const std::string running = "vizod-u-" + own + "-1-0";
+  const std::string bad = "vizod-u-12x-1-0";
+#else
+  const std::string own = std::to_string(::getpid());
+  const std::string ended = "vizod-u.99999999.AbC123";
+  const std::string running = "vizod-u." + own + ".AbC123";
+  const std::string bad = "vizod-u.12x.AbC123";
+#endif
+  test::TempFolder parent;
+  for (const std::string& name : {ended, running, bad, std::string("vizod-u-notes")}) {
+    std::filesystem::create_directory(parent.path() / name);
+    test::WriteFile((parent.path() / name / "TDM.TXT").string(), "cotepe");
+  }
+  RemoveTemporaryFoldersOfEndedProcesses(parent.path().string());
+  std::vector<std::string> expected = {running, bad, "vizod-u-notes"};
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left = parent.FileNames();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected);
+}
 
 }  // namespace
 }  // namespace vizod
