@@ -69,25 +69,25 @@ template <class Widget>
 Widget* Create(QWidget* parent, const char* name) {
   auto* widget = new Widget(parent);
   widget->setObjectName(QString::fromLatin1(name));
-  const vizod::WindowControlSpec* spec = vizod::FindMainWindowControl(name);
-  if (!spec) qFatal("the window's table has no control named %s", name);
-  const vizod::ControlPlace& place = spec->place;
+  const vizod::WindowControlRow* row = vizod::FindMainWindowControl(name);
+  if (!row) qFatal("the window's table has no control named %s", name);
+  const vizod::ControlPlace& place = row->place;
   widget->setGeometry(place.left, place.top, place.width, place.height);
   if constexpr (std::is_base_of_v<QGroupBox, Widget>) {
-    if (spec->caption) widget->setTitle(Text(spec->caption));
+    if (row->caption) widget->setTitle(Text(row->caption));
   } else if constexpr (std::is_base_of_v<QAbstractButton, Widget>) {
-    if (spec->caption) widget->setText(Text(spec->caption));
+    if (row->caption) widget->setText(Text(row->caption));
   }
   return widget;
 }
 
 // A label takes the size of its text.
 QLabel* CreateLabel(QWidget* parent, const char* name) {
-  const vizod::WindowControlSpec* spec = vizod::FindMainWindowControl(name);
-  if (!spec) qFatal("the window's table has no control named %s", name);
-  auto* label = new QLabel(Text(spec->caption), parent);
+  const vizod::WindowControlRow* row = vizod::FindMainWindowControl(name);
+  if (!row) qFatal("the window's table has no control named %s", name);
+  auto* label = new QLabel(Text(row->caption), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->move(spec->place.left, spec->place.top);
+  label->move(row->place.left, row->place.top);
   label->adjustSize();
   return label;
 }
@@ -438,8 +438,8 @@ QWidget* MainWindow::ControlNamed(const char* name) const {
 
 void MainWindow::SetTabOrder() {
   QWidget* previous = nullptr;
-  for (const vizod::WindowControlSpec* spec : vizod::MainWindowTabOrder()) {
-    QWidget* control = ControlNamed(spec->name);
+  for (const vizod::WindowControlRow* row : vizod::MainWindowTabOrder()) {
+    QWidget* control = ControlNamed(row->name);
     if (!control) continue;
     if (previous) setTabOrder(previous, control);
     previous = control;
@@ -536,9 +536,9 @@ void MainWindow::FitToScreen() {
 }
 
 void MainWindow::ApplyEnabledStates() {
-  for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
-    if (QWidget* control = ControlNamed(spec.name))
-      control->setEnabled(vizod::ControlEnabled(spec.enable, dumpFilesEnabled_, running_));
+  for (const vizod::WindowControlRow& row : vizod::MainWindowControls()) {
+    if (QWidget* control = ControlNamed(row.name))
+      control->setEnabled(vizod::ControlEnabled(row.enable, dumpFilesEnabled_, running_));
   }
 }
 

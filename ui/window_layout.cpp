@@ -19,7 +19,7 @@ constexpr int kLowerBarHeight = 30;
 using enum EnableRule;
 
 // Labels stand 4 pixels below the top of their control, which centres their text on it.
-constexpr WindowControlSpec kControls[] = {
+constexpr WindowControlRow kControls[] = {
     {"grpTermica", "", {0, 0, kWidth, kControlsHeight}, -1, nullptr, kAlways},
 
     {"GroupBox2", "grpTermica", {6, 4, 290, 78}, -1, kSourceGroupCaption, kWhileIdle},
@@ -56,12 +56,12 @@ constexpr WindowControlSpec kControls[] = {
 
 constexpr std::size_t kTabStops = static_cast<std::size_t>(
     std::count_if(std::begin(kControls), std::end(kControls),
-                  [](const WindowControlSpec& control) { return control.tabIndex >= 0; }));
+                  [](const WindowControlRow& control) { return control.tabIndex >= 0; }));
 
-std::array<const WindowControlSpec*, kTabStops> MakeTabOrder() {
-  std::array<const WindowControlSpec*, kTabStops> order{};
+std::array<const WindowControlRow*, kTabStops> MakeTabOrder() {
+  std::array<const WindowControlRow*, kTabStops> order{};
   std::size_t next = 0;
-  for (const WindowControlSpec& control : kControls) {
+  for (const WindowControlRow& control : kControls) {
     if (control.tabIndex >= 0) order[next++] = &control;
   }
   std::sort(order.begin(), order.end(),
@@ -85,25 +85,25 @@ bool ControlEnabled(EnableRule rule, bool manualMode, bool running) {
   return true;
 }
 
-std::span<const WindowControlSpec> MainWindowControls() {
+std::span<const WindowControlRow> MainWindowControls() {
   return kControls;
 }
 
-const WindowControlSpec* FindMainWindowControl(std::string_view name) {
-  for (const WindowControlSpec& control : kControls) {
+const WindowControlRow* FindMainWindowControl(std::string_view name) {
+  for (const WindowControlRow& control : kControls) {
     if (name == control.name) return &control;
   }
   return nullptr;
 }
 
-std::span<const WindowControlSpec* const> MainWindowTabOrder() {
+std::span<const WindowControlRow* const> MainWindowTabOrder() {
   static const auto order = MakeTabOrder();
   return order;
 }
 
-ControlPlace PlaceInClientArea(const WindowControlSpec& control) {
+ControlPlace PlaceInClientArea(const WindowControlRow& control) {
   ControlPlace place = control.place;
-  for (const WindowControlSpec* parent = FindMainWindowControl(control.parent); parent;
+  for (const WindowControlRow* parent = FindMainWindowControl(control.parent); parent;
        parent = FindMainWindowControl(parent->parent)) {
     place.left += parent->place.left;
     place.top += parent->place.top;
@@ -113,7 +113,7 @@ ControlPlace PlaceInClientArea(const WindowControlSpec& control) {
 
 ControlPlace MainWindowClientArea() {
   ControlPlace area;
-  for (const WindowControlSpec& control : kControls) {
+  for (const WindowControlRow& control : kControls) {
     if (*control.parent != '\0') continue;
     area.width = std::max(area.width, control.place.Right());
     area.height = std::max(area.height, control.place.Bottom());

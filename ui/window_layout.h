@@ -40,7 +40,7 @@ struct ControlPlace {
   bool SizedToText() const { return width == 0 && height == 0; }
 };
 
-struct WindowControlSpec {
+struct WindowControlRow {
   const char* name;    // the control's objectName
   const char* parent;  // the group it stands in; "" for the window's client area
   ControlPlace place;
@@ -54,13 +54,13 @@ struct WindowControlSpec {
 };
 
 // Every control of the main window, each group before what it holds.
-std::span<const WindowControlSpec> MainWindowControls();
+std::span<const WindowControlRow> MainWindowControls();
 // The control named `name`; nullptr when the table has none of that name.
-const WindowControlSpec* FindMainWindowControl(std::string_view name);
+const WindowControlRow* FindMainWindowControl(std::string_view name);
 // The controls that Tab visits, in its order.
-std::span<const WindowControlSpec* const> MainWindowTabOrder();
+std::span<const WindowControlRow* const> MainWindowTabOrder();
 // A control's place in the window's client area, at 96 DPI.
-ControlPlace PlaceInClientArea(const WindowControlSpec& control);
+ControlPlace PlaceInClientArea(const WindowControlRow& control);
 // The client area, at 96 DPI: every control with the two status bars below them.
 ControlPlace MainWindowClientArea();
 // The letter after "&" in a caption, upper case; 0 when it has none.

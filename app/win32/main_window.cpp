@@ -192,14 +192,14 @@ void MainWindow::CreateMenuBar() {
 void MainWindow::CreateControls() {
   // Every control is the window's own child, so that its notifications reach the window; the
   // table's places within groups become places in the client area.
-  for (const WindowControlSpec& spec : MainWindowControls()) {
-    const NativeControl* native = NativeControlNamed(spec.name);
+  for (const WindowControlRow& row : MainWindowControls()) {
+    const NativeControl* native = NativeControlNamed(row.name);
     if (!native) continue;
     HWND control = CreateWindowExA(
-        native->exStyle, native->className, spec.caption ? Ansi(spec.caption).c_str() : "",
+        native->exStyle, native->className, row.caption ? Ansi(row.caption).c_str() : "",
         WS_CHILD | native->style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(native->id)), instance_, nullptr);
-    const ControlPlace place = PlaceInClientArea(spec);
+    const ControlPlace place = PlaceInClientArea(row);
     controls_.push_back(Placed{control, RECT{place.left, place.top, place.width, place.height},
                                native->font, place.SizedToText()});
   }
@@ -211,17 +211,17 @@ void MainWindow::CreateControls() {
   SendMessageA(progress, PBM_SETPOS, 0, 0);
 
   // The dialog keys follow the order of the window's children: the table's keyboard order.
-  for (const WindowControlSpec* spec : MainWindowTabOrder()) {
-    if (HWND control = ControlNamed(spec->name))
+  for (const WindowControlRow* row : MainWindowTabOrder()) {
+    if (HWND control = ControlNamed(row->name))
       SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   // The group boxes below every other control, each group below what it holds, so that the
   // controls inside stay on top; each leaves out of its painting the controls above it.
   const auto controls = MainWindowControls();
-  for (auto spec = controls.rbegin(); spec != controls.rend(); ++spec) {
-    const NativeControl* native = NativeControlNamed(spec->name);
+  for (auto row = controls.rbegin(); row != controls.rend(); ++row) {
+    const NativeControl* native = NativeControlNamed(row->name);
     if (native && IsGroupBox(*native))
-      SetWindowPos(ControlNamed(spec->name), HWND_BOTTOM, 0, 0, 0, 0,
+      SetWindowPos(ControlNamed(row->name), HWND_BOTTOM, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 
@@ -484,9 +484,9 @@ void MainWindow::StepBusyIndicator() {
 }
 
 void MainWindow::ApplyEnabledStates() {
-  for (const WindowControlSpec& spec : MainWindowControls()) {
-    if (HWND control = ControlNamed(spec.name)) {
-      const bool enabled = ControlEnabled(spec.enable, dumpFilesEnabled_, running_);
+  for (const WindowControlRow& row : MainWindowControls()) {
+    if (HWND control = ControlNamed(row.name)) {
+      const bool enabled = ControlEnabled(row.enable, dumpFilesEnabled_, running_);
       EnableWindow(control, enabled ? TRUE : FALSE);
     }
   }

@@ -97,10 +97,10 @@ T* Control(const QObject& root, const char* name) {
 // for the mode and the run; empty when all agree. A control the window lacks is left out.
 inline QStringList EnabledAgainstTheTable(const QWidget& form, bool manualMode, bool running) {
   QStringList wrong;
-  for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
-    const auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
-    if (control && control->isEnabled() != vizod::ControlEnabled(spec.enable, manualMode, running))
-      wrong << QString::fromLatin1(spec.name);
+  for (const vizod::WindowControlRow& row : vizod::MainWindowControls()) {
+    const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
+    if (control && control->isEnabled() != vizod::ControlEnabled(row.enable, manualMode, running))
+      wrong << QString::fromLatin1(row.name);
   }
   return wrong;
 }

@@ -88,15 +88,15 @@ class MainWindowTest : public QObject {
     QWidget* client = form.centralWidget();
     const vizod::ControlPlace area = vizod::MainWindowClientArea();
     QCOMPARE(client->size(), QSize(area.width, area.height));
-    for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
-      auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
-      QVERIFY2(control, spec.name);
-      if (*spec.parent) QCOMPARE(control->parentWidget()->objectName(), QString(spec.parent));
-      const vizod::ControlPlace place = vizod::PlaceInClientArea(spec);
+    for (const vizod::WindowControlRow& row : vizod::MainWindowControls()) {
+      auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
+      QVERIFY2(control, row.name);
+      if (*row.parent) QCOMPARE(control->parentWidget()->objectName(), QString(row.parent));
+      const vizod::ControlPlace place = vizod::PlaceInClientArea(row);
       const QRect shown(control->mapTo(client, QPoint(0, 0)), control->size());
       QCOMPARE(shown.topLeft(), QPoint(place.left, place.top));
       if (!place.SizedToText()) QCOMPARE(shown.size(), QSize(place.width, place.height));
-      const QString caption = spec.caption ? QString::fromUtf8(spec.caption) : QString();
+      const QString caption = row.caption ? QString::fromUtf8(row.caption) : QString();
       if (auto* box = qobject_cast<QGroupBox*>(control)) QCOMPARE(box->title(), caption);
       if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), caption);
       if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), caption);
@@ -129,23 +129,23 @@ class MainWindowTest : public QObject {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
-    for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
-      auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
+    for (const vizod::WindowControlRow& row : vizod::MainWindowControls()) {
+      auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
       if (!control) continue;
       const QFontMetrics metrics = control->fontMetrics();
       if (auto* box = qobject_cast<QGroupBox*>(control)) {
         // The title stands inset from the frame's corner on each side.
-        QVERIFY2(metrics.horizontalAdvance(box->title()) + 2 * 8 <= box->width(), spec.name);
+        QVERIFY2(metrics.horizontalAdvance(box->title()) + 2 * 8 <= box->width(), row.name);
       } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         const QString shown = QString(button->text()).remove(u'&');
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-        QVERIFY2(metrics.horizontalAdvance(shown) + margin <= button->width(), spec.name);
-        QVERIFY2(metrics.height() <= button->height(), spec.name);
+        QVERIFY2(metrics.horizontalAdvance(shown) + margin <= button->width(), row.name);
+        QVERIFY2(metrics.height() <= button->height(), row.name);
       } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), spec.name);
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), row.name);
       } else if (auto* choice = qobject_cast<QAbstractButton*>(control)) {
-        QVERIFY2(choice->sizeHint().width() <= choice->width(), spec.name);
-        QVERIFY2(choice->sizeHint().height() <= choice->height(), spec.name);
+        QVERIFY2(choice->sizeHint().width() <= choice->width(), row.name);
+        QVERIFY2(choice->sizeHint().height() <= choice->height(), row.name);
       }
     }
     constexpr int kGap = 6;

@@ -75,12 +75,12 @@ class WindowScaleTest : public QObject {
     QVERIFY(!scroll->horizontalScrollBar()->isVisible() &&
             !scroll->verticalScrollBar()->isVisible());
     const QRect viewport = GlobalRect(*scroll->viewport());
-    for (const vizod::WindowControlSpec& spec : vizod::MainWindowControls()) {
-      const auto* control = form.findChild<QWidget*>(QString::fromLatin1(spec.name));
+    for (const vizod::WindowControlRow& row : vizod::MainWindowControls()) {
+      const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
       if (!control) continue;
-      QVERIFY2(screen.contains(GlobalRect(*control)), spec.name);
+      QVERIFY2(screen.contains(GlobalRect(*control)), row.name);
       if (control->parentWidget() != form.centralWidget())
-        QVERIFY2(viewport.contains(GlobalRect(*control)), spec.name);
+        QVERIFY2(viewport.contains(GlobalRect(*control)), row.name);
     }
     for (const QWidget* part : FixedParts(form))
       QVERIFY2(screen.contains(GlobalRect(*part)), qPrintable(part->objectName()));

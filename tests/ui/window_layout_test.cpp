@@ -33,18 +33,18 @@ bool AtLeastAsStrict(EnableRule rule, EnableRule groupRule) {
 TEST(MainWindowControls, NestInsideTheirGroupsWithoutOverlapping) {
   std::set<std::string> seen;
   const auto controls = MainWindowControls();
-  for (const WindowControlSpec& control : controls) {
+  for (const WindowControlRow& control : controls) {
     EXPECT_TRUE(seen.insert(control.name).second) << control.name;
     const std::string parent = control.parent;
     if (parent.empty()) continue;
     ASSERT_TRUE(seen.count(parent)) << control.name << " before its group " << parent;
-    const WindowControlSpec* group = FindMainWindowControl(parent);
+    const WindowControlRow* group = FindMainWindowControl(parent);
     EXPECT_TRUE(Inside(control.place, group->place)) << control.name;
     EXPECT_TRUE(AtLeastAsStrict(control.enable, group->enable)) << control.name;
   }
   for (std::size_t i = 0; i < controls.size(); ++i) {
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
-      const WindowControlSpec &a = controls[i], &b = controls[j];
+      const WindowControlRow &a = controls[i], &b = controls[j];
       if (std::string(a.parent) != b.parent || a.place.SizedToText() || b.place.SizedToText())
         continue;
       EXPECT_FALSE(Overlap(a.place, b.place)) << a.name << " and " << b.name;
@@ -74,7 +74,7 @@ TEST(MainWindowControls, ClientAreaFitsAHalfSizedLaptopScreen) {
 
 TEST(MainWindowTabOrder, ReadsModeDatesFilesDiscountThenTheButtons) {
   std::vector<std::string> names;
-  for (const WindowControlSpec* control : MainWindowTabOrder()) names.push_back(control->name);
+  for (const WindowControlRow* control : MainWindowTabOrder()) names.push_back(control->name);
   const std::vector<std::string> expected = {
       "rbSelecionaBin",     "rbAutomatico", "dtpDataIniMFD",    "dtpDataFinMFD",
       "txtCaminhoBinMF",    "BitBtn2",      "txtCaminhoBinMFD", "BitBtn3",

@@ -60,20 +60,20 @@ UINT ExpectedDpi() {
 
 TEST_F(MainWindowTest, PlacesAndEnablesEachControlAsTheTableSays) {
   const UINT dpi = window_->LayoutDpi();
-  for (const WindowControlSpec& spec : MainWindowControls()) {
-    HWND control = window_->ControlNamed(spec.name);
-    ASSERT_TRUE(control) << spec.name;
-    const ControlPlace place = PlaceInClientArea(spec);
+  for (const WindowControlRow& row : MainWindowControls()) {
+    HWND control = window_->ControlNamed(row.name);
+    ASSERT_TRUE(control) << row.name;
+    const ControlPlace place = PlaceInClientArea(row);
     const RECT shown = InClientArea(control);
-    EXPECT_EQ(shown.left, Scale(place.left, dpi)) << spec.name;
-    EXPECT_EQ(shown.top, Scale(place.top, dpi)) << spec.name;
+    EXPECT_EQ(shown.left, Scale(place.left, dpi)) << row.name;
+    EXPECT_EQ(shown.top, Scale(place.top, dpi)) << row.name;
     if (!place.SizedToText()) {
-      EXPECT_EQ(shown.right - shown.left, Scale(place.width, dpi)) << spec.name;
-      EXPECT_EQ(shown.bottom - shown.top, Scale(place.height, dpi)) << spec.name;
+      EXPECT_EQ(shown.right - shown.left, Scale(place.width, dpi)) << row.name;
+      EXPECT_EQ(shown.bottom - shown.top, Scale(place.height, dpi)) << row.name;
     }
     // Until the first activation the dump files wait for the mode.
-    EXPECT_EQ(IsWindowEnabled(control) != FALSE, ControlEnabled(spec.enable, false, false))
-        << spec.name;
+    EXPECT_EQ(IsWindowEnabled(control) != FALSE, ControlEnabled(row.enable, false, false))
+        << row.name;
   }
   RECT client;
   GetClientRect(window_->Window(), &client);
@@ -90,9 +90,9 @@ TEST_F(MainWindowTest, ChildrenFollowTheTablesKeyboardOrder) {
     if (GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) stops.push_back(child);
   }
   std::vector<HWND> expected;
-  for (const WindowControlSpec* spec : MainWindowTabOrder()) {
+  for (const WindowControlRow* row : MainWindowTabOrder()) {
     // The second radio button is reached with the arrow keys, from the first.
-    if (HWND control = window_->ControlNamed(spec->name);
+    if (HWND control = window_->ControlNamed(row->name);
         control && (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP))
       expected.push_back(control);
   }
