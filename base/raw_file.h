@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vizod::raw_file {
 
@@ -45,8 +46,14 @@ std::string MakePrivateFolder();
 void RemoveFolderInSignalHandler(const char* path);
 // The folder MakePrivateFolder makes its folders in, with its trailing separator.
 std::string PrivateFolderParent();
-// Whether `path` is a folder that MakePrivateFolder made, of this user, in a process that has
-// ended since; false for anything else, this process's own folders and a process still running.
-bool IsPrivateFolderOfEndedProcess(const std::string& path);
+// A private folder's name: this prefix, the number of the process that made it, the separator,
+// then what makes the name unique.
+extern const std::string_view kPrivateFolderPrefix;
+extern const char kPrivateFolderSeparator;
+// Whether `path` is a folder of this user's own, not a link to one.
+bool IsUsersOwnFolder(const std::string& path);
+std::uint64_t CurrentProcess();
+// Whether no process of that number runs; a process of another user's still runs.
+bool ProcessHasEnded(std::uint64_t process);
 
 }  // namespace vizod::raw_file

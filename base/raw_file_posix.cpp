@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,12 +92,8 @@ void RemoveInSignalHandler(const char* path) {
   ::unlink(path);
 }
 
-namespace {
-
-// A private folder's name: the prefix, the process's number, a "." and mkdtemp's six characters.
-constexpr std::string_view kPrivateFolderPrefix = "vizod-u.";
-
-}  // namespace
+const std::string_view kPrivateFolderPrefix = "vizod-u.";
+const char kPrivateFolderSeparator = '.';
 
 std::string PrivateFolderParent() {
   // TMPDIR as the user set it when it names a folder by its full path, else the system's.
@@ -107,32 +104,25 @@ std::string PrivateFolderParent() {
   return parent;
 }
 
-bool IsPrivateFolderOfEndedProcess(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.substr(0, kPrivateFolderPrefix.size()) != kPrivateFolderPrefix) return false;
-  const std::string_view rest = name.substr(kPrivateFolderPrefix.size());
-  const std::size_t dot = rest.find('.');
-  if (dot == 0 || dot > 9 || dot == std::string_view::npos || rest.size() != dot + 7) return false;
-  long process = 0;
-  for (const char c : rest.substr(0, dot)) {
-    if (c < '0' || c > '9') return false;
-    process = process * 10 + (c - '0');
-  }
-  if (process <= 0 || process == static_cast<long>(::getpid())) return false;
+bool IsUsersOwnFolder(const std::string& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-      status.st_uid != ::geteuid()) {
-    return false;
-  }
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == ::geteuid();
+}
+
+std::uint64_t CurrentProcess() {
+  return static_cast<std::uint64_t>(::getpid());
+}
+
+bool ProcessHasEnded(std::uint64_t process) {
+  if (process > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return true;
   // EPERM: a process of that number runs, under another user.
   return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
 std::string MakePrivateFolder() {
   std::string pattern = PrivateFolderParent() + std::string(kPrivateFolderPrefix) +
-                        std::to_string(::getpid()) + ".XXXXXX";
+                        std::to_string(::getpid()) + kPrivateFolderSeparator + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   // A fresh name with mode 0700, made in one step: nobody else can have made it, or enter it.

@@ -216,12 +216,8 @@ void RemoveInSignalHandler(const char* path) {
 
 // The user's temporary folder lies in the user's profile, which only the user (and the
 // administrators) may enter; a folder made in it inherits that.
-namespace {
-
-// A private folder's name: the prefix, the process's number, "-" and what makes it unique.
-constexpr std::string_view kPrivateFolderPrefix = "vizod-u-";
-
-}  // namespace
+const std::string_view kPrivateFolderPrefix = "vizod-u-";
+const char kPrivateFolderSeparator = '-';
 
 std::string PrivateFolderParent() {
   wchar_t parent[MAX_PATH + 1];
@@ -230,25 +226,19 @@ std::string PrivateFolderParent() {
   return Utf8FromWide(std::wstring_view(parent, length));
 }
 
-bool IsPrivateFolderOfEndedProcess(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string_view name =
-      std::string_view(path).substr(separator == std::string::npos ? 0 : separator + 1);
-  if (name.substr(0, kPrivateFolderPrefix.size()) != kPrivateFolderPrefix) return false;
-  const std::string_view rest = name.substr(kPrivateFolderPrefix.size());
-  const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash > 10 || dash == std::string_view::npos) return false;
-  unsigned long long process = 0;
-  for (const char c : rest.substr(0, dash)) {
-    if (c < '0' || c > '9') return false;
-    process = process * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (process == 0 || process > 0xFFFFFFFFull || process == ::GetCurrentProcessId()) return false;
+bool IsUsersOwnFolder(const std::string& path) {
+  // The user's temporary folder is the user's own; what is in it is too.
   const DWORD attributes = ::GetFileAttributesW(WideFilePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return false;
-  }
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::uint64_t CurrentProcess() {
+  return ::GetCurrentProcessId();
+}
+
+bool ProcessHasEnded(std::uint64_t process) {
+  if (process > 0xFFFFFFFFull) return true;
   HANDLE handle =
       ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
   // Access denied: a process of that number runs, under another user.
@@ -268,8 +258,8 @@ std::string MakePrivateFolder() {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = parentUtf8 + std::string(kPrivateFolderPrefix) +
-                             std::to_string(_getpid()) + "-" + std::to_string(::GetTickCount()) +
-                             "-" + std::to_string(counter++);
+                             std::to_string(_getpid()) + kPrivateFolderSeparator +
+                             std::to_string(::GetTickCount()) + "-" + std::to_string(counter++);
     if (::CreateDirectoryW(WideFilePath(path).c_str(), nullptr)) return path;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

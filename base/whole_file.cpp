@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -232,6 +234,31 @@ PrivateTemporaryFolder::~PrivateTemporaryFolder() {
   std::filesystem::remove_all(PathFromUtf8(path_), error);
 }
 
+namespace {
+
+// The number of the process that made a private folder of this name; nothing for another name.
+std::optional<std::uint64_t> ProcessOfPrivateFolder(std::string_view name) {
+  if (!name.starts_with(raw_file::kPrivateFolderPrefix)) return std::nullopt;
+  const std::string_view rest = name.substr(raw_file::kPrivateFolderPrefix.size());
+  const std::size_t end = rest.find(raw_file::kPrivateFolderSeparator);
+  if (end == 0 || end > 10 || end == std::string_view::npos) return std::nullopt;
+  std::uint64_t process = 0;
+  for (const char c : rest.substr(0, end)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    process = process * 10 + static_cast<unsigned>(c - '0');
+  }
+  return process;
+}
+
+bool IsPrivateFolderOfEndedProcess(const std::filesystem::path& path) {
+  const std::optional<std::uint64_t> process =
+      ProcessOfPrivateFolder(Utf8FromPath(path.filename()));
+  return process && *process != 0 && *process != raw_file::CurrentProcess() &&
+         raw_file::IsUsersOwnFolder(Utf8FromPath(path)) && raw_file::ProcessHasEnded(*process);
+}
+
+}  // namespace
+
 void RemoveTemporaryFoldersOfEndedProcesses(const std::string& parent) {
   if (parent.empty()) return;
   std::error_code error;
@@ -239,9 +266,7 @@ void RemoveTemporaryFoldersOfEndedProcesses(const std::string& parent) {
   if (error) return;
   std::vector<std::filesystem::path> ended;
   for (const auto& entry : entries) {
-    if (raw_file::IsPrivateFolderOfEndedProcess(Utf8FromPath(entry.path()))) {
-      ended.push_back(entry.path());
-    }
+    if (IsPrivateFolderOfEndedProcess(entry.path())) ended.push_back(entry.path());
   }
   // Another run's leftovers are no failure of this one; what stays, the system cleans.
   for (const auto& folder : ended) std::filesystem::remove_all(folder, error);

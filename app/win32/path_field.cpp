@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/win32/layout.h"
+#include "app/win32/native_text.h"
+#include "base/system_text.h"
 #include "ui/elided_path.h"
 
 namespace vizod::win32 {
@@ -88,10 +90,7 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
         return 0;
       }
       if (header->code == TTN_GETDISPINFOW) {
-        const std::string text = WindowText(edit);
-        const int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-        field->wideTip.assign(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-        if (size > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, field->wideTip.data(), size);
+        field->wideTip = WideFromUtf8(Utf8(WindowText(edit)));
         reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = field->wideTip.data();
         return 0;
       }
