@@ -26,6 +26,12 @@ if [ $# -eq 0 ]; then
 fi
 
 scripts/deps.sh
+# Wine, the installer's shortcuts and the tests name files with accented letters, which a locale
+# without UTF-8 (none set, as in a minimal system, a container or a cron job) cannot make.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  unset LC_ALL LC_CTYPE
+  export LANG=C.UTF-8
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 

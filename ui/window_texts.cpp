@@ -1,6 +1,7 @@
 #include "ui/window_texts.h"
 
 #include "device/device_library.h"
+#include "device/library_loader.h"
 
 namespace vizod {
 
@@ -10,6 +11,12 @@ constexpr int kPanelMaximum = 100;
 
 std::string AboutLibraryText() {
   return std::string(DeviceLibraryFileName()) + " (1.27.4.0)";
+}
+
+std::string AboutLibraryInUseText() {
+  const std::string file = DeviceLibraryInUse();
+  if (file == DeviceLibraryFileName()) return "Em uso: " + file + ", das pastas do sistema";
+  return "Em uso: " + file;
 }
 
 std::string ErrorReportText(std::string_view text) {
