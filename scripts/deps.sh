@@ -7,6 +7,8 @@ program=(
   g++ cmake make pkg-config
   libgcrypt20-dev
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
+  # the guide as a web page (cmake/MarkdownPage.cmake)
+  cmark-gfm
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
@@ -31,6 +33,10 @@ windows=(
 )
 packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream msitools wixl wixl-data
+  # signing the Windows files and SHA256SUMS, and the test certificate and key
+  osslsigncode openssl gpg gpg-agent
+  # the guide as a web page
+  cmark-gfm unzip
 )
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(program tests windows packages)
