@@ -7,15 +7,16 @@ cd "${1:-$(dirname "$0")/../..}"
 
 declare -A may_include=(
   [base]="base"
-  [convert]="base convert"
-  [account]="base convert account"
+  [formats]="base formats"
+  [convert]="base formats convert"
+  [account]="base formats convert account"
   [device]="base device"
-  [kvmfd]="base device kvmfd"
+  [kvmfd]="base formats device kvmfd"
   [run]="base convert account device run"
   [ui]="base device run ui"
   [app]="base device run ui app"
   [cli]="base convert account device run cli"
-  [tools]="base device kvmfd tools"
+  [tools]="base formats device kvmfd tools"
 )
 
 status=0
