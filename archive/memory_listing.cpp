@@ -252,14 +252,35 @@ MemoryIdentity MemoryIdentityOf(const std::string& cotepePath) {
   return id;
 }
 
+// A CSV line made of cells, each appended on its own (a sum of strings here trips GCC's overlap
+// check for nothing).
+class CsvLine {
+ public:
+  CsvLine& Cell(std::string_view text) {
+    if (!first_) line_ += ';';
+    first_ = false;
+    line_ += text;
+    return *this;
+  }
+  std::string Take() {
+    line_ += "\r\n";
+    return std::move(line_);
+  }
+
+ private:
+  std::string line_;
+  bool first_ = true;
+};
+
 MemoryTotals WriteMemoryListing(const std::string& cotepePath, const MemoryIdentity& identity,
                                 const std::string& usersHtml, const MemoryListingSinks& sinks,
                                 const std::function<bool()>& cancelled) {
   const std::vector<std::string> columns = TotaliserColumns(cotepePath);
-  std::string header = "\xEF\xBB\xBFMovimento;Emissão;CRZ;COO;CRO;Venda bruta";
-  for (const std::string& code : columns) header += ";" + CsvCell(code);
-  header += ";Outros totalizadores\r\n";
-  sinks.csv(header);
+  CsvLine header;
+  header.Cell("\xEF\xBB\xBFMovimento").Cell("Emissão").Cell("CRZ").Cell("COO").Cell("CRO");
+  header.Cell("Venda bruta");
+  for (const std::string& code : columns) header.Cell(CsvCell(code));
+  sinks.csv(header.Cell("Outros totalizadores").Take());
   sinks.html(PageStart(identity, usersHtml));
 
   MemoryTotals totals;
@@ -283,17 +304,17 @@ MemoryTotals WriteMemoryListing(const std::string& cotepePath, const MemoryIdent
         totals.otherTotalisers += amount;
       }
     }
-    std::string row = DayText(z.movement) + ";" + DayText(z.issue) + ";" + CsvCell(z.crz) + ";" +
-                      CsvCell(z.coo) + ";" + CsvCell(z.cro) + ";" + DecimalCommaText(z.gross);
-    for (const std::int64_t amount : amounts) row += ";" + DecimalCommaText(amount);
-    row += ";" + DecimalCommaText(others) + "\r\n";
-    sinks.csv(row);
+    CsvLine row;
+    row.Cell(DayText(z.movement)).Cell(DayText(z.issue)).Cell(CsvCell(z.crz)).Cell(CsvCell(z.coo));
+    row.Cell(CsvCell(z.cro)).Cell(DecimalCommaText(z.gross));
+    for (const std::int64_t amount : amounts) row.Cell(DecimalCommaText(amount));
+    sinks.csv(row.Cell(DecimalCommaText(others)).Take());
     sinks.html(PageRow(z));
   }
-  std::string total = "Total;;;;;" + DecimalCommaText(totals.grossSales);
-  for (const std::string& code : columns) total += ";" + DecimalCommaText(totals.totalisers[code]);
-  total += ";" + DecimalCommaText(totals.otherTotalisers) + "\r\n";
-  sinks.csv(total);
+  CsvLine total;
+  total.Cell("Total").Cell("").Cell("").Cell("").Cell("").Cell(DecimalCommaText(totals.grossSales));
+  for (const std::string& code : columns) total.Cell(DecimalCommaText(totals.totalisers[code]));
+  sinks.csv(total.Cell(DecimalCommaText(totals.otherTotalisers)).Take());
   sinks.html(PageEnd(totals));
   return totals;
 }
