@@ -10,12 +10,13 @@ declare -A may_include=(
   [formats]="base formats"
   [convert]="base formats convert"
   [account]="base formats convert account"
+  [archive]="base formats convert account archive"
   [device]="base device"
   [kvmfd]="base formats device kvmfd"
-  [run]="base convert account device run"
+  [run]="base convert account archive device run"
   [ui]="base device run ui"
   [app]="base device run ui app"
-  [cli]="base convert account device run cli"
+  [cli]="base convert account archive device run cli"
   [tools]="base formats device kvmfd tools"
 )
 
