@@ -16,7 +16,8 @@ if(TARGET kavro-ecf-emulator)
   list(APPEND vizod_programs kavro-ecf-emulator)
 endif()
 set(vizod_docs ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/docs/device-library.md
-    ${PROJECT_SOURCE_DIR}/docs/dump-formats.md ${PROJECT_SOURCE_DIR}/docs/guia-do-usuario.md
+    ${PROJECT_SOURCE_DIR}/docs/archive.md ${PROJECT_SOURCE_DIR}/docs/dump-formats.md
+    ${PROJECT_SOURCE_DIR}/docs/guia-do-usuario.md
     ${PROJECT_SOURCE_DIR}/docs/report.md ${PROJECT_SOURCE_DIR}/docs/rps-check.md
     ${PROJECT_SOURCE_DIR}/docs/serial-protocol.md)
 file(GLOB vizod_screenshots ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
