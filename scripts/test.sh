@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the tests, in stages:
 #   plain    the format check, the plain build and its tests
-#   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh)
+#   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh), the 32-bit
+#            conversion, the packages and whether they are reproducible
 #   asan     the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz     the fuzz targets for a bounded time
 # scripts/test.sh runs them all; scripts/test.sh STAGE... only those named, in the order above.
@@ -60,6 +61,7 @@ stage_windows() {
   scripts/test-windows.sh build
   scripts/test-i686.sh build      # the 32-bit conversion under qemu-i386
   scripts/test-packages.sh build  # the .deb, the MSIs (installed under Wine) and the zips
+  scripts/test-reproducible.sh    # the same packages from two clean clones
 }
 
 stage_asan() {
