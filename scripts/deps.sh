@@ -35,8 +35,8 @@ packages=(
   dpkg-dev fakeroot file lintian desktop-file-utils appstream msitools wixl wixl-data
   # signing the Windows files and SHA256SUMS, and the test certificate and key
   osslsigncode openssl gpg gpg-agent
-  # the guide as a web page
-  cmark-gfm unzip
+  # the guide as a web page; the installers' clock held at the commit's time
+  cmark-gfm unzip faketime
 )
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(program tests windows packages)

@@ -41,13 +41,16 @@ fail() {
 
 echo "-- a test certificate and release key"
 # A self-signed code-signing certificate, as a release's would come from a certificate authority.
-openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=VIZOD-U teste/O=VIZOD-U" \
-  -addext extendedKeyUsage=codeSigning -keyout "$work/sign.key" -out "$work/sign.crt" 2>/dev/null
+# Valid from before the commit, whose time the signatures carry.
+epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
+faketime "@$((epoch - 86400))" openssl req -x509 -newkey rsa:2048 -nodes -days 3650 \
+  -subj "/CN=VIZOD-U teste/O=VIZOD-U" -addext extendedKeyUsage=codeSigning \
+  -keyout "$work/sign.key" -out "$work/sign.crt" 2>/dev/null
 openssl pkcs12 -export -inkey "$work/sign.key" -in "$work/sign.crt" -passout pass:teste \
   -out "$work/sign.p12"
 export GNUPGHOME=$work/gnupg
 mkdir -m 700 "$GNUPGHOME"
-gpg --batch --quiet --passphrase '' --quick-generate-key "VIZOD-U teste <teste@example.com>" \
+gpg --batch --quiet --pinentry-mode loopback --passphrase '' --quick-generate-key "VIZOD-U teste <teste@example.com>" \
   ed25519 sign never 2>/dev/null
 
 echo "-- the packages"
@@ -124,7 +127,10 @@ check_links "$unpacked/usr/share/vizod-u"
 debroot=$work/debroot
 mkdir -p "$debroot/var/lib/dpkg/info" "$debroot/var/lib/dpkg/updates"
 : >"$debroot/var/lib/dpkg/status"
-dpkg_root() { dpkg --root="$debroot" --force-not-root --force-depends --log=/dev/null "$@" >/dev/null; }
+dpkg_root() {
+  dpkg --root="$debroot" --force-not-root --force-depends --force-bad-path --log=/dev/null "$@" \
+    >/dev/null
+}
 dpkg_root -i "$deb"
 installed_cli() {  # OUT_DIR
   mkdir -p "$1"
@@ -135,10 +141,10 @@ KVMFD_INI_FOLDER=$debroot/usr/share/vizod-u/samples/printer installed_cli "$work
 cmp "$work/expected/$rps" "$work/deb/$rps"
 echo "the installed package, with the sample's settings: $rps byte for byte the build's"
 
-# A maker's library in /etc/vizod-u/ is the one in use (a stand-in that lacks the COTEPE file's
-# operation, which the run names), and an upgrade keeps it and the shop's settings.
+# A maker's library in /etc/vizod-u/ is the one in use (a stand-in without the printer's
+# operations, which the run's message names), and an upgrade keeps it and the shop's settings.
 maker=$debroot/etc/vizod-u/libkvmfd.so
-cp "$linux/bin/libkvmfd_partial.so" "$maker"
+cp "$linux/bin/libkvmfd_unrelated.so" "$maker"
 uses_maker() {  # WHEN
   local said
   said=$(installed_cli "$work/deb-maker" || true)
@@ -153,7 +159,7 @@ dpkg-deb --root-owner-group -b "$newer" "$work/newer.deb" >/dev/null
 dpkg_root -i "$work/newer.deb"
 [ "$(dpkg-query --admindir="$debroot/var/lib/dpkg" -W -f '${Version}' vizod-u)" = 9.0.0.1 ] ||
   fail "the newer package did not replace the older"
-cmp -s "$linux/bin/libkvmfd_partial.so" "$maker" || fail "the upgrade changed the maker's library"
+cmp -s "$linux/bin/libkvmfd_unrelated.so" "$maker" || fail "the upgrade changed the maker's library"
 grep -q "a setting of the shop's" "$debroot/etc/vizod-u/KVMFD.INI" ||
   fail "the upgrade lost the shop's KVMFD.INI"
 uses_maker "upgraded"
@@ -192,7 +198,7 @@ echo "the installed program, with the sample's settings: $rps byte for byte the 
 # The maker's library in the user's %APPDATA%\VIZOD-U is the one in use, through an upgrade.
 appdata=$user_folder/AppData/Roaming/VIZOD-U
 mkdir -p "$appdata"
-cp build-win64/bin/libkvmfd_partial.dll "$appdata/KVMFD.DLL"
+cp build-win64/bin/libkvmfd_unrelated.dll "$appdata/KVMFD.DLL"
 msi_uses_maker() {  # WHEN
   local said
   said=$(msi_cli "$work/msi-maker" || true)
@@ -207,7 +213,7 @@ echo "newer build" >>"$work/newer-files/README.md"
 scripts/make-msi.sh "$work/newer-files" x86_64 "$work/newer.msi" 9.0.0.1 >/dev/null
 "$wine" msiexec /i "$(winpath "$work/newer.msi")" /qn DESKTOPICON=1
 grep -q "newer build" "$program_files/README.md" || fail "the newer installer did not replace the program"
-cmp -s build-win64/bin/libkvmfd_partial.dll "$appdata/KVMFD.DLL" ||
+cmp -s build-win64/bin/libkvmfd_unrelated.dll "$appdata/KVMFD.DLL" ||
   fail "the upgrade changed the maker's library"
 msi_uses_maker "upgraded"
 [ -f "$user_folder/Desktop/VIZOD-U.lnk" ] || fail "no desktop icon with DESKTOPICON=1"
