@@ -54,6 +54,15 @@ constexpr Operand kCheckOperands[] = {
 constexpr Option kReportOptions[] = {kNoDiscountOption, kImOption, kOutOption};
 constexpr Operand kReportOperands[] = {kCotepeOperand};
 
+constexpr Option kArchiveOptions[] = {
+    {"--mf", "MF", Need::kFirstWay, "o arquivo da memória fiscal (MF) da impressora"},
+    {"--mfd", "MFD", Need::kFirstWay, "o arquivo da memória de fita-detalhe (MFD) da impressora"},
+    {"--out", "PASTA", Need::kFirstWay,
+     "a pasta onde a pasta ARQUIVO_<série>_<AAAAMMDD> é criada; ela precisa existir"},
+    {"--verify", "PASTA", Need::kSecondWay,
+     "confere cada arquivo de uma pasta ARQUIVO_... com o seu manifesto, em lugar de guardar"},
+};
+
 constexpr Command kCommands[] = {
     {"generate",
      "gera o arquivo de lote RPS de um período a partir das memórias da impressora",
@@ -87,6 +96,20 @@ constexpr Command kCommands[] = {
      "alíquota com o seu ISS, e o que o lote deixou de fora e por quê. O lote RPS feito para o "
      "relatório não fica.",
      kReportOptions, kReportOperands, false, RunReportCommand},
+    {"archive",
+     "guarda os dados da impressora como a lei pede, ou confere o que foi guardado",
+     "Guarda os dados da impressora pelos cinco anos que a lei pede: as duas memórias (MF e "
+     "MFD), o arquivo COTEPE de toda a memória, as reduções Z (REDUCOES_Z_<série>.csv) e a "
+     "Leitura da Memória Fiscal (LEITURA_MF_<série>.html), numa pasta nova "
+     "ARQUIVO_<série>_<AAAAMMDD> (o dia de hoje) com um manifesto que prova cada arquivo "
+     "(MANIFESTO.TXT, SHA256SUMS).\n\n"
+     "Com --verify, lê de novo cada arquivo de uma pasta assim e o compara com o manifesto, e a "
+     "biblioteca do ECF confere as assinaturas das memórias; cada arquivo alterado ou ausente é "
+     "nomeado, e o código de saída é 1.",
+     kArchiveOptions,
+     {},
+     false,
+     RunArchiveCommand},
 };
 
 }  // namespace

@@ -23,4 +23,9 @@ int RunReportCommand(const Arguments& arguments);
 // municipal registration, the same for every command. Throws UsageError saying what is wrong.
 std::string ImOption(const Arguments& arguments);
 
+// Keeps a printer's data (both dumps, the COTEPE file of the whole memory, its Z reductions and
+// Leitura da Memória Fiscal) in a folder with a manifest, or with --verify checks such a folder
+// against its manifest: a file that differs is kExitRejected.
+int RunArchiveCommand(const Arguments& arguments);
+
 }  // namespace vizod::cli

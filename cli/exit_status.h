@@ -19,10 +19,12 @@ struct ExitStatusRow {
 };
 
 inline constexpr ExitStatusRow kExitStatuses[] = {
-    {kExitDone, "feito: o arquivo foi escrito ou conferido e a prefeitura o aceitaria"},
+    {kExitDone,
+     "feito: o arquivo foi escrito ou conferido e a prefeitura o aceitaria (archive: os dados "
+     "foram guardados, ou estão íntegros)"},
     {kExitRejected,
-     "o arquivo RPS foi escrito ou conferido, mas a prefeitura o rejeitaria (os erros estão na "
-     "saída de erros, ou na saída de check)"},
+     "escrito ou conferido, mas não passa: a prefeitura rejeitaria o arquivo RPS (os erros estão "
+     "na saída), ou um arquivo guardado não confere com o manifesto"},
     {kExitUsage,
      "uso incorreto: opção desconhecida, repetida ou sem valor, valor inválido, argumentos a "
      "mais ou a menos"},

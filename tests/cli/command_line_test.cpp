@@ -169,6 +169,7 @@ TEST(CommandLineTest, OneFaultOneStatusInEveryCommand) {
       {"report", "--im", "1", "--out", out, missing},
       {"generate", "--mf", missing, "--mfd", missing, "--from", "2026-11-01", "--to", "2026-11-30",
        "--out", out},
+      {"archive", "--mf", missing, "--mfd", missing, "--out", out},
   };
   for (const auto& args : missingInput) {
     SCOPED_TRACE(args[0]);
