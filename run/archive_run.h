@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "device/device_library.h"
+#include "run/run_messages.h"
 
 namespace vizod {
 
 struct ArchiveInputs {
   std::string mfPath, mfdPath;  // UTF-8
-  std::string outputFolder;     // where ARQUIVO_<serial>_<AAAAMMDD> goes
+  // The dumps captured from the printer, in place of the files named.
+  bool automatic = false;
+  std::string outputFolder;  // where ARQUIVO_<serial>_<AAAAMMDD> goes
   std::chrono::year_month_day today;
   std::string programVersion;
   // Further files to keep (batches and reports written for this printer), each with the name it
@@ -28,6 +31,8 @@ struct ArchiveInputs {
   std::function<bool()> cancelled;
   // Told what the archive is doing, for a progress line.
   std::function<void(const std::string&)> progress;
+  // How the user named the dumps, which the advice of a refusal follows.
+  DumpNaming dumpNaming = DumpNaming::kWindowField;
 };
 
 struct ArchiveOutcome {
