@@ -127,9 +127,11 @@ check_links "$unpacked/usr/share/vizod-u"
 debroot=$work/debroot
 mkdir -p "$debroot/var/lib/dpkg/info" "$debroot/var/lib/dpkg/updates"
 : >"$debroot/var/lib/dpkg/status"
+# The root has none of the package's dependencies, which dpkg says at length: its words go to a
+# log, shown when it fails.
 dpkg_root() {
   dpkg --root="$debroot" --force-not-root --force-depends --force-bad-path --log=/dev/null "$@" \
-    >/dev/null
+    >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }
 }
 dpkg_root -i "$deb"
 installed_cli() {  # OUT_DIR
