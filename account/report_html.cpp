@@ -32,7 +32,7 @@ tr.diff td{background:#fde4e1;font-weight:bold}tr.total td{font-weight:bold;back
 tr.edge td{background:#fff5d6}tr.cause td{background:#fff;font-style:italic;color:#6b1a10}
 .note{color:#555;font-size:.9em}.t{white-space:nowrap;margin-right:.5em}
 ul.edges li{margin-bottom:.3em}
-svg{width:100%;height:auto;max-width:1060px}
+svg{width:100%;height:auto;max-width:1060px;break-inside:avoid}
 .runhead{display:none}
 @media (max-width:700px){
 body{font-size:14px;padding:6px}dl{grid-template-columns:1fr}dt{margin-top:4px}
@@ -42,7 +42,8 @@ td{border:0;border-bottom:1px solid #eee;padding:2px 8px;text-align:right;
 white-space:normal!important;overflow-wrap:anywhere}
 td::before{content:attr(data-label);float:left;font-weight:bold;text-align:left;
 padding-right:8px;color:#333}
-td:empty{display:none}tr.cause td{text-align:left}tr.cause td::before{content:none}
+td:empty{display:none}td:first-child{text-align:left;font-weight:bold}
+td:first-child::before{content:none}tr.cause td{text-align:left}tr.cause td::before{content:none}
 td.wide{text-align:left}td.wide::before{float:none;display:block}}
 @page{size:A4;margin:16mm 10mm 14mm;
 @top-left{font-size:8pt;color:#444}@top-right{font-size:8pt;color:#444}
@@ -309,7 +310,7 @@ std::string CooRange(const ZAccount& z) {
 std::string DaysSection(const Account& a) {
   const bool several = a.printers.size() > 1;
   std::string html =
-      "<section class=\"break\" id=\"dias\"><h2>Conferência por redução Z</h2>"
+      "<section id=\"dias\"><h2>Conferência por redução Z</h2>"
       "<p class=\"note\">Cada redução Z com os cupons que fechou (do COO seguinte ao da redução "
       "anterior até o seu), pela data do movimento: um cupom vendido depois da meia-noite e "
       "antes da redução pertence a ela.</p>";
@@ -384,7 +385,7 @@ std::string DaysSection(const Account& a) {
 // the coupons the Z reductions closed add up to, booked the printer's way.
 std::string TiesSection(const Account& a) {
   std::string html =
-      "<section class=\"break\" id=\"totalizadores\"><h2>Totalizadores das reduções Z e os "
+      "<section id=\"totalizadores\"><h2>Totalizadores das reduções Z e os "
       "cupons</h2>";
   std::int64_t goods = 0, services = 0, gross = 0, sum = 0;
   std::int64_t zCanS = 0, zCanT = 0, zDS = 0, zDT = 0, zAS = 0, zAT = 0;
@@ -461,8 +462,7 @@ std::string ChartsSection(const Account& a) {
     batch.values.push_back(zs->batchValue);
     z.values.push_back(zs->ServicesValue());
   }
-  std::string html =
-      "<section class=\"break\" id=\"graficos\"><h2>Serviços por dia: lote e redução Z</h2>";
+  std::string html = "<section id=\"graficos\"><h2>Serviços por dia: lote e redução Z</h2>";
   html += BarChart("Valor dos serviços por dia", labels, {batch, z});
   std::vector<std::string> codes;
   Series byCode{"Valor dos serviços", "#2a5d8f", {}};
@@ -521,8 +521,7 @@ std::string IssNote(const std::vector<CodeRateAccount>& codes) {
 }
 
 std::string CodesSection(const Account& a) {
-  std::string html =
-      "<section class=\"break\" id=\"codigos\"><h2>Por código de serviço e alíquota</h2>";
+  std::string html = "<section id=\"codigos\"><h2>Por código de serviço e alíquota</h2>";
   html += CodeTable(a.codes, true);
   html += IssNote(a.codes);
   html += "<h3>Isentos, não tributados e substituição tributária (alíquota zero)</h3>";
@@ -539,8 +538,7 @@ std::string CodesSection(const Account& a) {
 }
 
 std::string LeftOutSection(const Account& a) {
-  std::string html =
-      "<section class=\"break\" id=\"fora\"><h2>O que ficou de fora do lote, e por quê</h2>";
+  std::string html = "<section id=\"fora\"><h2>O que ficou de fora do lote, e por quê</h2>";
   Table t({{"Motivo"}, {"Cupons", true}, {"Itens", true}, {"Valor", true}});
   for (const LeftOutReason& r : a.leftOut) {
     t.Row({E(r.reason), std::to_string(r.coupons), r.items ? std::to_string(r.items) : "",
