@@ -13,8 +13,9 @@ int RunGenerateCommand(const std::vector<std::string>& args);
 // output; 0 when the prefeitura would accept it (alerts allowed), 1 when it would reject it, 2 on
 // a usage error or a file that cannot be read.
 int RunCheckCommand(const std::vector<std::string>& args);
-// Writes the period's report (HTML and CSV) of a COTEPE file into a folder: the file is
-// converted into a batch that is accounted and not kept. 0 when written, 1 on a failure, 2 on a
+// Writes the period's report (HTML and CSV) of one or more COTEPE files (the printers of one IM)
+// into a folder: each file is converted into a batch that is accounted and not kept, or the
+// batches named with --batch are accounted. 0 when written, 1 on a failure, 2 on a
 // usage error.
 int RunReportCommand(const std::vector<std::string>& args);
 

@@ -23,7 +23,8 @@ void PrintUsage() {
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
       "                     --out PASTA [--no-discount] [--no-report]\n"
       "  vizod-cli check [--all] ARQUIVO_RPS...\n"
-      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n",
+      "  vizod-cli report [--no-discount] --im IM --out PASTA [--batch ARQUIVO_RPS]...\n"
+      "                   ARQUIVO_COTEPE...\n",
       stderr);
 }
 

@@ -11,6 +11,8 @@
 #include "cli/print_message.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
+#include "convert/rps_check.h"
+#include "convert/rps_cross_check.h"
 #include "run/run_messages.h"
 
 namespace vizod::cli {
@@ -18,9 +20,11 @@ namespace vizod::cli {
 namespace {
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr,
-               "%s\nusage: vizod-cli report [--no-discount] --im IM --out DIR COTEPE_FILE\n",
-               problem.c_str());
+  std::fprintf(
+      stderr,
+      "%s\nusage: vizod-cli report [--no-discount] --im IM --out DIR [--batch RPS_FILE]... "
+      "COTEPE_FILE...\n",
+      problem.c_str());
   return 2;
 }
 
@@ -44,7 +48,7 @@ class ScratchFolder {
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string File(const char* name) const { return (path_ / name).string(); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
@@ -55,14 +59,18 @@ class ScratchFolder {
 int RunReportCommand(const std::vector<std::string>& args) {
   std::string im, out;
   bool discountEnabled = true;
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, batches;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--no-discount") {
       discountEnabled = false;
-    } else if (arg == "--im" || arg == "--out") {
+    } else if (arg == "--im" || arg == "--out" || arg == "--batch") {
       if (i + 1 == args.size()) return UsageError(arg + " needs a value");
-      (arg == "--im" ? im : out) = args[++i];
+      if (arg == "--batch") {
+        batches.push_back(args[++i]);
+      } else {
+        (arg == "--im" ? im : out) = args[++i];
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option: " + arg);
     } else {
@@ -74,17 +82,33 @@ int RunReportCommand(const std::vector<std::string>& args) {
   if (imDigits.empty() || imDigits.size() > 8 ||
       im.find_first_not_of("0123456789.-/") != std::string::npos)
     return UsageError("--im must hold 1 to 8 digits, separated only by '.', '-' or '/'");
-  if (paths.size() != 1) return UsageError("expected COTEPE_FILE");
+  if (paths.empty()) return UsageError("expected COTEPE_FILE");
   try {
     if (!std::filesystem::is_directory(out)) throw FileError("A pasta não existe: " + out);
     const ScratchFolder scratch;
-    const std::string batch = scratch.File("RPS.TXT");
-    const ConversionOutcome outcome =
-        ConvertCotepeToRps(paths[0], batch, imDigits, discountEnabled, LocalToday());
-    Account account = BuildAccount(paths[0], {batch}, imDigits, LocalToday());
-    account.batchFiles.clear();  // the batch was made for the account and is not kept
-    const ReportFiles files =
-        WriteAccountReport(account, {FormatCheckSummary(outcome.check), LocalTimeText()}, out);
+    const bool converted = batches.empty();
+    RpsCheckReport check;
+    const auto add = [&check](const RpsCheckReport& one) {
+      check.errors += one.errors;
+      check.alerts += one.alerts;
+      check.notChecked += one.notChecked;
+    };
+    if (converted) {
+      // Each printer's file gives its own batch, accounted together and not kept.
+      for (std::size_t k = 0; k < paths.size(); ++k) {
+        batches.push_back(scratch.File("RPS" + std::to_string(k + 1) + ".TXT"));
+        const ConversionOutcome outcome =
+            ConvertCotepeToRps(paths[k], batches.back(), imDigits, discountEnabled, LocalToday());
+        add(outcome.check);
+      }
+    } else {
+      RpsCrossCheck across;
+      for (const std::string& batch : batches) add(CheckRpsFile(batch, LocalToday(), {}, across));
+    }
+    const std::string checkVerdict = FormatCheckSummary(check);
+    Account account = BuildAccount(paths, batches, imDigits, LocalToday());
+    if (converted) account.batchFiles.clear();  // made for the account and not kept
+    const ReportFiles files = WriteAccountReport(account, {checkVerdict, LocalTimeText()}, out);
     PrintMessage(stdout, "Gerado o relatório " + files.html + "\r\nTabelas: " + files.csv + "\r\n" +
                              ReconciliationVerdict(account));
     return 0;
