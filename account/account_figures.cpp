@@ -8,16 +8,29 @@
 
 #include "account/report_text.h"
 #include "base/errors.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
 #include "convert/coupon_table.h"
 #include "convert/discount.h"
 #include "convert/field_helpers.h"
+#include "formats/cotepe.h"
+#include "formats/rps.h"
 
 namespace vizod {
 
 namespace {
+
+using cotepe::E01;
+using cotepe::E02;
+using cotepe::E12;
+using cotepe::E13;
+using cotepe::E14;
+using cotepe::E15;
+using cotepe::E16;
+using cotepe::IsServiceTotaliser;
+using RpsHeader = rps::Header;
+using RpsLine = rps::Coupon;
+using RpsTrailer = rps::Trailer;
 
 // A day's lines older than this, on the day of the run, are past the legal time to convert an
 // RPS into a note.
@@ -144,71 +157,75 @@ class AccountBuilder {
     while (reader.NextLine(line)) {
       const std::int64_t n = reader.LineNumber();
       const std::string_view type = RecordType(line);
-      if (type == "E01") {
-        p.account.serial = Trimmed(Field(line, 4, 20));
-        p.account.brand = Trimmed(Field(line, 32, 20));
-        p.account.model = Trimmed(Field(line, 52, 20));
-        p.account.sequence = Trimmed(Field(line, 96, 3));
-        p.sequence = Number(Field(line, 96, 3), "Número da impressora", path, n);
-        p.periodEnd = Trimmed(Field(line, 136, 8));
-      } else if (type == "E02") {
-        p.account.cnpj = Trimmed(Field(line, 45, 14));
-        p.account.userName = Trimmed(Field(line, 73, 40));
-      } else if (type == "E12") {
+      if (type == RecordTypeOf<E01>()) {
+        p.account.serial = Trimmed(Get(line, E01::kSerial));
+        p.account.brand = Trimmed(Get(line, E01::kBrand));
+        p.account.model = Trimmed(Get(line, E01::kModel));
+        p.account.sequence = Trimmed(Get(line, E01::kSequence));
+        p.sequence = Number(Get(line, E01::kSequence), "Número da impressora", path, n);
+        p.periodEnd = Trimmed(Get(line, E01::kFinalDate));
+      } else if (type == RecordTypeOf<E02>()) {
+        p.account.cnpj = Trimmed(Get(line, E02::kCnpj));
+        p.account.userName = Trimmed(Get(line, E02::kName));
+      } else if (type == RecordTypeOf<E12>()) {
         ZAccount z;
-        z.serial = Trimmed(Field(line, 4, 20));
-        z.crz = Trimmed(Field(line, 47, 6));
-        z.coo = Trimmed(Field(line, 53, 6));
-        z.cro = Trimmed(Field(line, 59, 6));
-        z.movementDate = Trimmed(Field(line, 65, 8));
-        z.issueDate = Trimmed(Field(line, 73, 8));
-        z.issueTime = Trimmed(Field(line, 81, 6));
-        z.grossSales = Number(Field(line, 87, 14), "Venda bruta", path, n);
-        z.issqnDiscount = Field(line, 101, 1) == "S";
+        z.serial = Trimmed(Get(line, E12::kSerial));
+        z.crz = Trimmed(Get(line, E12::kCrz));
+        z.coo = Trimmed(Get(line, E12::kCoo));
+        z.cro = Trimmed(Get(line, E12::kCro));
+        z.movementDate = Trimmed(Get(line, E12::kMovementDate));
+        z.issueDate = Trimmed(Get(line, E12::kIssueDate));
+        z.issueTime = Trimmed(Get(line, E12::kIssueTime));
+        z.grossSales = Number(Get(line, E12::kGrossSales), "Venda bruta", path, n);
+        z.issqnDiscount = GetChar(line, E12::kIssqnDiscount) == 'S';
         p.coos.insert(Number(z.coo, "COO", path, n));
         p.account.zs.push_back(std::move(z));
-      } else if (type == "E13") {
-        const std::string crz = Trimmed(Field(line, 47, 6));
+      } else if (type == RecordTypeOf<E13>()) {
+        const std::string crz = Trimmed(Get(line, E13::kCrz));
         const auto z = std::find_if(p.account.zs.begin(), p.account.zs.end(),
                                     [&](const ZAccount& f) { return f.crz == crz; });
         if (z == p.account.zs.end()) {
           throw ConversionError("Totalizador parcial sem redução Z (CRZ " + crz + ") em " + path +
                                 ", linha " + std::to_string(n));
         }
-        z->totalisers.emplace_back(Trimmed(Field(line, 53, 7)),
-                                   Number(Field(line, 60, 13), "Totalizador parcial", path, n));
-      } else if (type == "E14") {
+        z->totalisers.emplace_back(Trimmed(Get(line, E13::kTotaliser)),
+                                   Number(Get(line, E13::kAmount), "Totalizador parcial", path, n));
+      } else if (type == RecordTypeOf<E14>()) {
         CouponFacts c;
-        c.ccf = Trimmed(Field(line, 47, 6));
-        c.coo = Trimmed(Field(line, 53, 6));
-        c.date = Trimmed(Field(line, 59, 8));
+        c.ccf = Trimmed(Get(line, E14::kCcf));
+        c.coo = Trimmed(Get(line, E14::kCoo));
+        c.date = Trimmed(Get(line, E14::kIssueDate));
         c.cooNumber = Number(c.coo, "COO", path, n);
-        c.subtotal = Number(Field(line, 67, 14), "Subtotal do cupom", path, n);
-        const std::int64_t surcharge = Number(Field(line, 95, 13), "Acréscimo do cupom", path, n);
-        c.surcharge = Field(line, 108, 1) == "P" ? c.subtotal * surcharge / 10000 : surcharge;
-        c.cancelled = Field(line, 123, 1) == "S";
-        c.buyer = Trimmed(Field(line, 178, 14));
+        c.subtotal = Number(Get(line, E14::kSubtotal), "Subtotal do cupom", path, n);
+        const std::int64_t surcharge =
+            Number(Get(line, E14::kSurcharge), "Acréscimo do cupom", path, n);
+        c.surcharge =
+            GetChar(line, E14::kSurchargeType) == 'P' ? c.subtotal * surcharge / 10000 : surcharge;
+        c.cancelled = GetChar(line, E14::kCancel) == 'S';
+        c.buyer = Trimmed(Get(line, E14::kBuyerNumber));
         c.coupon14 = std::string(line);
         p.coos.insert(c.cooNumber);
         p.ccfs.insert(Number(c.ccf, "CCF", path, n));
         p.byCooCcf[{c.coo, c.ccf}] = p.coupons.size();
         p.byDateCcf[{c.date, c.ccf}] = p.coupons.size();
         p.coupons.push_back(std::move(c));
-      } else if (type == "E15") {
-        const auto at = p.byCooCcf.find({Trimmed(Field(line, 47, 6)), Trimmed(Field(line, 53, 6))});
+      } else if (type == RecordTypeOf<E15>()) {
+        const auto at =
+            p.byCooCcf.find({Trimmed(Get(line, E15::kCoo)), Trimmed(Get(line, E15::kCcf))});
         if (at == p.byCooCcf.end())
           continue;  // an item without its coupon is the conversion's to refuse
         ItemFacts item;
-        item.number = Number(Field(line, 59, 3), "Número do item", path, n);
-        item.net = Number(Field(line, 210, 14), "Valor líquido do item", path, n);
-        item.discount = Number(Field(line, 194, 8), "Desconto do item", path, n);
-        item.cancelledAmount = Number(Field(line, 239, 13), "Valor cancelado do item", path, n);
-        item.cancel = Field(line, 231, 1).empty() ? 'N' : Field(line, 231, 1)[0];
-        item.totaliser = Trimmed(Field(line, 224, 7));
+        item.number = Number(Get(line, E15::kItemNumber), "Número do item", path, n);
+        item.net = Number(Get(line, E15::kNetTotal), "Valor líquido do item", path, n);
+        item.discount = Number(Get(line, E15::kDiscount), "Desconto do item", path, n);
+        item.cancelledAmount =
+            Number(Get(line, E15::kCancelledAmount), "Valor cancelado do item", path, n);
+        item.cancel = GetChar(line, E15::kCancel) == '\0' ? 'N' : GetChar(line, E15::kCancel);
+        item.totaliser = Trimmed(Get(line, E15::kTotaliser));
         item.service = IsServiceTotaliser(item.totaliser);
         p.coupons[at->second].items.push_back(item);
-      } else if (type == "E16") {
-        p.coos.insert(Number(Field(line, 47, 6), "COO", path, n));
+      } else if (type == RecordTypeOf<E16>()) {
+        p.coos.insert(Number(Get(line, E16::kCoo), "COO", path, n));
       }
     }
     PlaceCoupons(p);
@@ -221,14 +238,15 @@ class AccountBuilder {
     while (reader.NextLine(line)) {
       const std::int64_t n = reader.LineNumber();
       if (line.empty()) continue;
-      if (line[0] == '1') {
-        if (a_.periodStart.empty()) a_.periodStart = std::string(Field(line, 13, 8));
-        a_.periodEnd = std::string(Field(line, 21, 8));
-      } else if (line[0] == '2' || line[0] == '3') {
+      if (line[0] == rps::kHeaderType) {
+        if (a_.periodStart.empty()) a_.periodStart = std::string(Get(line, RpsHeader::kStartDate));
+        a_.periodEnd = std::string(Get(line, RpsHeader::kEndDate));
+      } else if (line[0] == rps::kRpsType || line[0] == rps::kCouponType) {
         TakeDetail(line, path, n);
-      } else if (line[0] == '9') {
-        a_.trailerLines += Number(Field(line, 2, 7), "Número de linhas", path, n);
-        a_.trailerValue += Number(Field(line, 9, 15), "Valor total dos serviços", path, n);
+      } else if (line[0] == rps::kTrailerType) {
+        a_.trailerLines += Number(Get(line, RpsTrailer::kDetailCount), "Número de linhas", path, n);
+        a_.trailerValue +=
+            Number(Get(line, RpsTrailer::kServicesTotal), "Valor total dos serviços", path, n);
       }
     }
   }
@@ -428,15 +446,16 @@ class AccountBuilder {
   }
 
   void TakeDetail(std::string_view line, const std::string& path, std::int64_t n) {
-    const std::string date(Field(line, 24, 8));
-    const bool cancelled = Field(line, 32, 1) == "C";
-    const std::int64_t value = Number(Field(line, 33, 15), "Valor dos serviços", path, n);
+    const std::string date(Get(line, RpsLine::kIssueDate));
+    const bool cancelled = GetChar(line, RpsLine::kSituation) == 'C';
+    const std::int64_t value =
+        Number(Get(line, RpsLine::kServicesValue), "Valor dos serviços", path, n);
     ++a_.batchLines;
     a_.batchValue += value;
     if (date < late_) ++a_.lateLines;
     const std::string totaliser = PairWithCoupon(line, date, cancelled, value, path, n);
-    const std::string code(Field(line, 63, 5));
-    const std::string rate(Field(line, 68, 4));
+    const std::string code(Get(line, RpsLine::kServiceCode));
+    const std::string rate(Get(line, RpsLine::kRate));
     const std::string kind = rate == "0000" ? ZeroRateKind(totaliser) : std::string();
     auto& groups = rate == "0000" ? exempt_ : codes_;
     for (CodeRateAccount* group :
@@ -462,9 +481,11 @@ class AccountBuilder {
   // number, takes the line; gives the item's totaliser, empty when no coupon holds the line.
   std::string PairWithCoupon(std::string_view line, const std::string& date, bool cancelled,
                              std::int64_t value, const std::string& path, std::int64_t n) {
-    const std::int64_t sequence = Number(Field(line, 7, 2), "Série do RPS", path, n);
-    const std::int64_t itemNumber = Number(Field(line, 9, 3), "Série do RPS", path, n);
-    const std::string ccf(Field(line, 18, 6));
+    const std::string_view series = Get(line, RpsLine::kSeries);
+    const std::string_view number = Get(line, RpsLine::kNumber);
+    const std::int64_t sequence = Number(series.substr(0, 2), "Série do RPS", path, n);
+    const std::int64_t itemNumber = Number(series.substr(2), "Série do RPS", path, n);
+    const std::string ccf(number.substr(number.size() < 6 ? 0 : number.size() - 6));
     std::string totaliser;
     for (PrinterFacts& p : printers_) {
       if (p.sequence != sequence) continue;

@@ -37,16 +37,16 @@ struct Booked {
 
 // One Z reduction (E12) with its partial totalisers (E13) and what it closed.
 struct ZAccount {
-  std::string serial;           // the printer's (E12 4-23)
-  std::string crz;              // E12 47-52
-  std::string coo;              // E12 53-58
-  std::string cro;              // E12 59-64
-  std::string movementDate;     // E12 65-72, AAAAMMDD
-  std::string issueDate;        // E12 73-80
-  std::string issueTime;        // E12 81-86, HHMMSS
-  std::int64_t grossSales = 0;  // E12 87-100
-  bool issqnDiscount = false;   // E12 101
-  // Code (E13 53-59, trimmed) and amount (E13 60-72), in file order.
+  std::string serial;           // the printer's (E12)
+  std::string crz;              // E12
+  std::string coo;              // E12
+  std::string cro;              // E12
+  std::string movementDate;     // E12, AAAAMMDD
+  std::string issueDate;        // E12
+  std::string issueTime;        // E12, HHMMSS
+  std::int64_t grossSales = 0;  // E12
+  bool issqnDiscount = false;   // E12
+  // Code (E13 totaliser, trimmed) and amount (E13 amount), in file order.
   std::vector<std::pair<std::string, std::int64_t>> totalisers;
 
   // The coupons it closed that the file holds: their first and last COO, how many.
@@ -78,8 +78,8 @@ struct ZAccount {
 // The batch's lines of one service code and rate (taxed, or exempt/not levied/substitution for
 // rate 0000), and their ISS note by note.
 struct CodeRateAccount {
-  std::string serviceCode;  // RPS 63-67
-  std::string rate;         // RPS 68-71, hundredths of a percent
+  std::string serviceCode;  // RPS
+  std::string rate;         // RPS, hundredths of a percent
   // For rate 0000, what the item's totaliser says: "Isento", "Não tributado", "Substituição
   // tributária".
   std::string kind;
@@ -132,7 +132,7 @@ struct MonthAccount {
 
 struct Account {
   std::vector<PrinterAccount> printers;
-  std::string periodStart, periodEnd;  // the batch header's (RPS 13-20, 21-28)
+  std::string periodStart, periodEnd;  // the batch header's
   std::string im;
   std::vector<std::string> batchFiles;
   std::string today;  // AAAAMMDD: the day of the run

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "account/report_text.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
 
@@ -192,7 +192,7 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
 }
 
 bool IsIssqnTotaliser(const std::string& code) {
-  return IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
+  return cotepe::IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
 }
 
 std::string IssqnTotalisers(const ZAccount& z) {

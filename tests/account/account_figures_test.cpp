@@ -455,7 +455,9 @@ TEST(CodeRateAccount, IssIsTakenLineByLine) {
               {{999'999'999'999'999}, "9999", 999'899'999'999'999, 999'899'999'999'999},
               {{500}, "0000", 0, 0}};
   for (const auto& row : rows) {
-    CodeRateAccount group{"02692", row.rate};
+    CodeRateAccount group;
+    group.serviceCode = "02692";
+    group.rate = row.rate;
     for (std::int64_t v : row.lines) group.AddLine(v);
     EXPECT_EQ(group.iss, row.iss) << row.lines[0] << " " << row.rate;
     EXPECT_EQ(group.issTruncated, row.truncated) << row.lines[0] << " " << row.rate;

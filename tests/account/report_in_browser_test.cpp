@@ -225,6 +225,16 @@ TEST(ReportCommand, WritesTheReportOfACotepeFile) {
   const std::string csv = ReadFile(both.Path(kReportName + ".csv"));
   EXPECT_NE(csv.find("Subtotal;KV0820190004711;"), std::string::npos);
   EXPECT_NE(csv.find("Subtotal;KV0900000000000010;"), std::string::npos);
+
+  // A batch named among the files is accounted as it stands, in place of one made for the report.
+  const std::string rps = in.Path("RPS.TXT");
+  ASSERT_EQ(RunProgram({VIZOD_CLI, "convert", "--im", "4.789.123-5", cotepe, rps}).status, 0);
+  const TempFolder named;
+  const test::ProgramRun withBatch = RunProgram(
+      {VIZOD_CLI, "report", "--im", "4.789.123-5", "--out", named.path().string(), cotepe, rps});
+  ASSERT_EQ(withBatch.status, 0) << withBatch.err;
+  EXPECT_NE(withBatch.out.find("Conferido com as reduções Z: sem diferença"), std::string::npos);
+  EXPECT_NE(ReadFile(named.Path(kReportName + ".html")).find("RPS.TXT"), std::string::npos);
 }
 
 }  // namespace
