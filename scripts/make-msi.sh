@@ -59,6 +59,10 @@ epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || d
 find "$work/files" -exec touch -h -d "@$epoch" {} +
 contents=$(cd "$work/files" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum |
   sha256sum | cut -c1-64)
+# The clock stopped at the commit's time (a clock that runs from it gives a build that takes a
+# second longer another date).
+frozen_clock=(env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f
+  "$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')")
 product=$(guid_of "VIZOD-U $arch $scope $version")
 package=$(guid_of "VIZOD-U $arch $scope $version $contents")
 # The documents and the sample printer, listed as they are (the programs are named in the
@@ -98,7 +102,7 @@ cp "$root/packaging/windows/vizod-u.wxs" "$work/"
 # wixl reads the sources by relative paths only.
 # wixl dates the installer with the clock and gives it a new package code each time: the clock
 # is the commit's while it works, and the package code is set to the one of the files packed.
-(cd "$work" && faketime "@$epoch" wixl -a "$wixarch" -D Version="$version" -D NextVersion="$next" -D SourceDir=files \
+(cd "$work" && "${frozen_clock[@]}" wixl -a "$wixarch" -D Version="$version" -D NextVersion="$next" -D SourceDir=files \
   -D Win64="$win64" -D ProgramFiles="$programfiles" -D UpgradeCode="$upgrade" \
   -D ProductCode="$product" -D Build="$build" -D Scope="$wixscope" \
   -D RegistryRoot="$registry" -o "$msi" vizod-u.wxs documents.wxs)
@@ -107,7 +111,7 @@ cp "$root/packaging/windows/vizod-u.wxs" "$work/"
 # components write.
 locator=2
 [ "$win64" = no ] || locator=18
-faketime "@$epoch" msibuild "$msi" \
+"${frozen_clock[@]}" msibuild "$msi" \
   -q "UPDATE \`RegLocator\` SET \`Type\` = $locator WHERE \`Signature_\` = 'InstalledBuild'" \
   -q 'CREATE TABLE `Condition` (`Feature_` CHAR(38) NOT NULL, `Level` SHORT NOT NULL, `Condition` CHAR(255) PRIMARY KEY `Feature_`, `Level`)' \
   -q "INSERT INTO \`Condition\` (\`Feature_\`, \`Level\`, \`Condition\`) VALUES ('Desktop', 1, 'DESKTOPICON = \"1\"')"
@@ -117,9 +121,9 @@ dialogs=()
 while IFS= read -r statement; do
   [[ -z "$statement" || "$statement" == --* ]] || dialogs+=(-q "$statement")
 done <"$root/packaging/windows/dialogs.sql"
-faketime "@$epoch" msibuild "$msi" "${dialogs[@]}" \
+"${frozen_clock[@]}" msibuild "$msi" "${dialogs[@]}" \
   -q "UPDATE \`Property\` SET \`Value\` = 'OLDERVERSIONFOUND;NEWERVERSIONFOUND;DESKTOPICON;INSTALLDIR' WHERE \`Property\` = 'SecureCustomProperties'"
-faketime "@$epoch" msibuild "$msi" -s "VIZOD-U $version: gerador de arquivo RPS de cupons fiscais (NFS-e)" \
+"${frozen_clock[@]}" msibuild "$msi" -s "VIZOD-U $version: gerador de arquivo RPS de cupons fiscais (NFS-e)" \
   VIZOD-U "$template;1046" "{$package}"
 "$root/scripts/sign-windows.sh" "$msi"
 echo "$msi"
