@@ -108,11 +108,14 @@ unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 grep -qx /etc/vizod-u/KVMFD.INI <(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles) ||
   fail "KVMFD.INI is no configuration file"
+# (readelf's whole answer first: a grep that stops at the first match would end readelf early.)
 for elf in "$unpacked"/usr/bin/* "$unpacked"/usr/lib/vizod-u/libkvmfd.so; do
-  LC_ALL=C readelf -d "$elf" | grep -q 'FLAGS.*NOW' && LC_ALL=C readelf -lW "$elf" | grep -q GNU_RELRO ||
+  LC_ALL=C readelf -d -lW "$elf" >"$work/elf.txt"
+  grep -q 'FLAGS.*NOW' "$work/elf.txt" && grep -q GNU_RELRO "$work/elf.txt" ||
     fail "$(basename "$elf") is not linked with -z relro -z now"
 done
-LC_ALL=C readelf --dyn-syms -W "$unpacked/usr/bin/vizod-cli" | grep -q '__[a-z]*_chk' ||
+LC_ALL=C readelf --dyn-syms -W "$unpacked/usr/bin/vizod-cli" >"$work/elf.txt"
+grep -q '__[a-z]*_chk' "$work/elf.txt" ||
   fail "vizod-cli calls none of glibc's checked functions (_FORTIFY_SOURCE)"
 desktop-file-validate "$unpacked"/usr/share/applications/vizod-u.desktop
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml >/dev/null
