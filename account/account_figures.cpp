@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "account/report_text.h"
+#include "base/date_text.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
@@ -53,13 +54,6 @@ std::int64_t Number(std::string_view field, const char* what, const std::string&
     value = value * 10 + (c - '0');
   }
   return value;
-}
-
-std::string DateNumberText(std::chrono::year_month_day d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-  return text;
 }
 
 // The runs of missing numbers between the smallest and the largest of `numbers`.
@@ -178,10 +172,10 @@ class AccountBuilder {
   }
 
   void SetToday(std::chrono::year_month_day today) {
-    a_.today = DateNumberText(today);
+    a_.today = CompactDateText(today);
     const auto limit = std::chrono::sys_days(today) - std::chrono::days(kDaysToConvert);
-    late_ = DateNumberText(std::chrono::year_month_day(limit));
-    a_.lateUpTo = DateNumberText(std::chrono::year_month_day(limit - std::chrono::days(1)));
+    late_ = CompactDateText(std::chrono::year_month_day(limit));
+    a_.lateUpTo = CompactDateText(std::chrono::year_month_day(limit - std::chrono::days(1)));
   }
 
   void Finish() {

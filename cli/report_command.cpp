@@ -4,6 +4,7 @@
 
 #include "account/report_files.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/parse.h"
 #include "base/whole_file.h"
@@ -11,7 +12,6 @@
 #include "cli/exit_status.h"
 #include "cli/print_message.h"
 #include "convert/cotepe_to_rps.h"
-#include "run/file_names.h"
 #include "run/run_messages.h"
 
 namespace vizod::cli {

@@ -160,7 +160,7 @@ const RuleRow& RowOf(Rule rule) {
 
 }  // namespace
 
-void RpsReporter::ReportAt(std::int64_t line, Rule rule, std::string detail) {
+void RpsReporter::ReportAt(std::int64_t line, Rule rule, const std::string& detail) {
   const RuleRow& row = RowOf(rule);
   switch (row.severity) {
     case RpsSeverity::kError:

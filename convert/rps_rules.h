@@ -88,8 +88,8 @@ class RpsReporter {
   void SetLine(std::int64_t line) { line_ = line; }
   std::int64_t Line() const { return line_; }
 
-  void Report(Rule rule, std::string detail = {}) { ReportAt(line_, rule, std::move(detail)); }
-  void ReportAt(std::int64_t line, Rule rule, std::string detail = {});
+  void Report(Rule rule, const std::string& detail = {}) { ReportAt(line_, rule, detail); }
+  void ReportAt(std::int64_t line, Rule rule, const std::string& detail = {});
 
   RpsCheckReport Take() { return std::move(report_); }
 
