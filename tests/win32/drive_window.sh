@@ -41,6 +41,8 @@ printf '[PATH]\r\nSaida=%s\r\n' "$out_windows" | iconv -f UTF-8 -t WINDOWS-1252 
 
 fail() {
   echo "window test: $*" >&2
+  # What the desktop showed then, beside the test's other pictures.
+  import -window root "$work/failure.png" 2>/dev/null || true
   exit 1
 }
 # A Linux path as Wine's drive Z: names it.
@@ -179,6 +181,9 @@ done
 [ -s "$work/opened.txt" ] || fail "\"Ver relatório\" opened nothing"
 [ "$(cat "$work/opened.txt")" = "$report" ] ||
   fail "\"Ver relatório\" opened '$(cat "$work/opened.txt")', not '$report'"
+# The browser took the focus: the user comes back to the window with a click on its status bar.
+xdotool mousemove --window "$main" 75 240 click 1
+sleep 0.5
 
 [ -f "$out/$rps" ] || fail "no $rps in the chosen folder"
 cmp "$expected" "$out/$rps" || fail "$rps differs from the Linux build's"
@@ -202,4 +207,4 @@ for _ in $(seq 100); do
 done
 kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
 trap - EXIT
-echo "window test: title, typed dates, the MF refused as the MFD, About box, MF chooser, manual run ($rps byte for byte the Linux build's, its summary in the completion message), exit"
+echo "window test: title, typed dates, the MF refused as the MFD, About box, MF chooser, manual run into \"$out_windows\" ($rps byte for byte the Linux build's, its summary in the completion message, its report opened), exit"
