@@ -10,10 +10,9 @@
 
 namespace vizod {
 
-namespace {}  // namespace
-
 std::string ReportBaseName(const Account& a, const std::string& givenSerial) {
-  const std::string& serial = givenSerial.empty() ? a.serial : givenSerial;
+  const std::string fromFile = a.printers.empty() ? std::string() : a.printers.front().serial;
+  const std::string& serial = givenSerial.empty() ? fromFile : givenSerial;
   if (!SerialFitsFileName(serial))
     throw UserError("O número de série da impressora não serve para nome de arquivo: " + serial);
   return "RELATORIO_" + serial + "_" + a.periodStart + "_" + a.periodEnd;
