@@ -393,6 +393,7 @@ class AccountBuilder {
       return std::stoll(x.coo) < std::stoll(y.coo);
     });
     std::vector<std::int64_t> zCoos;
+    zCoos.reserve(zs.size());
     for (const ZAccount& z : zs) zCoos.push_back(std::stoll(z.coo));
     const auto runs = MissingRuns(p.coos);
     std::int64_t earlierZ = -1;  // the COO below which coupons belong to an earlier Z

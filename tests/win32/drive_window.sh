@@ -67,6 +67,22 @@ wait_window() {
   fail "no window matching '$pattern' after $3 s"
 }
 
+# As wait_window, but gives up quietly: status 1 when no such window came.
+window_within() {
+  local pattern=$1 except=" $2 " deadline=$((SECONDS + $3)) id
+  while ((SECONDS < deadline)); do
+    for id in $(visible_windows); do
+      [[ $except == *" $id "* ]] && continue
+      if [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $pattern ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
 wait_gone() {
   local id=$1 deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
@@ -181,18 +197,27 @@ done
 [ -s "$work/opened.txt" ] || fail "\"Ver relatório\" opened nothing"
 [ "$(cat "$work/opened.txt")" = "$report" ] ||
   fail "\"Ver relatório\" opened '$(cat "$work/opened.txt")', not '$report'"
-# The browser took the focus: the user comes back to the window with a click on its status bar.
-xdotool mousemove --window "$main" 75 240 click 1
-sleep 0.5
+# The browser took the focus: the user comes back to the window with a click on its status bar,
+# once the browser has ended.
+for _ in $(seq 50); do
+  pgrep -f record_open.exe >/dev/null || break
+  sleep 0.2
+done
 
 [ -f "$out/$rps" ] || fail "no $rps in the chosen folder"
 cmp "$expected" "$out/$rps" || fail "$rps differs from the Linux build's"
 if ls "$out"/TDM* >/dev/null 2>&1; then fail "the COTEPE file was left behind"; fi
 
 # The About box, and back.
-xdotool windowfocus --sync "$main"
-keys alt+s
-about=$(wait_window '^Sobre$' "$main" 20)
+about=
+for _ in 1 2 3; do
+  xdotool mousemove --window "$main" 75 240 click 1
+  sleep 0.5
+  xdotool windowfocus --sync "$main"
+  keys alt+s
+  about=$(window_within '^Sobre$' "$main" 10) && break
+done
+[ -n "$about" ] || fail "no window matching '^Sobre$' after three tries"
 import -window root "$work/about-box.png"
 xdotool windowfocus --sync "$about"
 keys Return
