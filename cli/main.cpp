@@ -22,7 +22,8 @@ void PrintUsage() {
       "  vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
       "                     --out PASTA [--no-discount] [--no-report]\n"
-      "  vizod-cli check [--all] ARQUIVO_RPS...\n"
+      "  vizod-cli check [--all] [--function emissao|reemissao|cancelamento]\n"
+      "                  [--regime simples|mei|outro] ARQUIVO_RPS...\n"
       "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n",
       stderr);
 }

@@ -476,7 +476,8 @@ TEST(ConversionTest, TheCheckAcrossTheShopsBatchesFindsNoKeyWithOtherData) {
     test::WriteFile(folder.Path("TDM.TXT"), cotepe);
     ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path(name), "12345678", true, kToday);
     CheckRpsFile(
-        folder.Path(name), kToday, [&](const RpsFinding& f) { codes.push_back(f.code); }, across);
+        folder.Path(name), RpsCheckOptions(kToday, RpsFunctionOfFileName(name)),
+        [&](const RpsFinding& f) { codes.push_back(f.code); }, across);
   };
   convertAndCheck("FIRST.TXT", kFirstMonth);
   convertAndCheck("SECOND.TXT", kSecondPrinter);
