@@ -18,4 +18,8 @@ int RunCheckCommand(const std::vector<std::string>& args);
 // usage error.
 int RunReportCommand(const std::vector<std::string>& args);
 
+// What is wrong with the IM an option gives, in the user's words; empty when the header can hold
+// it (convert/field_helpers.h, ImForHeader), as every command takes it.
+std::string ImOptionProblem(const std::string& im);
+
 }  // namespace vizod::cli

@@ -30,21 +30,6 @@ int UsageError(const std::string& problem) {
   return kUsageError;
 }
 
-// What is wrong with the IM given, in the user's words; empty when the header can hold it.
-std::string ImProblemText(const std::string& im) {
-  switch (ImForHeader(im).problem) {
-    case ImProblem::kNone:
-      return {};
-    case ImProblem::kAllZeros:
-      return "--im: a inscrição municipal não pode ser só de zeros; corrija a opção";
-    case ImProblem::kTooManyDigits:
-      return "--im: a inscrição municipal tem no máximo 8 dígitos; corrija a opção";
-    default:
-      return "--im: a inscrição municipal são de 1 a 8 dígitos, separados só por '.', '-' ou "
-             "'/'; corrija a opção";
-  }
-}
-
 // Returns an empty text when the arguments are complete, else what is wrong with them.
 std::string ParseArguments(const std::vector<std::string>& args, ConvertArguments& parsed) {
   bool haveIm = false;
@@ -63,12 +48,30 @@ std::string ParseArguments(const std::vector<std::string>& args, ConvertArgument
     }
   }
   if (!haveIm) return "informe --im";
-  if (const std::string imProblem = ImProblemText(parsed.im); !imProblem.empty()) return imProblem;
+  if (const std::string imProblem = ImOptionProblem(parsed.im); !imProblem.empty())
+    return imProblem;
   if (parsed.paths.size() != 2) return "informe ARQUIVO_COTEPE e ARQUIVO_RPS";
   return {};
 }
 
 }  // namespace
+
+std::string ImOptionProblem(const std::string& im) {
+  switch (ImForHeader(im).problem) {
+    case ImProblem::kNone:
+      return {};
+    case ImProblem::kAllZeros:
+      return "--im: a inscrição municipal não pode ser só de zeros; corrija a opção";
+    case ImProblem::kTooManyDigits:
+      return "--im: a inscrição municipal tem no máximo 8 dígitos, fora os zeros à esquerda; "
+             "corrija a opção";
+    case ImProblem::kEmpty:
+    case ImProblem::kNotDigits:
+      break;
+  }
+  return "--im: a inscrição municipal são até 8 dígitos, separados só por '.', '-' ou '/'; "
+         "corrija a opção";
+}
 
 int RunConvertCommand(const std::vector<std::string>& args) {
   ConvertArguments parsed;

@@ -70,10 +70,8 @@ int RunReportCommand(const std::vector<std::string>& args) {
     }
   }
   if (im.empty() || out.empty()) return UsageError("--im and --out are required");
-  const std::string imDigits = DigitsOnly(im);
-  if (imDigits.empty() || imDigits.size() > 8 ||
-      im.find_first_not_of("0123456789.-/") != std::string::npos)
-    return UsageError("--im must hold 1 to 8 digits, separated only by '.', '-' or '/'");
+  if (const std::string problem = ImOptionProblem(im); !problem.empty()) return UsageError(problem);
+  const std::string imDigits = ImForHeader(im).digits;
   if (paths.size() != 1) return UsageError("expected COTEPE_FILE");
   try {
     if (!std::filesystem::is_directory(out)) throw FileError("A pasta não existe: " + out);
