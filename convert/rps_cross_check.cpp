@@ -58,17 +58,18 @@ void RpsCrossCheck::StartFile(std::string name, RpsFunction function) {
   files_.push_back(std::move(name));
   function_ = function;
   provider_.clear();
+  providerKeys_ = nullptr;
   pending_.clear();
 }
 
 void RpsCrossCheck::TakeProvider(std::string_view im) {
   provider_.assign(im);
+  providerKeys_ = nullptr;
 }
 
-RpsKeySet& RpsCrossCheck::KeysOfProvider() {
-  auto found = keys_.find(provider_);
-  if (found == keys_.end()) found = keys_.emplace(provider_, std::make_unique<RpsKeySet>()).first;
-  return *found->second;
+std::string RpsCrossCheck::KeyText(std::string_view series, std::string_view line) const {
+  return "série " + Quoted(series) + ", número " + std::string(Get(line, rps::Coupon::kNumber)) +
+         ": ";
 }
 
 void RpsCrossCheck::TakeKey(RpsReporter& reporter, std::string_view series, std::int64_t number,
@@ -80,7 +81,12 @@ void RpsCrossCheck::TakeKey(RpsReporter& reporter, std::string_view series, std:
   const Entry entry{static_cast<std::uint32_t>(files_.size() - 1), situation, true, reporter.Line(),
                     DataHash(line, length)};
   const auto next = static_cast<std::uint32_t>(entries_.size() + 1);
-  const std::uint32_t known = KeysOfProvider().Insert(series, number, next);
+  if (providerKeys_ == nullptr) {
+    auto found = keys_.find(provider_);
+    if (found == keys_.end()) found = keys_.emplace(provider_, std::make_unique<RpsKeySet>()).first;
+    providerKeys_ = found->second.get();
+  }
+  const std::uint32_t known = providerKeys_->Insert(series, number, next);
   if (known == 0) {
     entries_.push_back(entry);
     entries_.back().recorded = false;
@@ -90,23 +96,23 @@ void RpsCrossCheck::TakeKey(RpsReporter& reporter, std::string_view series, std:
   }
   const Entry* earlier =
       known != 0 && entries_[known - 1].recorded ? &entries_[known - 1] : nullptr;
-  const std::string key =
-      "série " + Quoted(series) + ", número " + std::string(line.substr(11, 12)) + ": ";
   if (earlier == nullptr) {
     // Only a re-issue asks for an RPS sent before, and only the files given can tell.
     const bool reissue = function_ == RpsFunction::kReissue && situation != 'C';
     if (reissue && providersBefore_.count(provider_) != 0) {
-      reporter.Report(Rule::kReissueOfUnsent,
-                      key + "em nenhum arquivo aceito antes deste, da inscrição " + provider_);
+      reporter.Report(Rule::kReissueOfUnsent, KeyText(series, line) +
+                                                  "em nenhum arquivo aceito antes deste, da "
+                                                  "inscrição " +
+                                                  provider_);
     }
     return;
   }
   const std::optional<Rule> rule =
       JudgeResend(function_, situation, {earlier->situation, earlier->data == entry.data});
   if (rule) {
-    reporter.Report(*rule, key + "linha " + std::to_string(earlier->line) + " de " +
-                               files_[earlier->file] + " e linha " + std::to_string(entry.line) +
-                               " de " + files_.back());
+    reporter.Report(*rule, KeyText(series, line) + "linha " + std::to_string(earlier->line) +
+                               " de " + files_[earlier->file] + " e linha " +
+                               std::to_string(entry.line) + " de " + files_.back());
   }
 }
 

@@ -62,7 +62,7 @@ class RpsCrossCheck {
     Entry to;
   };
 
-  RpsKeySet& KeysOfProvider();
+  std::string KeyText(std::string_view series, std::string_view line) const;
 
   // Per registration; each key's value is its entry's index + 1.
   std::map<std::string, std::unique_ptr<RpsKeySet>, std::less<>> keys_;
@@ -71,6 +71,7 @@ class RpsCrossCheck {
   std::vector<std::string> files_;
   std::set<std::string, std::less<>> providersBefore_;  // of the files before the current one
   std::string provider_;
+  RpsKeySet* providerKeys_ = nullptr;  // the current file's provider's, once it has a key
   RpsFunction function_ = RpsFunction::kUnstated;
 };
 

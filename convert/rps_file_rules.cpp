@@ -21,37 +21,39 @@ void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool en
   lineRules_.CheckCharacters(line);
   const char type = CharAt(line, 1);
   if (lineNumber_ == 1) {
-    if (type == '1') {
+    if (type == rps::kHeaderType) {
       lineRules_.CheckHeader(line, length);
-      if (across_ != nullptr) across_->TakeProvider(At(line, 5, 8));
+      if (across_ != nullptr) across_->TakeProvider(Get(line, rps::Header::kIm));
       return;
     }
     reporter_.Report(Rule::kHeaderType);
   }
   switch (type) {
-    case '3':
-      lastDetailType_ = '3';
+    case rps::kCouponType:
+      lastDetailType_ = rps::kCouponType;
       TakeCouponLine(line, length);
       break;
-    case '2':
-      lastDetailType_ = '2';
+    case rps::kRpsType:
+      lastDetailType_ = rps::kRpsType;
       // It counts in the trailer all the same; types 2 and 3 share the amounts' positions.
       ++detailLines_;
-      servicesTotal_.Add(NumberValue<15>(At(line, 33, 15)));
-      deductionsTotal_.Add(NumberValue<15>(At(line, 48, 15)));
+      servicesTotal_.Add(
+          NumberValue<Width(rps::Coupon::kServicesValue)>(Get(line, rps::Coupon::kServicesValue)));
+      deductionsTotal_.Add(
+          NumberValue<Width(rps::Coupon::kDeductions)>(Get(line, rps::Coupon::kDeductions)));
       reporter_.Report(Rule::kLineNotChecked);
       if (length > kKeptLineBytes) {
         reporter_.Report(Rule::kDescriptionTooLong,
                          Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
       }
       break;
-    case '5':
+    case rps::kRpsMType:
       // Manual 3.4 c): the intermediary's record belongs to the type-2 line above it, never to
       // an RPS-C.
-      reporter_.Report(lastDetailType_ == '3' ? Rule::kIntermediaryAfterCoupon
-                                              : Rule::kLineNotChecked);
+      reporter_.Report(lastDetailType_ == rps::kCouponType ? Rule::kIntermediaryAfterCoupon
+                                                           : Rule::kLineNotChecked);
       break;
-    case '9':
+    case rps::kTrailerType:
       TakeTrailer(line, length, endsWithCrLf);
       break;
     default:
@@ -72,8 +74,8 @@ void RpsFileRules::TakeCouponLine(std::string_view line, std::uint64_t length) {
   const std::uint32_t first = keys_.Insert(facts.series, facts.number, line32);
   if (first != 0) {
     reporter_.Report(Rule::kDuplicateRps, "série " + Quoted(facts.series) + ", número " +
-                                              std::string(At(line, 12, 12)) + ", já na linha " +
-                                              std::to_string(first));
+                                              std::string(Get(line, rps::Coupon::kNumber)) +
+                                              ", já na linha " + std::to_string(first));
   } else if (across_ != nullptr) {
     across_->TakeKey(reporter_, facts.series, facts.number, line, length);
   }
