@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/print_message.h"
 #include "convert/provider_regime.h"
 #include "convert/rps_check.h"
@@ -16,28 +16,6 @@
 namespace vizod::cli {
 
 namespace {
-
-constexpr int kAccepted = 0;
-constexpr int kRejected = 1;
-constexpr int kUsageError = 2;
-
-constexpr const char* kUsage =
-    "uso: vizod-cli check [--all] [--function emissao|reemissao|cancelamento]\n"
-    "                     [--regime simples|mei|outro] ARQUIVO_RPS...\n";
-
-// The option's word for a function, as the files' names say it.
-const char* FunctionWord(RpsFunction function) {
-  switch (function) {
-    case RpsFunction::kReissue:
-      return "reemissao";
-    case RpsFunction::kCancellation:
-      return "cancelamento";
-    case RpsFunction::kEmission:
-    case RpsFunction::kUnstated:
-      break;
-  }
-  return "emissao";
-}
 
 // A file with a fault on every line would print as many findings: of each kind the first ones
 // are shown and the rest counted, unless the user asks for all.
@@ -73,56 +51,30 @@ class FindingPrinter {
   std::map<std::string, std::int64_t> seen_;
 };
 
-struct CheckArguments {
-  bool all = false;
-  std::optional<RpsFunction> function;  // else each file's name says it
-  std::optional<ProviderRegime> regime;
-  std::vector<std::string> paths;
-};
-
-std::optional<RpsFunction> ParseFunction(const std::string& text) {
-  for (const RpsFunction function :
-       {RpsFunction::kEmission, RpsFunction::kReissue, RpsFunction::kCancellation}) {
-    if (text == FunctionWord(function)) return function;
-  }
-  return std::nullopt;
+// The function --function names, if given; else each file's name says it.
+std::optional<RpsFunction> FunctionOption(const Arguments& arguments) {
+  if (!arguments.Has("--function")) return std::nullopt;
+  const std::string& word = arguments.Value("--function");
+  if (word == "emissao") return RpsFunction::kEmission;
+  if (word == "reemissao") return RpsFunction::kReissue;
+  if (word == "cancelamento") return RpsFunction::kCancellation;
+  throw UsageError("--function: use emissao, reemissao ou cancelamento");
 }
 
-// Returns an empty text when the arguments are complete, else what is wrong with them.
-std::string ParseArguments(const std::vector<std::string>& args, CheckArguments& parsed) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--all") {
-      parsed.all = true;
-    } else if (arg == "--function" || arg == "--regime") {
-      if (i + 1 == args.size()) return arg + " precisa de um valor";
-      const std::string& value = args[++i];
-      if (arg == "--function") {
-        parsed.function = ParseFunction(value);
-        if (!parsed.function) return "--function: use emissao, reemissao ou cancelamento";
-      } else {
-        parsed.regime = ParseRegime(value);
-        if (!parsed.regime) return std::string("--regime: use ") + RegimeChoices();
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "opção desconhecida: " + arg;
-    } else {
-      parsed.paths.push_back(arg);
-    }
-  }
-  return parsed.paths.empty() ? "informe ao menos um ARQUIVO_RPS" : "";
+std::optional<ProviderRegime> RegimeOption(const Arguments& arguments) {
+  if (!arguments.Has("--regime")) return std::nullopt;
+  const std::optional<ProviderRegime> regime = ParseRegime(arguments.Value("--regime"));
+  if (!regime) throw UsageError(std::string("--regime: use ") + RegimeChoices());
+  return regime;
 }
 
 }  // namespace
 
-int RunCheckCommand(const std::vector<std::string>& args) {
-  CheckArguments parsed;
-  if (const std::string problem = ParseArguments(args, parsed); !problem.empty()) {
-    PrintMessage(stderr, "vizod-cli check: " + ShowControlBytes(problem));
-    std::fputs(kUsage, stderr);
-    return kUsageError;
-  }
-  const std::vector<std::string>& paths = parsed.paths;
+int RunCheckCommand(const Arguments& arguments) {
+  const bool all = arguments.Has("--all");
+  const std::optional<RpsFunction> function = FunctionOption(arguments);
+  const std::optional<ProviderRegime> regime = RegimeOption(arguments);
+  const std::vector<std::string>& paths = arguments.operands();
   try {
     // Files named together are sent one after another: each is also compared with the ones
     // before it.
@@ -130,9 +82,9 @@ int RunCheckCommand(const std::vector<std::string>& args) {
     bool accepted = true;
     for (const std::string& path : paths) {
       const std::string prefix = paths.size() > 1 ? path + ": " : "";
-      FindingPrinter printer(prefix, parsed.all);
-      const RpsCheckOptions options(
-          LocalToday(), parsed.function.value_or(RpsFunctionOfFileName(path)), parsed.regime);
+      FindingPrinter printer(prefix, all);
+      const RpsCheckOptions options(LocalToday(), function.value_or(RpsFunctionOfFileName(path)),
+                                    regime);
       const RpsCheckReport report = CheckRpsFile(
           path, options, [&](const RpsFinding& f) { printer.Print(f); }, across);
       printer.PrintCounts();
@@ -140,17 +92,13 @@ int RunCheckCommand(const std::vector<std::string>& args) {
       accepted = accepted && report.Accepted();
     }
     std::fflush(stdout);
-    return accepted ? kAccepted : kRejected;
-  } catch (const FileError& error) {
-    std::fflush(stdout);
-    PrintMessage(stderr, error.what());
-    return kUsageError;
+    return accepted ? kExitDone : kExitRejected;
   } catch (const std::bad_alloc&) {
     // Not a verdict on the file: the check could not finish.
     std::fflush(stdout);
     PrintMessage(stderr,
                  "Memória insuficiente para verificar os arquivos: a verificação não terminou");
-    return kUsageError;
+    return kExitFailed;
   }
 }
 
