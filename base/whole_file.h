@@ -25,6 +25,9 @@ class WholeFileWriter {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   void Write(std::string_view bytes);
+  // Makes Commit put the file at `targetPath` instead, a name in the same folder, checked as the
+  // constructor checks its target: a file whose name is only known once it is written.
+  void Retarget(std::string targetPath);
   void Commit();
 
  private:
