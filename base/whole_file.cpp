@@ -193,6 +193,12 @@ void WholeFileWriter::Retarget(std::string targetPath) {
   if (keptMode) raw_file::KeepMode(fd_, *keptMode);
 }
 
+void WholeFileWriter::FinishInBackground() {
+  Flush();
+  pending_ = PageBlock();
+  if (written_ > earlySyncedSize_) SyncEarlyInBackground();
+}
+
 void WholeFileWriter::Commit() {
   Flush();
   WaitForEarlySync();

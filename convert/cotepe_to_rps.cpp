@@ -171,6 +171,8 @@ class BatchOutput {
   virtual void Begin(const std::string& path) = 0;
   // Bytes of the file begun last.
   virtual void Write(std::string_view bytes) = 0;
+  // The file begun last is whole.
+  virtual void End() = 0;
   // The file begun `index`-th (from 0) is to be named `path`.
   virtual void Rename(std::size_t index, const std::string& path) = 0;
   virtual void CommitAll() = 0;
@@ -190,6 +192,8 @@ class FilesOutput final : public BatchOutput {
   }
 
   void Write(std::string_view bytes) override { writers_.back()->Write(bytes); }
+
+  void End() override { writers_.back()->FinishInBackground(); }
 
   void Rename(std::size_t index, const std::string& path) override {
     RefuseToReplaceTheInput(path);
@@ -261,6 +265,7 @@ class MemoryOutput final : public BatchOutput {
   void Write(std::string_view bytes) override {
     if (files_ != nullptr) files_->back().append(bytes);
   }
+  void End() override {}
   void Rename(std::size_t /*index*/, const std::string& /*path*/) override {}
   void CommitAll() override {}
 
@@ -664,6 +669,7 @@ class RpsBatch {
     // The deductions total: no line carries any.
     line_.AddRepeated('0', Width(rps::Trailer::kDeductionsTotal));
     EmitLine(*part_);
+    output_.End();
 
     RpsFileWritten written;
     written.path = partPath_;

@@ -135,6 +135,23 @@ std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo, std:
   return static_cast<std::uint32_t>((Slots()[SlotOf(key, Hash(key))] & kRowBits) - 1);
 }
 
+namespace {
+
+// A discount of zero on a subtotal that is a number (not zero, for a value discount) is no
+// discount: most coupons have none, and the texts of its value and rate would read back as zero.
+bool IsNoDiscount(std::string_view subtotal, std::string_view discount, bool valueDiscount) {
+  using cotepe::E14;
+  std::int64_t subtotalValue = 0;
+  std::int64_t discountValue = 0;
+  return subtotal.size() == Width(E14::kSubtotal) &&
+         ReadFixedDigits<Width(E14::kSubtotal)>(subtotal.data(), subtotalValue) &&
+         discount.size() == Width(E14::kDiscount) &&
+         ReadFixedDigits<Width(E14::kDiscount)>(discount.data(), discountValue) &&
+         discountValue == 0 && (!valueDiscount || subtotalValue != 0);
+}
+
+}  // namespace
+
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   Coupon coupon;
   using cotepe::E14;
@@ -146,9 +163,10 @@ Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   if (coupon.cancelFlag.view() == "N" && discountEnabled) {
     const std::string_view subtotal = Get(e14Line, E14::kSubtotal);
     const std::string_view discount = Get(e14Line, E14::kDiscount);
-    const CouponDiscount recorded = Get(e14Line, E14::kDiscountType) == "V"
-                                        ? ValueDiscount(subtotal, discount)
-                                        : PercentDiscount(subtotal, discount);
+    const bool valueDiscount = Get(e14Line, E14::kDiscountType) == "V";
+    if (IsNoDiscount(subtotal, discount, valueDiscount)) return coupon;
+    const CouponDiscount recorded =
+        valueDiscount ? ValueDiscount(subtotal, discount) : PercentDiscount(subtotal, discount);
     // Read back exactly as the texts would be read at each item.
     coupon.discountRate = static_cast<double>(StrToFloat(recorded.rate));
     coupon.discountValue = StrToFloat(recorded.value);
