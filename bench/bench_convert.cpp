@@ -149,7 +149,7 @@ GeneratedFile Generate(std::size_t serviceItems) {
       const bool icms = i == kItemsPerCoupon;
       Put(e15, E15::kCoo, coo);
       Put(e15, E15::kCcf, coo);
-      Put(e15, E15::kItemNumber, Digits(static_cast<std::size_t>(i + 1), 3));
+      Put(e15, E15::kItemNumber, Digits(static_cast<std::size_t>(i) + 1, 3));
       Put(e15, E15::kProductCode, Digits(100 + static_cast<std::size_t>(i), 14));
       Put(e15, E15::kNetTotal,
           Digits(icms ? 500 : 1000 + (c * 7 + static_cast<std::size_t>(i)) % 997, 14));

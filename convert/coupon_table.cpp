@@ -132,6 +132,9 @@ std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo, std:
   if (coo.size() > 6 || ccf.size() > 6 || coupons_.size() == 0) return kNoRow;
   if (slotCount_ == 0) GrowSlots();
   const Key key = KeyOf(printer, coo, ccf);
+  // A slot holds its row plus one, so that 0 marks it free: a free slot's 0 - 1 wraps, as the
+  // unsigned arithmetic defines, to kNoRow (UINT32_MAX) once cut to 32 bits, and no test is
+  // needed.
   return static_cast<std::uint32_t>((Slots()[SlotOf(key, Hash(key))] & kRowBits) - 1);
 }
 
