@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "base/errors.h"
@@ -44,13 +45,97 @@ std::string KeyLine(std::string_view key, std::string_view value) {
   return line;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// UTF-16 units after the byte order mark, as UTF-8; nothing when they do not decode.
+std::optional<std::string> Utf16ToUtf8(std::string_view units, bool bigEndian) {
+  if (units.size() % 2 != 0) return std::nullopt;
+  const auto unit = [&](std::size_t i) {
+    const auto first = static_cast<unsigned char>(units[i]);
+    const auto second = static_cast<unsigned char>(units[i + 1]);
+    return bigEndian ? std::uint32_t(first << 8 | second) : std::uint32_t(second << 8 | first);
+  };
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); i += 2) {
+    std::uint32_t code = unit(i);
+    if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (i + 2 >= units.size()) return std::nullopt;
+      const std::uint32_t low = unit(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (code == 0) return std::nullopt;
+    AppendUtf8(code, out);
+  }
+  return out;
+}
+
+// The settings of bytes read whole; nothing for bytes that hold no settings text. A file saved as
+// Unicode holds the same settings as one in the code page.
+std::optional<IniText> IniTextOfBytes(std::string_view bytes) {
+  std::string problem;
+  const std::optional<std::string> text = SettingsTextOfBytes(bytes, problem);
+  if (!text) return std::nullopt;
+  const bool unicode = bytes.starts_with(kUtf8Mark) || bytes.starts_with(kUtf16LittleMark) ||
+                       bytes.starts_with(kUtf16BigMark);
+  return IniText(unicode ? Utf8ToWindows1252(*text) : *text);
+}
+
 // The file's settings; an empty text when it cannot be read.
 IniText ReadIniText(const std::string& path) {
-  const WholeFileRead read = ReadWholeFile(path);
-  return read.status == ReadStatus::kRead ? IniText(read.bytes) : IniText();
+  const WholeFileRead read = ReadWholeFile(path, kMaxSettingsFileSize);
+  if (read.status != ReadStatus::kRead) return IniText();
+  return IniTextOfBytes(read.bytes).value_or(IniText());
 }
 
 }  // namespace
+
+std::optional<std::string> SettingsTextOfBytes(std::string_view bytes, std::string& problem) {
+  std::optional<std::string> text;
+  if (bytes.starts_with(kUtf8Mark)) {
+    text = std::string(bytes.substr(kUtf8Mark.size()));
+  } else if (bytes.starts_with(kUtf16LittleMark) || bytes.starts_with(kUtf16BigMark)) {
+    text = Utf16ToUtf8(bytes.substr(2), bytes.starts_with(kUtf16BigMark));
+    if (!text) {
+      problem = "está em Unicode (UTF-16) com caracteres que não se leem";
+      return std::nullopt;
+    }
+  } else {
+    text = std::string(bytes);
+  }
+  if (text->find('\0') != std::string::npos) {
+    problem = "contém bytes nulos: não é um texto (foi salvo em Unicode sem a marca de ordem?)";
+    return std::nullopt;
+  }
+  return text;
+}
+
+IniText ReadIniFile(const std::string& path) {
+  return ReadIniText(path);
+}
 
 IniText::IniText(std::string_view bytes) {
   std::size_t start = 0;
@@ -153,13 +238,14 @@ void WriteIniString(const std::string& path, const std::string& section, const s
                     const std::string& value) {
   std::error_code error;
   const bool exists = std::filesystem::exists(PathFromUtf8(path), error);
-  const WholeFileRead read = ReadWholeFile(path);
+  const WholeFileRead read = ReadWholeFile(path, kMaxSettingsFileSize);
   // A path that exists but cannot be read is not overwritten blindly.
   if (exists && read.status != ReadStatus::kRead) throw UserError("Unable to write to " + path);
-  IniText text(read.bytes);
-  text.Set(section, key, value);
+  std::optional<IniText> text = exists ? IniTextOfBytes(read.bytes) : IniText();
+  if (!text) throw UserError("Unable to write to " + path);
+  text->Set(section, key, value);
   try {
-    WriteWholeFile(path, text.Bytes());
+    WriteWholeFile(path, text->Bytes());
   } catch (const FileError&) {
     throw UserError("Unable to write to " + path);
   }

@@ -18,6 +18,17 @@ namespace vizod {
 // Longest value a read gives back; longer values are cut.
 constexpr std::size_t kIniValueLimit = 2047;
 
+// A settings file is a few hundred bytes; a larger one is no settings file of ours, and is not
+// read.
+inline constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
+
+// The text of a settings file's bytes, in UTF-8, as the profile functions read it: a UTF-8 byte
+// order mark is skipped, and UTF-16 with its byte order mark (little or big endian, as Notepad
+// saves "Unicode") is decoded; other bytes are taken as they stand. Nothing, with the reason in
+// `problem`, for bytes that no text file holds: UTF-16 that does not decode, or a zero byte
+// (UTF-16 saved without its mark, or no text at all).
+std::optional<std::string> SettingsTextOfBytes(std::string_view bytes, std::string& problem);
+
 // The text of one settings file, held in memory. Lines that a change does not touch keep their
 // bytes and their line ends; added lines end with CR LF.
 class IniText {
@@ -54,8 +65,13 @@ class IniText {
   std::vector<Line> lines_;
 };
 
+// The settings of the file at `path`, read once for the several keys of one operation: in
+// Windows-1252, as IniText holds them. A missing file, one larger than kMaxSettingsFileSize, one
+// that cannot be read or that SettingsTextOfBytes refuses gives no settings.
+IniText ReadIniFile(const std::string& path);
+
 // The profile functions on a file: every call opens the file by its full native path and handles
-// one key; nothing is cached.
+// one key; nothing is cached. The file is read as ReadIniFile reads it.
 
 // The value of `key` in `section`. A missing or unreadable file, section or key gives
 // `defaultValue`. Never creates the file.

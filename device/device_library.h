@@ -22,7 +22,7 @@ class DeviceLibrary {
                                           const char* output, const char* startDate,
                                           const char* endDate, int32_t options) = 0;
 
-  // Three questions our own library answers beyond the five operations, and one request; a
+  // Four questions our own library answers beyond the five operations, and one request; a
   // library without them (the printer maker's) gives nothing, and callers then do without.
 
   // The serial port that the last detection found, as the library opened it ("/dev/ttyS1",
@@ -47,6 +47,10 @@ class DeviceLibrary {
   // one the operation works on. False when the library cannot stop an operation midway (the
   // operation then runs to its end) or has not been loaded yet.
   virtual bool CancelOperation() { return false; }
+
+  // Whether the last dump read or COTEPE file asked for on this thread was trusted under the
+  // sample printer's demonstration key, the library having no settings file of its own.
+  virtual bool TrustsDemonstrationKey() { return false; }
 };
 
 // The library file's name: "KVMFD.DLL" on Windows, "libkvmfd.so" elsewhere.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The five C operations of the fiscal device library, as it exports them, and four optional
+// The five C operations of the fiscal device library, as it exports them, and five optional
 // exports of our own library. Integers are 32-bit,
 // texts zero-terminated 8-bit strings; results are read at the width given here.
 
@@ -51,4 +51,7 @@ using KVMFD_MotivoUltimaFalha_t = int16_t(KVMFD_CALL*)(char* buffer, int32_t siz
 // -1 (kInterrupted) within a fraction of a second, leaving no file of its own behind. A request
 // made while nothing works is forgotten when the next operation starts. Always 1.
 using KVMFD_CancelarOperacao_t = int16_t(KVMFD_CALL*)();
+// Nonzero when the last dump read or COTEPE file this thread asked for trusted the sample
+// printer's demonstration key, because the library has no settings file of its own.
+using KVMFD_ChaveDemonstracao_t = int16_t(KVMFD_CALL*)();
 }

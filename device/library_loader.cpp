@@ -123,6 +123,11 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     return progress;
   }
 
+  bool TrustsDemonstrationKey() override {
+    const auto ask = OptionalOperation<KVMFD_ChaveDemonstracao_t>("KVMFD_ChaveDemonstracao");
+    return ask && ask() != 0;
+  }
+
   bool CancelOperation() override {
     const auto cancel = OptionalOperation<KVMFD_CancelarOperacao_t>("KVMFD_CancelarOperacao");
     return cancel && cancel() != 0;

@@ -1,4 +1,4 @@
-// The five exported C operations of the device library, and the four optional exports of ours
+// The five exported C operations of the device library, and the five optional exports of ours
 // beside them. No exception may cross into the caller: what the library's working throws becomes
 // the operation's answer here, and only here. Paths cross in the system's 8-bit code page, as the
 // printer maker's library takes them, and are the library's UTF-8 inside
@@ -167,6 +167,10 @@ KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_ProgressoCaptura(int32_t* done, int32_t* t
 KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_CancelarOperacao() {
   kvmfd::RequestCancellation();
   return 1;
+}
+
+KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_ChaveDemonstracao() {
+  return kvmfd::TrustsDemonstrationKey() ? 1 : 0;
 }
 
 KVMFD_EXPORT int16_t KVMFD_CALL KVMFD_MotivoUltimaFalha(char* buffer, int32_t size) {

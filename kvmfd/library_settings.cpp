@@ -18,9 +18,7 @@ namespace {
 constexpr std::string_view kKeyPrefix = "ChavePublica";
 constexpr std::string_view kSerialsPrefix = "Impressoras";
 
-std::filesystem::path SettingsPath(const std::string& folder) {
-  return vizod::PathFromUtf8(folder) / kSettingsFileName;
-}
+thread_local bool t_demonstrationKeyTrusted = false;
 
 std::vector<std::string> SerialList(const std::string& text) {
   std::vector<std::string> serials;
@@ -39,24 +37,54 @@ DeviceFailure Refusal(const std::string& what, const std::string& reason) {
 
 }  // namespace
 
-std::string ReadSettingsText(const std::string& folder, vizod::DeviceResult refusal) {
-  if (folder.empty()) return {};
-  const std::string path = vizod::Utf8FromPath(SettingsPath(folder));
-  vizod::WholeFileRead file = vizod::ReadWholeFile(path, kMaxSettingsFileSize);
-  if (file.status == vizod::ReadStatus::kTooLarge)
-    throw DeviceFailure(refusal, "settings file too large",
-                        path + " tem mais de 64 KiB: não é um arquivo de configuração");
-  return file.status == vizod::ReadStatus::kRead ? std::move(file.bytes) : std::string();
+std::string SettingsFilePath(const std::string& folder) {
+  return vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / kSettingsFileName);
 }
 
-std::vector<TrustedKey> TrustedPublicKeys(const std::string& settingsFolder) {
-  const std::vector<TrustedKey> demonstration{{DemonstrationPublicKey(), {}}};
-  if (settingsFolder.empty()) return demonstration;
-  const std::filesystem::path folder = vizod::PathFromUtf8(settingsFolder);
-  const vizod::IniText ini(ReadSettingsText(settingsFolder, vizod::DeviceResult::kCannotGenerate));
-  const std::string settingsPath = vizod::Utf8FromPath(SettingsPath(settingsFolder));
-  // The demonstration key's private half ships with the sources: an installation that names
-  // keys of its own must not go on accepting dumps anyone could sign.
+std::optional<std::string> ReadSettingsFile(const std::string& path, vizod::DeviceResult refusal) {
+  const auto refuse = [&](const std::string& reason) {
+    return DeviceFailure(refusal, "settings file unreadable",
+                         path + " não pôde ser lido como configuração (" + reason + "); corrija-o");
+  };
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::symlink_status(vizod::PathFromUtf8(path), error);
+  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (error) throw refuse(vizod::SystemErrorText(error.value()));
+  vizod::WholeFileRead file = vizod::ReadWholeFile(path, vizod::kMaxSettingsFileSize);
+  switch (file.status) {
+    case vizod::ReadStatus::kRead:
+      break;
+    case vizod::ReadStatus::kTooLarge:
+      throw DeviceFailure(refusal, "settings file too large",
+                          path + " tem mais de 64 KiB: não é um arquivo de configuração");
+    case vizod::ReadStatus::kAbsent:
+    case vizod::ReadStatus::kFailed:
+      throw refuse(file.reason.empty() ? "não é um arquivo comum" : file.reason);
+  }
+  std::string problem;
+  std::optional<std::string> text = vizod::SettingsTextOfBytes(file.bytes, problem);
+  if (!text) throw refuse(problem);
+  return text;
+}
+
+std::string ReadSettingsText(const std::string& folder, vizod::DeviceResult refusal) {
+  if (folder.empty()) return {};
+  return ReadSettingsFile(SettingsFilePath(folder), refusal).value_or(std::string());
+}
+
+std::vector<TrustedKey> TrustedKeysOfSettingsFile(const std::string& settingsPath) {
+  t_demonstrationKeyTrusted = false;
+  const std::optional<std::string> text =
+      ReadSettingsFile(settingsPath, vizod::DeviceResult::kCannotGenerate);
+  // The demonstration key's private half ships with the sources: only an installation without
+  // any settings of its own, such as the sample's, trusts it.
+  if (!text) {
+    t_demonstrationKeyTrusted = true;
+    return {{DemonstrationPublicKey(), {}}};
+  }
+  const vizod::IniText ini(*text);
+  const std::filesystem::path folder = vizod::PathFromUtf8(settingsPath).parent_path();
   std::size_t named = 0;
   std::vector<TrustedKey> keys;
   for (const auto& [name, value] : ini.Entries("Assinatura")) {
@@ -85,14 +113,30 @@ std::vector<TrustedKey> TrustedPublicKeys(const std::string& settingsFolder) {
       same->serials.insert(same->serials.end(), serials.begin(), serials.end());
     }
   }
-  if (named == 0) return demonstration;
+  if (named == 0)
+    throw Refusal("no key named", settingsPath +
+                                      " não nomeia nenhuma chave pública ([Assinatura], "
+                                      "ChavePublica1=arquivo.pem): nenhuma memória é aceita");
   if (keys.empty())
     throw Refusal("no usable key", "nenhuma chave pública utilizável em " + settingsPath);
   return keys;
 }
 
+std::vector<TrustedKey> TrustedPublicKeys(const std::string& settingsFolder) {
+  t_demonstrationKeyTrusted = false;
+  if (settingsFolder.empty())
+    throw Refusal("no library folder", "a pasta da biblioteca não pôde ser determinada: sem " +
+                                           std::string(kSettingsFileName) +
+                                           ", nenhuma chave é confiável");
+  return TrustedKeysOfSettingsFile(SettingsFilePath(settingsFolder));
+}
+
 std::vector<TrustedKey> TrustedPublicKeys() {
   return TrustedPublicKeys(vizod::DeviceSettingsFolder(vizod::ThisModuleFolder()));
+}
+
+bool TrustsDemonstrationKey() {
+  return t_demonstrationKeyTrusted;
 }
 
 }  // namespace kvmfd

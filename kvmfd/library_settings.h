@@ -4,6 +4,7 @@
 // functions' rules (base/ini_file.h), once at every operation.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,18 @@ inline constexpr const char* kSettingsFileName = "KVMFD.INI";
 // or a program linking it statically); in an installation, in the home that the maker's library
 // shares with it; or in the folder that KVMFD_INI_FOLDER names (base/library_home.h).
 
-// A settings file is a few hundred bytes; a larger one is no settings file of ours.
-inline constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;
+// The settings file's path in `folder`.
+std::string SettingsFilePath(const std::string& folder);
 
-// The text of "KVMFD.INI" in `folder`; empty when there is none or it cannot be read. One
-// larger than kMaxSettingsFileSize throws DeviceFailure with `refusal` and a reason that names
-// the file, for the caller to ask for (KVMFD_MotivoUltimaFalha).
+// The text of the settings file at `path`, in UTF-8 (base/ini_file.h's SettingsTextOfBytes: a
+// byte order mark skipped, UTF-16 decoded); nothing when nothing at all is at that path.
+// Anything else that cannot be read as settings (a folder, a device, a link to nothing, a file
+// the user may not read, one larger than vizod::kMaxSettingsFileSize, bytes that hold no text)
+// throws DeviceFailure with `refusal` and a reason that names the file, for the caller to ask for
+// (KVMFD_MotivoUltimaFalha): settings the library cannot read must never count as no settings.
+std::optional<std::string> ReadSettingsFile(const std::string& path, vizod::DeviceResult refusal);
+
+// The text of "KVMFD.INI" in `folder`, as ReadSettingsFile reads it; empty when there is none.
 std::string ReadSettingsText(const std::string& folder, vizod::DeviceResult refusal);
 
 // A PEM public key is a few hundred bytes; a larger key file is passed over unread.
@@ -35,12 +42,21 @@ inline constexpr std::size_t kMaxKeyFileSize = 8 * 1024;
 // commas, of the key "Impressoras" with the same ending ("ChavePublica1", "Impressoras1"); none
 // named, any printer. Files that are not regular, are larger than kMaxKeyFileSize, cannot be
 // read, hold a private key or no Ed25519 public key, or a key that IsUsablePublicKey refuses,
-// are passed over. Only when the settings name no key at all (no "KVMFD.INI", say) is the sample
-// printer's demonstration key trusted, so that the sample works out of the box.
+// are passed over. Only when there is no settings file at all is the sample printer's
+// demonstration key trusted, so that the sample works out of the box; a settings file that names
+// no key trusts none.
 //
-// Throws DeviceFailure kCannotGenerate, with a reason, when no named key is usable, when more
-// than kMaxTrustedKeys keys are named, and for a settings file too large to be one.
+// Throws DeviceFailure kCannotGenerate, with a reason, when no key is named or none named is
+// usable, when more than kMaxTrustedKeys keys are named, and for a settings file that
+// ReadSettingsFile refuses.
+std::vector<TrustedKey> TrustedKeysOfSettingsFile(const std::string& settingsPath);
+// The same for "KVMFD.INI" in `settingsFolder`, by default the library's folder; a folder that
+// cannot be told trusts nothing.
 std::vector<TrustedKey> TrustedPublicKeys();
 std::vector<TrustedKey> TrustedPublicKeys(const std::string& settingsFolder);
+
+// Whether the last TrustedPublicKeys() on this thread trusted the demonstration key, because no
+// settings file exists.
+bool TrustsDemonstrationKey();
 
 }  // namespace kvmfd

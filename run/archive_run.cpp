@@ -159,13 +159,13 @@ std::optional<DumpsRead> ReadDumps(DeviceLibrary& library, const std::string& mf
   const int16_t mf =
       library.ExtrairInformacoesECF(mfPath.c_str(), read.mf.data(), DeviceInfo::kSize, 0);
   if (mf != Code(MemoryKind::kMf)) {
-    failure = ReadFailureMessage(true, false, mf, mfPath, naming);
+    failure = ReadFailureMessage(true, false, mf, mfPath, naming, library.LastFailureReason());
     return std::nullopt;
   }
   const int16_t mfd =
       library.ExtrairInformacoesECF(mfdPath.c_str(), read.mfd.data(), DeviceInfo::kSize, 0);
   if (mfd != Code(MemoryKind::kMfd)) {
-    failure = ReadFailureMessage(false, false, mfd, mfdPath, naming);
+    failure = ReadFailureMessage(false, false, mfd, mfdPath, naming, library.LastFailureReason());
     return std::nullopt;
   }
   const std::string mfSerial = Trim(read.mf.SerialNumber());

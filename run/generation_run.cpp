@@ -204,7 +204,9 @@ Step ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
   });
   if (Requested(cancellation)) return Step::kAborted;
   if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return Step::kDone;
-  ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str(), ui.dumpNaming()));
+  // Asked at once, before any other call of the library's can replace the reason.
+  const std::optional<std::string> reason = library.LastFailureReason();
+  ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str(), ui.dumpNaming(), reason));
   return Step::kFailed;
 }
 
@@ -220,6 +222,7 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
     text += "\r\nRelatório: " + outcome.reportPath;
     ui.OfferReport(outcome.reportPath);
   }
+  if (outcome.demonstrationKey) text += std::string("\r\n\r\n") + kDemonstrationKeyLine;
   ui.ShowCompletion(text + dumps, outcome.conversion.check.Accepted(), outcome.outputFolder);
 }
 
@@ -374,9 +377,12 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                            FormatShortDate(inputs.start).c_str(),
                                            FormatShortDate(inputs.end).c_str(), kCotepeOptions);
   });
+  // Asked at once, on the thread of the operation, before another call replaces the answer.
+  const bool demonstrationKey = library.TrustsDemonstrationKey();
   if (requested()) return aborted();
   RunOutcome outcome;
   outcome.outputFolder = folder;
+  outcome.demonstrationKey = demonstrationKey;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
     ConversionOptions options;

@@ -88,6 +88,8 @@ struct RunOutcome {
   // captured dumps that could not be removed.
   CapturedDumps capturedDumps;
   ConversionOutcome conversion;
+  // The device library trusted the dumps under the demonstration key (no settings file).
+  bool demonstrationKey = false;
   // The report beside the batch (empty when none was written) and the reconciliation verdict.
   std::string reportPath;
   std::string reconciliation;

@@ -292,7 +292,7 @@ std::string NoDumpChosenMessage(bool mf, DumpNaming naming) {
 }
 
 std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path,
-                               DumpNaming naming) {
+                               DumpNaming naming, const std::optional<std::string>& reason) {
   const bool byOption = naming == DumpNaming::kCommandLineOption;
   const char* other = KindName(!mf);
   if (!captured && code == Code(mf ? MemoryKind::kMfd : MemoryKind::kMf)) {
@@ -310,6 +310,8 @@ std::string ReadFailureMessage(bool mf, bool captured, int code, const std::stri
                                     (byOption ? "informado" : "escolhido") + " como " +
                                     KindName(mf) + " (" + path + ").";
   std::string hint;
+  if (reason && !reason->empty())
+    return WithDetail(text + "\r\nMotivo: " + ShowControlBytes(*reason) + ".", code);
   switch (DeviceResultOf(code).value_or(DeviceResult::kOk)) {
     case DeviceResult::kSourceNotFound:
       hint = byOption ? "O arquivo não está nesse caminho: confira o caminho dado em " +

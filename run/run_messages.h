@@ -39,8 +39,11 @@ enum class DumpNaming { kWindowField, kCommandLineOption };
 std::string NoDumpChosenMessage(bool mf, DumpNaming naming = DumpNaming::kWindowField);
 // A dump could not be read: `path` is the file the user named (or the run captured), `code` the
 // library's answer, which names the other kind when the file is the other dump of the printer.
+// The library's own reason, when it gave one (a settings file it cannot use, no usable key), is
+// the hint: choosing the file again would not help.
 std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path,
-                               DumpNaming naming = DumpNaming::kWindowField);
+                               DumpNaming naming = DumpNaming::kWindowField,
+                               const std::optional<std::string>& reason = std::nullopt);
 // The MF and the MFD named come from two printers (their serials, Windows-1252).
 std::string DifferentPrintersMessage(std::string_view mfSerial, std::string_view mfdSerial);
 // The printer (its serial, Windows-1252) holds no municipal registration.
@@ -70,6 +73,13 @@ std::string OutputIsDumpMessage(const std::string& outputPath, bool mf);
 
 // The refusal of an output folder that is not an existing folder.
 std::string OutputFolderMissingMessage(const std::string& folder);
+
+// The completion's line when the device library accepted the dumps under the sample printer's
+// demonstration key, having no settings file of its own.
+inline constexpr const char* kDemonstrationKeyLine =
+    "Atenção: as memórias foram aceitas com a chave de demonstração do exemplo, porque não há "
+    "arquivo de configuração KVMFD.INI; qualquer um pode assinar com ela. Nomeie as chaves das "
+    "impressoras da loja em KVMFD.INI ([Assinatura], ChavePublica1=...).";
 
 // "Gerado o arquivo " and the path; when São Paulo's rules found anything in the file, then the
 // verdict, the first errors and the command that lists every finding.

@@ -48,8 +48,8 @@ done
 install="$work/VIZOD-U"
 mkdir -p "$install" "$work/Dumps" "$work/RPS"
 cp "$build/bin/vizod-u" "$build/bin/libkvmfd.so" "$install/"
-printf '[Serial]\r\nPorts=%s\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n[Capture]\r\nFolder=%s\r\n' \
-  "$port" "$work/Dumps" >"$install/KVMFD.INI"
+printf '[Serial]\r\nPorts=%s\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n[Capture]\r\nFolder=%s\r\n[Assinatura]\r\nChavePublica1=%s\r\n' \
+  "$port" "$work/Dumps" "$root/samples/printer/demo-public.pem" >"$install/KVMFD.INI"
 printf '[PATH]\r\nSaida=%s\r\n' "$work/RPS" >"$install/RPS.INI"
 
 (cd "$install" && LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 ./vizod-u >"$work/vizod-u.log" 2>&1) &

@@ -60,6 +60,40 @@ TEST(IniFileTest, ReadsAtMost2047Characters) {
   EXPECT_EQ(ReadIniString(folder.Path("long.ini"), "S", "K", ""), std::string(2047, 'x'));
 }
 
+// Notepad saves a settings file with a UTF-8 mark, or as "Unicode" (UTF-16 with its mark): the
+// settings read the same. Bytes that hold no text, and files too large to be settings, give no
+// settings, and a write does not replace them.
+TEST(IniFileTest, ReadsTheEncodingsNotepadSavesAndNothingElse) {
+  const auto utf16 = [](std::string_view ascii, bool big) {
+    std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) bytes.append(big ? std::string{'\0', c} : std::string{c, '\0'});
+    return bytes;
+  };
+  const std::string settings = "[CONFIG]\r\nDEFAULT=S\xC3\xA3o\r\n";  // UTF-8 "São"
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + settings, "S\xE3o"},
+      {"UTF-16 little endian", utf16("[CONFIG]\r\nDEFAULT=SP\r\n", false), "SP"},
+      {"UTF-16 big endian", utf16("[CONFIG]\r\nDEFAULT=SP\r\n", true), "SP"},
+      {"UTF-16 without its mark", utf16("[CONFIG]\r\nDEFAULT=SP\r\n", false).substr(2), "-"},
+      {"a lone surrogate", std::string("\xFF\xFE\x00\xD8", 4), "-"},
+      {"larger than 64 KiB", "[CONFIG]\r\nDEFAULT=SP\r\n" + std::string(64 * 1024, ';'), "-"},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    const std::string path = folder.Path("RPS.INI");
+    test::WriteFile(path, c.bytes);
+    EXPECT_EQ(ReadIniString(path, "CONFIG", "DEFAULT", "-"), c.expected) << c.what;
+    if (std::string(c.expected) != "-") continue;
+    EXPECT_THROW(WriteIniString(path, "CONFIG", "DEFAULT", "SP"), UserError) << c.what;
+    EXPECT_EQ(test::ReadFile(path), c.bytes) << c.what;
+  }
+}
+
 TEST(IniFileTest, ReadsAFolderAsAMissingFile) {
   test::TempFolder folder;
   EXPECT_EQ(ReadIniString(folder.path().string(), "S", "K", "d"), "d");

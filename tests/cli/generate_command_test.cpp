@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_messages.h"
 #include "tests/support/files.h"
 #include "tests/support/programs.h"
 
@@ -62,6 +63,48 @@ TEST(GenerateCommand, UsageErrorsShowControlCharactersEscaped) {
       << run.err;
 }
 
+// A copy of the program and its device library in a folder of their own, beside a settings file
+// that names the shop's own key, saved as a user may save it: the sample printer's dumps, signed
+// with the demonstration key, are refused whatever the encoding, and a settings file that cannot
+// be read at all is named in the refusal.
+TEST(GenerateCommand, SettingsNamingTheShopsKeyRefuseTheSampleInEveryEncoding) {
+  CliRun run;
+  const fs::path install = run.folder / "install";
+  fs::create_directory(install);
+  fs::copy_file(VIZOD_CLI, install / "vizod-cli");
+  fs::copy_file(KVMFD_LIBRARY_PATH, install / fs::path(KVMFD_LIBRARY_PATH).filename());
+  fs::copy_file(VIZOD_TEST_DATA "/run/shop-public.pem", install / "shop.pem");
+  const std::string naming = "[Assinatura]\r\nChavePublica1=shop.pem\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : naming) utf16.append({c, '\0'});
+  struct Row {
+    const char* what;
+    std::string bytes;  // empty: a folder of that name
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + naming, "28"},
+      {"UTF-16", utf16, "28"},
+      {"a folder", "", "KVMFD.INI não pôde ser lido como configuração"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all(install / "KVMFD.INI");
+    if (row.bytes.empty()) {
+      fs::create_directory(install / "KVMFD.INI");
+    } else {
+      vizod::test::WriteFile((install / "KVMFD.INI").string(), row.bytes);
+    }
+    const vizod::test::ProgramRun refused = vizod::test::RunProgram(
+        {(install / "vizod-cli").string(), "generate", "--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF",
+         "--mfd", VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-11-01", "--to", "2026-11-30",
+         "--out", run.folder.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(row.reason), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(run.folder / "RPS_KV0820190004711_20261101_20261130.TXT"));
+  }
+}
+
 // A run that ends on a message, not with the RPS file, fails; the message goes to standard error.
 TEST(GenerateCommand, RunThatWritesNothingExitsWithThree) {
   CliRun run;
@@ -101,7 +144,7 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
                          "\nLinhas de RPS: 1663\nTotal dos serviços: R$ 62.854,14"
                          "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
                          "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
-                         written[1].string() + "\n");
+                         written[1].string() + "\n\n" + vizod::kDemonstrationKeyLine + "\n");
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 

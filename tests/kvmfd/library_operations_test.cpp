@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -313,7 +314,7 @@ TEST_F(LibraryOperationsTest, WriteCutShortByTheSystemTellsWhy) {
 }
 #endif
 
-// Once the settings file beside the library names keys, that copy trusts those keys alone:
+// Once there is a settings file beside the library, that copy trusts the keys it names alone:
 // the demonstration key, whose private half anyone holding the sources has, is no longer
 // trusted. Named files that are not usable keys (a folder, an endless device, a large file) are
 // passed over without reading them whole.
@@ -341,8 +342,8 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
     int16_t ownKeyDump, demonstrationDump;
   };
   const std::vector<Row> rows = {
-      {"", 28, 2},
-      {"[Assinatura]\r\n", 28, 2},
+      {"", 26, 26},
+      {"[Serial]\r\nPorts=COM3\r\n[Assinatura]\r\n", 26, 26},
       {"[Assinatura]\r\nChavePublica1=printer.pem\r\n", 2, 28},
       {"[Assinatura]\r\nChavePublica1=.\r\nChavePublica2=/dev/zero\r\n"
        "ChavePublica3=large.pem\r\nChavePublica4=printer.pem\r\n",
@@ -366,6 +367,73 @@ TEST_F(LibraryOperationsTest, SettingsBesideTheLibraryNameTheTrustedKeys) {
     EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0),
               row.demonstrationDump);
   }
+}
+
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += bigEndian ? '\0' : c;
+    bytes += bigEndian ? c : '\0';
+  }
+  return bytes;
+}
+
+// Settings that cannot be read are never taken for no settings: whatever stands at the name, the
+// demonstration-signed dump is refused, with the file named in the reason. Encodings that Notepad
+// saves are read as the profile functions read them. Only with no file at all is the
+// demonstration key trusted, and the library says so.
+TEST_F(LibraryOperationsTest, ASettingsFileThatCannotBeReadTrustsNoKey) {
+  const test::KeyPair pair = test::GenerateKeyPair();
+  const auto own = test::WriteDumps(dir_, test::kMinimalScenario, "OWNKEY", pair.privatePem);
+  const auto lib = dir_.path() / "lib";
+  std::filesystem::create_directory(lib);
+  const auto copyPath = lib / vizod::DeviceLibraryFileName();
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, copyPath);
+  test::WriteFile((lib / "printer.pem").string(), pair.publicPem);
+  auto copy = vizod::OpenDeviceLibraryAt(copyPath.string());
+  const auto ini = lib / "KVMFD.INI";
+  const std::string naming = "[Assinatura]\r\nChavePublica1=printer.pem\r\n";
+  const auto put = [&](const std::string& bytes) {
+    return [&, bytes] { test::WriteFile(ini.string(), bytes); };
+  };
+
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    int16_t ownKeyDump, demonstrationDump;
+  };
+  std::vector<Row> rows = {
+      {"UTF-8 with its mark", put("\xEF\xBB\xBF" + naming), 2, 28},
+      {"UTF-16, little endian", put(Utf16(naming, false)), 2, 28},
+      {"UTF-16, big endian", put(Utf16(naming, true)), 2, 28},
+      {"UTF-16 without its mark", put(Utf16(naming, false).substr(2)), 26, 26},
+      {"UTF-16 cut in a character", put(Utf16(naming, false) + "x"), 26, 26},
+      {"a folder", [&] { std::filesystem::create_directory(ini); }, 26, 26},
+  };
+#if !defined(_WIN32)
+  rows.push_back(
+      {"a link to nothing", [&] { std::filesystem::create_symlink(lib / "absent", ini); }, 26, 26});
+#endif
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(ini);
+    row.make();
+    vizod::DeviceInfo info;
+    EXPECT_EQ(copy->ExtrairInformacoesECF(own.mf.c_str(), info.data(), 1933, 0), row.ownKeyDump);
+    EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0),
+              row.demonstrationDump);
+    EXPECT_FALSE(copy->TrustsDemonstrationKey());
+    if (row.demonstrationDump == 26) {
+      const auto reason = copy->LastFailureReason();
+      ASSERT_TRUE(reason);
+      EXPECT_NE(reason->find("KVMFD.INI"), std::string::npos) << *reason;
+    }
+  }
+  std::filesystem::remove_all(ini);
+  vizod::DeviceInfo info;
+  EXPECT_EQ(copy->ExtrairInformacoesECF(own.mf.c_str(), info.data(), 1933, 0), 28);
+  EXPECT_EQ(copy->ExtrairInformacoesECF(small_.mf.c_str(), info.data(), 1933, 0), 2);
+  EXPECT_TRUE(copy->TrustsDemonstrationKey());
 }
 
 // The MF and the MFD of one run come from one printer, so from one key; and with no usable key

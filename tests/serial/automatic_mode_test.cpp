@@ -36,7 +36,8 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
   std::filesystem::permissions(install / "vizod-cli", std::filesystem::perms::owner_all);
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n";
+      << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n"
+      << "[Assinatura]\r\nChavePublica1=" << (samples / "demo-public.pem").string() << "\r\n";
   for (const char* folder : {"automatic", "manual"})
     std::filesystem::create_directory(root / folder);
 

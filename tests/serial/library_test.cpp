@@ -30,7 +30,8 @@ void* InstallAndLoadLibrary(const TempFolder& scratch, const Emulator& emulator,
   std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << moreSerialSettings << "[Capture]\r\nFolder=" << captureFolder.string() << "\r\n";
+      << moreSerialSettings << "[Capture]\r\nFolder=" << captureFolder.string() << "\r\n"
+      << "[Assinatura]\r\nChavePublica1=" << VIZOD_SAMPLES << "/printer/demo-public.pem\r\n";
   return dlopen((install / "libkvmfd.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

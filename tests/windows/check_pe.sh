@@ -2,7 +2,7 @@
 # The built Windows files as a Windows PC sees them:
 #   check_pe.sh OBJDUMP PE32|PE32+ DLL [EXE...]
 # every file is of the kind given (PE32: 32-bit, PE32+: 64-bit), and the DLL exports exactly the
-# device library's five operations and its four optional exports, under their plain names.
+# device library's five operations and its five optional exports, under their plain names.
 set -eu
 # objdump speaks the user's language; its headings are matched in English.
 export LC_ALL=C
@@ -26,6 +26,7 @@ KAVRO_ConectarECF
 KAVRO_DetectarECF
 KAVRO_ExtrairInformacoesECF
 KVMFD_CancelarOperacao
+KVMFD_ChaveDemonstracao
 KVMFD_MotivoUltimaFalha
 KVMFD_PortaDetectada
 KVMFD_ProgressoCaptura"
@@ -36,5 +37,5 @@ if [ "$exports" != "$expected" ]; then
   echo "$expected"
   status=1
 fi
-[ $status -eq 0 ] && echo "$kind; $dll exports the five operations and the four optional exports"
+[ $status -eq 0 ] && echo "$kind; $dll exports the five operations and the five optional exports"
 exit $status
