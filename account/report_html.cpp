@@ -1,6 +1,7 @@
 #include "account/report_html.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "account/report_text.h"
 #include "base/service_totaliser.h"
@@ -70,6 +71,18 @@ struct Series {
   std::vector<std::int64_t> values;
 };
 
+// A coordinate with one decimal, always with a point: SVG takes no other separator, whatever
+// the locale of the process that writes it.
+std::string Coordinate(double value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, written.ptr);
+}
+
+std::string Attribute(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + value + "\"";
+}
+
 std::string BarChart(const std::string& title, const std::vector<std::string>& labels,
                      const std::vector<Series>& series) {
   const int width = 960, height = 300, left = 70, bottom = 40, top = 30;
@@ -83,43 +96,39 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
                     std::to_string(width) + " " + std::to_string(height) +
                     "\" role=\"img\" aria-label=\"" + E(title) + "\">";
   svg += "<title>" + E(title) + "</title>";
-  char buffer[256];
   for (int k = 0; k <= 4; ++k) {
     const double y = top + plotHeight - plotHeight * k / 4.0;
-    std::snprintf(buffer, sizeof buffer,
-                  "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>", left, y,
-                  width - 5, y);
-    svg += buffer;
-    std::snprintf(buffer, sizeof buffer,
-                  "<text x=\"%d\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">", left - 4,
-                  y + 4);
+    svg += "<line" + Attribute("x1", std::to_string(left)) + Attribute("y1", Coordinate(y)) +
+           Attribute("x2", std::to_string(width - 5)) + Attribute("y2", Coordinate(y)) +
+           " stroke=\"#ddd\"/>";
+    svg += "<text" + Attribute("x", std::to_string(left - 4)) + Attribute("y", Coordinate(y + 4)) +
+           " font-size=\"11\" text-anchor=\"end\">";
     const std::string reais = ReaisText(max * k / 4);
-    svg += buffer + reais.substr(0, reais.size() - 3) + "</text>";  // whole reais
+    svg += reais.substr(0, reais.size() - 3) + "</text>";  // whole reais
   }
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double x0 = left + group * double(i) + group * 0.1;
     for (std::size_t s = 0; s < series.size(); ++s) {
       const std::int64_t v = i < series[s].values.size() ? series[s].values[i] : 0;
       const double h = plotHeight * double(v) / double(max);
-      std::snprintf(buffer, sizeof buffer,
-                    "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\">",
-                    x0 + bar * double(s), top + plotHeight - h, bar, h, series[s].colour.c_str());
-      svg += buffer;
+      svg += "<rect" + Attribute("x", Coordinate(x0 + bar * double(s))) +
+             Attribute("y", Coordinate(top + plotHeight - h)) +
+             Attribute("width", Coordinate(bar)) + Attribute("height", Coordinate(h)) +
+             Attribute("fill", series[s].colour) + ">";
       svg += "<title>" + E(labels[i]) + " " + E(series[s].name) + ": R$ " + ReaisText(v) +
              "</title></rect>";
     }
-    std::snprintf(buffer, sizeof buffer,
-                  "<text x=\"%.1f\" y=\"%d\" font-size=\"11\" text-anchor=\"middle\">",
-                  left + group * (double(i) + 0.5), height - bottom + 16);
-    svg += buffer + E(labels[i]) + "</text>";
+    svg += "<text" + Attribute("x", Coordinate(left + group * (double(i) + 0.5))) +
+           Attribute("y", std::to_string(height - bottom + 16)) +
+           " font-size=\"11\" text-anchor=\"middle\">";
+    svg += E(labels[i]) + "</text>";
   }
   int legendX = left;
   for (const auto& s : series) {
-    std::snprintf(buffer, sizeof buffer,
-                  "<rect x=\"%d\" y=\"8\" width=\"12\" height=\"12\" fill=\"%s\"/>"
-                  "<text x=\"%d\" y=\"18\" font-size=\"12\">",
-                  legendX, s.colour.c_str(), legendX + 16);
-    svg += buffer + E(s.name) + "</text>";
+    svg += "<rect" + Attribute("x", std::to_string(legendX)) +
+           " y=\"8\" width=\"12\" height=\"12\"" + Attribute("fill", s.colour) + "/>";
+    svg += "<text" + Attribute("x", std::to_string(legendX + 16)) + " y=\"18\" font-size=\"12\">";
+    svg += E(s.name) + "</text>";
     legendX += 40 + static_cast<int>(s.name.size()) * 7;
   }
   svg += "</svg>";
@@ -161,7 +170,8 @@ std::string HeaderSection(const Account& a, const ReportHeader& h) {
     const auto slash = f.find_last_of("/\\");
     files.push_back(E(slash == std::string::npos ? f : f.substr(slash + 1)));
   }
-  row("Arquivos gerados", Joined(files, "<br>"));
+  row("Arquivos gerados", files.empty() ? std::string("nenhum arquivo RPS (não há RPS a enviar)")
+                                        : Joined(files, "<br>"));
   row("Verificação do lote", E(h.checkVerdict));
   row("Gerado em", E(h.generatedAt));
   html +=
