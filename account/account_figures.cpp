@@ -86,6 +86,11 @@ class AccountBuilder {
         a_.brand = Trimmed(Field(line, 32, 20));
         a_.model = Trimmed(Field(line, 52, 20));
         a_.sequence = Trimmed(Field(line, 96, 3));
+        // The batch's header carries the same period; a period without services has no batch.
+        if (a_.periodStart.empty()) {
+          a_.periodStart = Trimmed(Field(line, 128, 8));
+          a_.periodEnd = Trimmed(Field(line, 136, 8));
+        }
       } else if (type == "E02") {
         a_.cnpj = Trimmed(Field(line, 45, 14));
         a_.userName = Trimmed(Field(line, 73, 40));

@@ -299,6 +299,11 @@ class RpsBatch {
       outcome_.abandoned = true;
       return std::move(outcome_);
     }
+    if (options_.omitEmptyBatch && outcome_.detailLines == 0) {
+      outcome_.files.clear();
+      outcome_.emptyBatchOmitted = true;
+      return std::move(outcome_);
+    }
     output_.CommitAll();
     return std::move(outcome_);
   }

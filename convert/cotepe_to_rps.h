@@ -47,6 +47,9 @@ struct ConversionOutcome {
   RpsCheckReport check;
   // The files were made but not written: ConversionOptions::abandonBeforeCommit said so.
   bool abandoned = false;
+  // No file was written because the batch had no RPS line (ConversionOptions::omitEmptyBatch):
+  // `files` is empty.
+  bool emptyBatchOmitted = false;
 };
 
 struct ConversionOptions {
@@ -58,6 +61,9 @@ struct ConversionOptions {
   // Asked once the files are made, before any of them replaces its target: true abandons them
   // all (nothing is written, and the outcome says so).
   std::function<bool()> abandonBeforeCommit = nullptr;
+  // A batch without a single RPS line is not written: such a file has nothing to send, and an
+  // owner who picks "the RPS file" of a folder must not be able to pick it.
+  bool omitEmptyBatch = false;
 };
 
 // Reads the COTEPE file at cotepePath and writes the RPS batch at rpsPath, or, when it is larger

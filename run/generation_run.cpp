@@ -34,6 +34,9 @@ namespace {
 constexpr std::size_t kPathBufferSize = 512;
 // Options 4, 8 and 16 of the COTEPE operation.
 constexpr int32_t kCotepeOptions = 28;
+// The report's verdict when the period had no service item and no batch was written.
+constexpr const char* kNoBatchWrittenVerdict =
+    "Nenhum arquivo RPS gravado: o período não tem item de serviço.";
 
 // A dump path as the library sees it: 512 bytes it may fill, plus one zero byte of our own so
 // that reading it back never runs past the end even when the library fills all 512.
@@ -242,9 +245,11 @@ void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const s
                  const std::string& folder, const std::string& serial, RunOutcome& outcome) {
   if (!inputs.writeReport) return;
   try {
-    const RunReport report =
-        WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im, inputs.today,
-                       FormatCheckSummary(outcome.conversion.check), folder, serial);
+    const std::string verdict = outcome.conversion.emptyBatchOmitted
+                                    ? std::string(kNoBatchWrittenVerdict)
+                                    : FormatCheckSummary(outcome.conversion.check);
+    const RunReport report = WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im,
+                                            inputs.today, verdict, folder, serial);
     outcome.reportPath = report.files.html;
     outcome.reconciliation = report.verdict;
   } catch (const UserError& error) {
@@ -386,12 +391,13 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     ConversionOptions options;
     options.discountEnabled = inputs.discountEnabled;
     options.today = inputs.today;
+    options.omitEmptyBatch = true;
     // The last moment a stop leaves nothing among the user's files.
     options.abandonBeforeCommit = [&] { return requested(); };
     outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, im.digits, options);
     if (outcome.conversion.abandoned) return aborted();
     outcome.end = RunOutcome::End::kWritten;
-    outcome.rpsPath = rpsPath;
+    if (!outcome.conversion.emptyBatchOmitted) outcome.rpsPath = rpsPath;
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
     WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
     ReportCompletion(ui, outcome);

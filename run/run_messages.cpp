@@ -213,13 +213,16 @@ std::string PathsText(const std::vector<std::string>& paths) {
 
 std::string NoServicesMessage(const std::vector<std::string>& paths,
                               const ConversionOutcome& conversion) {
+  const std::string advice =
+      conversion.emptyBatchOmitted
+          ? ": nenhum arquivo RPS foi gravado."
+          : ".\r\nNão envie o arquivo gravado sem RPS (" + PathsText(paths) + ").";
   return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
          (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
                                   : "nenhum dos " + std::to_string(conversion.coupons) +
                                         " cupons lidos tem item de serviço") +
-         ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS (" +
-         PathsText(paths) +
-         "). Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
+         ", e não há RPS a enviar à prefeitura" + advice +
+         " Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
 }
 
 std::string RejectedBatchMessage(const std::vector<std::string>& paths,

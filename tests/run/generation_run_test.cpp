@@ -613,6 +613,30 @@ TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   EXPECT_EQ(outcome.conversion.check.errors, 2);
 }
 
+// A period whose coupons hold no service item has nothing to send: no RPS file is written, and
+// an earlier batch of the folder is not touched; the report is written and says why.
+TEST(GenerationRun, PeriodWithoutServicesWritesNoRpsFile) {
+  Scenario s;
+  std::string cotepe = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  cotepe.erase(cotepe.find("\nE15") + 1);  // the coupon keeps its goods only
+  s.library.cotepeContents = cotepe;
+  const RunOutcome outcome = s.Run();
+  ASSERT_FALSE(s.log.empty());
+  EXPECT_EQ(s.log.back().substr(0, s.log.back().find("\r\n\r\n")),
+            "error: Não houve serviços no período de 01/11/2026 a 30/11/2026: nenhum dos 1 "
+            "cupons lidos tem item de serviço, e não há RPS a enviar à prefeitura: nenhum arquivo "
+            "RPS foi gravado. Se a loja prestou serviços nesse período, confira as datas e a "
+            "impressora escolhida.");
+  std::vector<fs::path> contents = s.FolderContents();
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents,
+            (std::vector<fs::path>{s.folder / (kReport + ".csv"), s.folder / (kReport + ".html")}));
+  EXPECT_NE(ReadFile(s.folder / (kReport + ".html")).find("nenhum arquivo RPS"), std::string::npos);
+  EXPECT_TRUE(outcome.rpsPath.empty());
+  EXPECT_TRUE(outcome.conversion.emptyBatchOmitted);
+  EXPECT_FALSE(outcome.Succeeded());
+}
+
 TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
   Scenario invalid;
   invalid.inputs.start = 2026y / December / 1;
