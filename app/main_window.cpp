@@ -623,6 +623,10 @@ bool MainWindow::AskStopRunAndClose() {
   return services_->AskYesNo(this, Text(vizod::kWarningCaption), Text(vizod::kStopRunQuestion));
 }
 
+bool MainWindow::AskKeepCapturedDumps(const std::string& text) {
+  return services_->AskYesNo(this, Text(vizod::kWarningCaption), QString::fromUtf8(text));
+}
+
 void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {
   if (panel != 0) return;
   // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.

@@ -87,6 +87,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ShowProgress(int percent) override;
   void CloseWindow() override;
   bool AskStopRunAndClose() override;
+  bool AskKeepCapturedDumps(const std::string& text) override;
 
   // vizod::WindowThread
   void Call(const std::function<void()>& task) override;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "run/browse_for_folder.h"
+#include "run/run_messages.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -45,6 +46,12 @@ void QtRunUi::ShowCompletion(const std::string& text, bool accepted, const std::
       parent_, QString::fromUtf8(accepted ? vizod::kDoneCaption : vizod::kWarningCaption),
       QString::fromUtf8(text), accepted ? QMessageBox::Information : QMessageBox::Warning,
       QString::fromLocal8Bit(folder));
+}
+
+bool QtRunUi::ConfirmReplace(const std::string& text) {
+  return services_.AskYesNo(parent_, QString::fromUtf8(vizod::kWarningCaption),
+                            QString::fromUtf8(text), QString::fromUtf8(vizod::kReplaceAnswer),
+                            QString::fromUtf8(vizod::kKeepAnswer));
 }
 
 std::string QtRunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

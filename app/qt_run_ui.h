@@ -19,6 +19,7 @@ class QtRunUi : public vizod::RunUi {
   void OfferReport(const std::string& htmlPath) override {
     services_.OfferReport(QString::fromLocal8Bit(htmlPath));
   }
+  bool ConfirmReplace(const std::string& text) override;
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

@@ -48,10 +48,11 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
   if (openReport != nullptr && box.clickedButton() == openReport) OpenReport(report);
 }
 
-bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                                const QString& yesText, const QString& noText) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
-  QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+  QPushButton* yes = box.addButton(yesText, QMessageBox::YesRole);
+  QPushButton* no = box.addButton(noText, QMessageBox::NoRole);
   box.setDefaultButton(no);
   box.setEscapeButton(no);
   box.exec();

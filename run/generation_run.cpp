@@ -225,6 +225,7 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
   std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, {});
   // The report's lines follow the check's verdict; the captured dumps stay last.
   const std::string dumps = withDumps.substr(text.size());
+  if (!outcome.replaced.empty()) text += "\r\n\r\n" + ReplacedText(outcome.replaced);
   if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
   if (!outcome.reportPath.empty()) {
     text += "\r\nRelatório: " + outcome.reportPath;
@@ -262,6 +263,16 @@ bool IsExistingFolder(const std::string& path) {
   return std::filesystem::is_directory(PathFromUtf8(path), error);
 }
 
+// Why no file can be made in `folder`, when none can: a hidden file is made there and removed.
+std::optional<std::string> WhyFolderRefusesFiles(const std::string& folder) {
+  try {
+    const WholeFileWriter probe(PathInFolder(folder, ".vizod-u-teste-de-gravacao"));
+  } catch (const FileError& error) {
+    return error.reason();
+  }
+  return std::nullopt;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), error) && !error;
@@ -278,6 +289,39 @@ bool OutputsAvoidDumps(const std::string& cotepePath, const std::string& rpsPath
     }
   }
   return true;
+}
+
+// The end of a run that the user called off before anything was written: the dumps captured so
+// far stay, and the outcome names them, for the window to offer them.
+RunOutcome Cancelled(const std::vector<std::string>& captured, const std::string& folder) {
+  RunOutcome cancelled;
+  cancelled.end = RunOutcome::End::kCancelled;
+  cancelled.outputFolder = folder;
+  if (captured.size() == 2) cancelled.capturedDumps = {captured[0], captured[1]};
+  return cancelled;
+}
+
+// The output folder, asked of the user: an outcome when the run ends there.
+std::optional<RunOutcome> ChooseOutputFolder(const RunInputs& inputs, RunUi& ui,
+                                             const RunCancellation* cancellation,
+                                             const std::vector<std::string>& captured,
+                                             std::string& folder) {
+  if (Requested(cancellation)) return Aborted(captured);
+  folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
+  if (Requested(cancellation)) return Aborted(captured);
+  if (folder.empty()) return Cancelled(captured, "");
+  // The files go into this folder or nowhere: a name the chooser could not resolve must not
+  // turn into another folder (the current one, or the root).
+  if (!IsExistingFolder(folder)) {
+    ui.ShowError(OutputFolderMissingMessage(folder));
+    return RunOutcome{};
+  }
+  // Found out now, before a capture or a conversion that would end in a file it cannot write.
+  if (const std::optional<std::string> reason = WhyFolderRefusesFiles(folder)) {
+    ui.ShowError(UnwritableFolderMessage(folder, *reason));
+    return RunOutcome{};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -298,6 +342,12 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
   if (requested()) return aborted();
+
+  std::string folder;
+  if (inputs.automatic) {
+    if (std::optional<RunOutcome> end = ChooseOutputFolder(inputs, ui, cancellation, {}, folder))
+      return *end;
+  }
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
@@ -353,19 +403,10 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
-  if (requested()) return aborted();
-  const std::string folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
-  if (requested()) return aborted();
-  if (folder.empty()) {
-    RunOutcome cancelled;
-    cancelled.end = RunOutcome::End::kCancelled;
-    return cancelled;
-  }
-  // The files go into this folder or nowhere: a name the chooser could not resolve must not
-  // turn into another folder (the current one, or the root).
-  if (!IsExistingFolder(folder)) {
-    ui.ShowError(OutputFolderMissingMessage(folder));
-    return stopped;
+  if (!inputs.automatic) {
+    if (std::optional<RunOutcome> end =
+            ChooseOutputFolder(inputs, ui, cancellation, captured, folder))
+      return *end;
   }
   // The COTEPE file is the run's own intermediate file: it never goes among the user's files,
   // and it goes when the run ends, whatever the end.
@@ -376,6 +417,17 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                CompactDate(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
+
+  const BatchFilesInFolder filesInFolder;
+  const EarlierBatches& earlier =
+      inputs.earlierBatches != nullptr ? *inputs.earlierBatches : filesInFolder;
+  const std::vector<EarlierBatchFile> replaced = earlier.ReplacedBy(rpsPath);
+  if (!replaced.empty()) {
+    if (requested()) return aborted();
+    const bool replace = ui.ConfirmReplace(ReplaceQuestion(replaced));
+    if (requested()) return aborted();
+    if (!replace) return Cancelled(captured, folder);
+  }
 
   ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = Watched(library, ui, cancellation, false, [&] {
@@ -397,7 +449,10 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, im.digits, options);
     if (outcome.conversion.abandoned) return aborted();
     outcome.end = RunOutcome::End::kWritten;
-    if (!outcome.conversion.emptyBatchOmitted) outcome.rpsPath = rpsPath;
+    if (!outcome.conversion.emptyBatchOmitted) {
+      outcome.rpsPath = rpsPath;
+      outcome.replaced = replaced;
+    }
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
     WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
     ReportCompletion(ui, outcome);

@@ -8,6 +8,7 @@
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/earlier_batches.h"
 #include "run/run_cancellation.h"
 #include "run/run_messages.h"
 #include "run/run_stage.h"
@@ -28,6 +29,9 @@ struct RunInputs {
   bool writeReport = true;
   // The day the period and the check of the written file judge dates against.
   std::chrono::year_month_day today = LocalToday();
+  // What tells the run of an earlier batch that the new one would replace; none: the files of
+  // the output folder (BatchFilesInFolder).
+  const EarlierBatches* earlierBatches = nullptr;
 };
 
 // The run's modal messages and its folder chooser. Texts are UTF-8.
@@ -65,6 +69,10 @@ class RunUi {
   // The run wrote the period's report at `htmlPath`, before it shows the completion: a window may
   // offer to open it ("Ver relatório").
   virtual void OfferReport(const std::string& /*htmlPath*/) {}
+  // Asked before the new batch replaces the files of an earlier run (`text` says which): a
+  // window offers "Substituir" and "Cancelar". True replaces them. A user interface that asks
+  // nothing replaces them, as the command line does: its user named the folder.
+  virtual bool ConfirmReplace(const std::string& /*text*/) { return true; }
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;
@@ -74,7 +82,7 @@ class RunUi {
 struct RunOutcome {
   enum class End {
     kStopped,    // a message said why: period, device library, IM, serial
-    kCancelled,  // no output folder was chosen
+    kCancelled,  // no output folder was chosen, or an earlier batch was not to be replaced
     kWritten,    // the RPS file is written; `conversion` says what it holds
     kAborted,    // stopped at the user's request (RunCancellation), without a message
   };
@@ -83,8 +91,10 @@ struct RunOutcome {
   // The folder the user chose for the output, when the run got that far.
   std::string outputFolder;
   // Where an automatic run left the dumps it captured; empty in manual mode. After a stop, the
-  // captured dumps that could not be removed.
+  // captured dumps that could not be removed. After a cancel, the dumps captured before it.
   CapturedDumps capturedDumps;
+  // The files of an earlier batch that the new one replaced.
+  std::vector<EarlierBatchFile> replaced;
   ConversionOutcome conversion;
   // The report beside the batch (empty when none was written) and the reconciliation verdict.
   std::string reportPath;
@@ -94,7 +104,9 @@ struct RunOutcome {
   bool Succeeded() const { return end == End::kWritten && conversion.check.Accepted(); }
 };
 
-// The generation run behind the Generate button. Failures of the device library become
+// The generation run behind the Generate button. In automatic mode the output folder is asked
+// before the printer is detected, so that the capture then runs to its end unattended; in manual
+// mode once the dumps are read. Failures of the device library become
 // messages; errors of the conversion (and a missing device library) leave as UserError. After a
 // conversion the run shows the completion summary (CompletionSummary) through
 // RunUi::ShowCompletion, marked accepted when the prefeitura would accept the file.

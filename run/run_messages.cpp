@@ -270,6 +270,43 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
   return text + CapturedDumpsText(dumps);
 }
 
+namespace {
+
+std::string FileAndTime(const EarlierBatchFile& file) {
+  return file.path + (file.writtenAt.empty() ? "" : " (gravado em " + file.writtenAt + ")");
+}
+
+}  // namespace
+
+std::string ReplaceQuestion(const std::vector<EarlierBatchFile>& files) {
+  std::string text = files.size() == 1 ? "Este período desta impressora já foi gerado nesta pasta:"
+                                       : "Este período desta impressora já foi gerado nesta pasta, "
+                                         "em " +
+                                             std::to_string(files.size()) + " arquivos:";
+  for (const EarlierBatchFile& file : files) text += "\r\n   " + FileAndTime(file);
+  return text +
+         "\r\n\r\n\"Substituir\" apaga o lote anterior e grava o novo no lugar dele. Se o lote "
+         "anterior já foi enviado à prefeitura, não envie o novo: os mesmos RPS seriam enviados "
+         "de novo.\r\n\"Cancelar\" deixa a pasta como está.";
+}
+
+std::string ReplacedText(const std::vector<EarlierBatchFile>& files) {
+  std::string text = files.size() == 1 ? "Substituído o lote anterior do mesmo período: "
+                                       : "Substituídos os arquivos do lote anterior do mesmo "
+                                         "período: ";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += (i == 0 ? "" : ", ") + FileAndTime(files[i]);
+  return text + ".";
+}
+
+std::string KeepCapturedDumpsQuestion(const std::string& mfPath, const std::string& mfdPath) {
+  return "Nenhum arquivo foi gerado, mas os binários já foram capturados da impressora e estão "
+         "gravados em:\r\n   MF: " +
+         mfPath + "\r\n   MFD: " + mfdPath +
+         "\r\n\r\nManter os binários e passar para \"Informar caminho para binários\" com eles, "
+         "para gerar o lote sem capturar de novo? \"Não\" os apaga.";
+}
+
 std::string TypedPathTooLongMessage(bool mf) {
   return std::string("O caminho do arquivo da ") + KindName(mf) +
          " é longo demais (máximo de 511 caracteres).\r\nMova o arquivo para uma pasta de caminho "
@@ -366,6 +403,12 @@ std::string CotepeFailureMessage(int code, const std::optional<std::string>& rea
 
 std::string OutputFolderMissingMessage(const std::string& folder) {
   return "A pasta escolhida não existe: " + folder + ". Escolha outra pasta.";
+}
+
+std::string UnwritableFolderMessage(const std::string& folder, const std::string& reason) {
+  return "Não foi possível gravar na pasta " + folder +
+         (reason.empty() ? std::string() : " (" + reason + ")") +
+         ".\r\nEscolha outra pasta (Documentos, por exemplo) e gere de novo.";
 }
 
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {

@@ -98,6 +98,11 @@ class WorkerRunUi : public RunUi {
   void OfferReport(const std::string& htmlPath) override {
     OnWindowThread([&] { windowUi_.OfferReport(htmlPath); });
   }
+  bool ConfirmReplace(const std::string& text) override {
+    bool replace = false;
+    OnWindowThread([&] { replace = windowUi_.ConfirmReplace(text); });
+    return replace;
+  }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {
     std::string folder;
@@ -282,7 +287,9 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
 
 void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
   const RunInputs inputs = GatherRunInputs();
-  RememberRun(inputs, GenerationRun(inputs, library, deviceInfo_, ui));
+  const RunOutcome outcome = GenerationRun(inputs, library, deviceInfo_, ui);
+  RememberRun(inputs, outcome);
+  if (outcome.end == RunOutcome::End::kCancelled) OfferCapturedDumps(outcome.capturedDumps);
 }
 
 void MainWindowLogic::RememberRun(const RunInputs& inputs, const RunOutcome& outcome) {
@@ -331,6 +338,23 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
   }
   if (failure) std::rethrow_exception(failure);
   RememberRun(inputs, outcome);
+  if (outcome.end == RunOutcome::End::kCancelled) OfferCapturedDumps(outcome.capturedDumps);
+}
+
+void MainWindowLogic::OfferCapturedDumps(const CapturedDumps& dumps) {
+  if (dumps.mf.empty() || dumps.mfd.empty()) return;
+  if (view_.AskKeepCapturedDumps(KeepCapturedDumpsQuestion(dumps.mf, dumps.mfd))) {
+    view_.ShowMode(false);
+    SelectManualMode();
+    // The fields show UTF-8; the run names files natively.
+    TakeDumpFile(MemoryKind::kMf, dumps.mf);
+    TakeDumpFile(MemoryKind::kMfd, dumps.mfd);
+    return;
+  }
+  for (const std::string* dump : {&dumps.mf, &dumps.mfd}) {
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(*dump), ignored);
+  }
 }
 
 void MainWindowLogic::CancelRun() {

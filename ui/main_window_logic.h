@@ -61,6 +61,9 @@ class MainWindowView {
   // Asks, captioned "Atenção", whether to stop the run that works and close (kStopRunQuestion),
   // with "Sim" and "Não"; true for "Sim".
   virtual bool AskStopRunAndClose() = 0;
+  // Asks, captioned "Atenção", with "Sim" and "Não", whether to keep the dumps a run captured
+  // before it was called off (`text` says where they are); true for "Sim".
+  virtual bool AskKeepCapturedDumps(const std::string& text) = 0;
 };
 
 // The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
@@ -137,6 +140,9 @@ class MainWindowLogic {
   // On the window's thread, once the run's thread has ended: the window back to the user, the
   // pending close, and then the run's error, if any.
   void FinishRun(const RunInputs& inputs, const RunOutcome& outcome, std::exception_ptr failure);
+  // After a run called off once the printer's dumps were captured: kept, they fill manual mode;
+  // else they go.
+  void OfferCapturedDumps(const CapturedDumps& dumps);
   // The output folder the user chose, for the chooser's next opening, and after a batch the
   // prefeitura would accept, the period's end for the printer's next default period.
   void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);

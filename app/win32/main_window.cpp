@@ -649,6 +649,10 @@ bool MainWindow::AskStopRunAndClose() {
   return AskYesNo(window_, kWarningCaption, kStopRunQuestion);
 }
 
+bool MainWindow::AskKeepCapturedDumps(const std::string& text) {
+  return AskYesNo(window_, kWarningCaption, text);
+}
+
 void MainWindow::Call(const std::function<void()>& task) {
   SendMessageA(window_, kCallMessage, 0, reinterpret_cast<LPARAM>(&task));
 }

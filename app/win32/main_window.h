@@ -82,6 +82,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void ShowProgress(int percent) override;
   void CloseWindow() override;
   bool AskStopRunAndClose() override;
+  bool AskKeepCapturedDumps(const std::string& text) override;
 
   // WindowThread
   void Call(const std::function<void()>& task) override;

@@ -9,6 +9,7 @@
 #include "app/win32/native_text.h"
 #include "base/system_text.h"
 #include "run/browse_for_folder.h"
+#include "run/run_messages.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -51,13 +52,16 @@ LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wPar
   return result;
 }
 
-// "Yes" and "No" in the program's language, whatever the system's.
-LRESULT CALLBACK NameYesAndNoAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+// The question's two buttons, "OK" and "Cancel" of the box, named in the program's language
+// whatever the system's; Esc and the close box answer as the second does.
+thread_local const char* firstAnswer = nullptr;
+thread_local const char* secondAnswer = nullptr;
+LRESULT CALLBACK NameTheAnswersAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
   const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
-    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextA(yes, "Sim");
-    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextA(no, Ansi("Não").c_str());
+    if (HWND first = GetDlgItem(box, IDOK)) SetWindowTextA(first, Ansi(firstAnswer).c_str());
+    if (HWND second = GetDlgItem(box, IDCANCEL)) SetWindowTextA(second, Ansi(secondAnswer).c_str());
     SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
@@ -123,16 +127,19 @@ void ShowMessage(HWND owner, const std::string& caption, const std::string& text
   MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OK | icon);
 }
 
-bool AskYesNo(HWND owner, const std::string& caption, const std::string& text) {
-  takeOverWith = NameYesAndNoAfterInit;
+bool AskYesNo(HWND owner, const std::string& caption, const std::string& text, const char* yes,
+              const char* no) {
+  takeOverWith = NameTheAnswersAfterInit;
+  firstAnswer = yes;
+  secondAnswer = no;
   creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
   const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
-                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
   }
-  return answer == IDYES;
+  return answer == IDOK;
 }
 
 void ShowErrorReport(HWND owner, const std::string& text) {
@@ -160,6 +167,10 @@ void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const st
                                                           MB_ICONWARNING, !report.empty());
   if (answer == kOpenFolderAnswer) OpenFolder(owner_, folder);
   if (answer == kOpenReportAnswer && !report.empty()) OpenReport(owner_, report);
+}
+
+bool Win32RunUi::ConfirmReplace(const std::string& text) {
+  return AskYesNo(owner_, kWarningCaption, text, kReplaceAnswer, kKeepAnswer);
 }
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

@@ -11,8 +11,10 @@ namespace vizod::win32 {
 // A modal system message box over `owner` with one "OK" button; texts in UTF-8.
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon);
 
-// A modal system question over `owner` with "Sim" and "Não" ("Não" the default); true for "Sim".
-bool AskYesNo(HWND owner, const std::string& caption, const std::string& text);
+// A modal system question over `owner` with two buttons, "Sim" and "Não" unless named otherwise
+// (texts in UTF-8); the second is the default and Esc's answer. True for the first.
+bool AskYesNo(HWND owner, const std::string& caption, const std::string& text,
+              const char* yes = "Sim", const char* no = "Não");
 
 // The application's general error report: the error's text captioned with the application
 // title, the error icon and one "OK" button.
@@ -44,6 +46,8 @@ class Win32RunUi : public RunUi {
   // With a report offered, a third button opens it in the user's browser.
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
   void OfferReport(const std::string& htmlPath) override { report_ = htmlPath; }
+  // "Substituir" and "Cancelar".
+  bool ConfirmReplace(const std::string& text) override;
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

@@ -63,7 +63,9 @@ class RecordingServices : public WindowServices {
   }
   // The user's answer to every yes-or-no question; each question is recorded as a message.
   bool answerYes = false;
-  bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
+  using WindowServices::AskYesNo;
+  bool AskYesNo(QWidget*, const QString& caption, const QString& text, const QString&,
+                const QString&) override {
     messages.push_back({caption, text, QMessageBox::Question});
     if (onMessage) onMessage();
     return answerYes;

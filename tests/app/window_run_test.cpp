@@ -88,6 +88,9 @@ class WindowRunTest : public QObject {
     SlowLibrary library;
     WindowUnderTest window;
     window.services.library = &library;
+    // An automatic run asks for the folder before it reaches the printer.
+    const QTemporaryDir out;
+    window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
     QVERIFY(window.ShowAndActivate());
     MainWindow& form = *window.form;
     auto* status = Control<StatusBar>(form, "StatusBar2");
@@ -143,6 +146,9 @@ class WindowRunTest : public QObject {
       SlowLibrary library;
       WindowUnderTest window;
       window.services.library = &library;
+      // An automatic run asks for the folder before it reaches the printer.
+      const QTemporaryDir out;
+      window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
       window.services.answerYes = true;
       QVERIFY(window.ShowAndActivate());
       MainWindow& form = *window.form;
@@ -180,6 +186,9 @@ class WindowRunTest : public QObject {
       if (tells) library.received.emplace(50);
       WindowUnderTest window;
       window.services.library = &library;
+      // An automatic run asks for the folder before it reaches the printer.
+      const QTemporaryDir out;
+      window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
       QVERIFY(window.ShowAndActivate());
       auto* bar = Control<QProgressBar>(*window.form, "ProgressBar1");
       Control<QRadioButton>(*window.form, "rbAutomatico")->setChecked(true);
