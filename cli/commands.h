@@ -18,4 +18,9 @@ int RunCheckCommand(const std::vector<std::string>& args);
 // usage error.
 int RunReportCommand(const std::vector<std::string>& args);
 
+// Keeps a printer's data (both dumps, the COTEPE file of the whole memory, its Z reductions and
+// Leitura da Memória Fiscal) in a folder with a manifest, or with --verify checks such a folder
+// against its manifest. 0 when written or intact, 1 on a failure, 2 on a usage error.
+int RunArchiveCommand(const std::vector<std::string>& args);
+
 }  // namespace vizod::cli

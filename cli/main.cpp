@@ -23,7 +23,9 @@ void PrintUsage() {
       "  vizod-cli generate (--mf MF --mfd MFD | --automatic) --from AAAA-MM-DD --to AAAA-MM-DD\n"
       "                     --out PASTA [--no-discount] [--no-report]\n"
       "  vizod-cli check [--all] ARQUIVO_RPS...\n"
-      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n",
+      "  vizod-cli report [--no-discount] --im IM --out PASTA ARQUIVO_COTEPE\n"
+      "  vizod-cli archive --mf MF --mfd MFD --out PASTA\n"
+      "  vizod-cli archive --verify PASTA\n",
       stderr);
 }
 
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     if (command == "generate") return vizod::cli::RunGenerateCommand(args);
     if (command == "check") return vizod::cli::RunCheckCommand(args);
     if (command == "report") return vizod::cli::RunReportCommand(args);
+    if (command == "archive") return vizod::cli::RunArchiveCommand(args);
   } catch (const std::exception& error) {
     // The sub-commands report the errors they expect; anything else still ends with its text
     // and a failure status rather than an abort.

@@ -9,12 +9,13 @@ declare -A may_include=(
   [base]="base"
   [convert]="base convert"
   [account]="base convert account"
+  [archive]="base convert account archive"
   [device]="base device"
   [kvmfd]="base device kvmfd"
-  [run]="base convert account device run"
+  [run]="base convert account archive device run"
   [ui]="base device run ui"
   [app]="base device run ui app"
-  [cli]="base convert account device run cli"
+  [cli]="base convert account archive device run cli"
   [tools]="base device kvmfd tools"
 )
 
