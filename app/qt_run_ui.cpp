@@ -40,6 +40,11 @@ void QtRunUi::ShowDetection(const std::string& text, bool failure) {
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 
+bool QtRunUi::ConfirmDetection(const std::string& text) {
+  return services_.Confirm(parent_, QString::fromUtf8(vizod::kDetectionCaption),
+                           QString::fromUtf8(text), QMessageBox::NoIcon);
+}
+
 // A batch ready to send is done; one written that should not be sent calls for attention.
 void QtRunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
   services_.ShowCompletion(

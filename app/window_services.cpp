@@ -12,6 +12,7 @@
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
+#include "run/run_messages.h"
 
 int CaptionWidth(const QString& caption, const QFont& font) {
   // The window manager draws the caption in a bold face of about the window's size, between the
@@ -59,8 +60,26 @@ bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const Q
   return box.clickedButton() == yes;
 }
 
+bool QtWindowServices::Confirm(QWidget* parent, const QString& caption, const QString& text,
+                               QMessageBox::Icon icon) {
+  QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* cancel =
+      box.addButton(QString::fromUtf8(vizod::kKeepAnswer), QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == ok;
+}
+
 void QtWindowServices::OpenFolder(const QString& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void QtWindowServices::OpenDocument(const QString& path) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    ShowMessage(nullptr, QString::fromUtf8(vizod::kErrorCaption),
+                QStringLiteral("Não foi possível abrir ") + path + u'.', QMessageBox::Critical);
 }
 
 void QtWindowServices::OpenReport(const QString& htmlPath) {

@@ -38,11 +38,16 @@ class WindowServices {
   bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
     return AskYesNo(parent, caption, text, QStringLiteral("Sim"), QStringLiteral("Não"));
   }
+  // A modal message with "OK" (the default) and "Cancelar" (Esc's answer); true for "OK".
+  virtual bool Confirm(QWidget* parent, const QString& caption, const QString& text,
+                       QMessageBox::Icon icon) = 0;
   // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
   // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
   virtual bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) = 0;
   // Shows the folder browser for a request; the native path of the chosen folder, or empty.
   virtual std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) = 0;
+  // Opens a document (a native path) in the program the desktop opens its kind with.
+  virtual void OpenDocument(const QString& path) = 0;
   // Shows a dialog of the program modally; its result is not used.
   virtual void ShowModal(QDialog& dialog) = 0;
   // The device library, opened on first use.
@@ -70,8 +75,11 @@ class QtWindowServices : public WindowServices {
   using WindowServices::AskYesNo;
   bool AskYesNo(QWidget* parent, const QString& caption, const QString& text, const QString& yes,
                 const QString& no) override;
+  bool Confirm(QWidget* parent, const QString& caption, const QString& text,
+               QMessageBox::Icon icon) override;
   bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) override;
   std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
+  void OpenDocument(const QString& path) override;
   void ShowModal(QDialog& dialog) override;
   vizod::DeviceLibrary& DeviceLibrary() override;
 

@@ -151,9 +151,9 @@ Step ReportDetection(DeviceLibrary& library, RunUi& ui, const RunCancellation* c
   });
   if (Requested(cancellation)) return Step::kAborted;
   if (!detected) return Step::kDone;
-  ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
-                   false);
-  return Step::kDone;
+  const bool goOn = ui.ConfirmDetection(
+      IdentificationMessage(identification, port, speed, library.DetectedPort()));
+  return goOn && !Requested(cancellation) ? Step::kDone : Step::kAborted;
 }
 
 // A dump captured is kept in `captured` as soon as the library has written it, so that a run

@@ -53,6 +53,12 @@ class RunUi {
   virtual void ShowError(const std::string& text) = 0;
   // System message box captioned "Detecção Automática"; error icon when `failure`.
   virtual void ShowDetection(const std::string& text, bool failure) = 0;
+  // The detection box of a printer that answered, before the capture: a window offers "OK" and
+  // "Cancelar" (Esc), and false stops the run there. By default the box, and the run goes on.
+  virtual bool ConfirmDetection(const std::string& text) {
+    ShowDetection(text, false);
+    return true;
+  }
   // The message after the RPS file is written: `text` is the completion summary, `accepted`
   // whether the prefeitura would take the file, `folder` the folder the files went to (a window
   // may offer to open it, beside further buttons of its own). A window captions it "Concluído"

@@ -92,6 +92,11 @@ class WorkerRunUi : public RunUi {
   void ShowDetection(const std::string& text, bool failure) override {
     OnWindowThread([&] { windowUi_.ShowDetection(text, failure); });
   }
+  bool ConfirmDetection(const std::string& text) override {
+    bool goOn = false;
+    OnWindowThread([&] { goOn = windowUi_.ConfirmDetection(text); });
+    return goOn;
+  }
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override {
     OnWindowThread([&] { windowUi_.ShowCompletion(text, accepted, folder); });
   }

@@ -89,6 +89,7 @@ class MainWindow : private MainWindowView, private WindowThread {
   void Post(std::function<void()> task) override;
 
   HINSTANCE instance_;
+  std::string programFolder_;  // with its separator
   HWND window_ = nullptr;
   HMENU menu_ = nullptr;
   HICON icon_ = nullptr;

@@ -10,6 +10,7 @@
 #include "base/system_text.h"
 #include "run/browse_for_folder.h"
 #include "run/run_messages.h"
+#include "ui/user_guide.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -142,6 +143,33 @@ bool AskYesNo(HWND owner, const std::string& caption, const std::string& text, c
   return answer == IDOK;
 }
 
+void OpenUserGuide(HWND owner, const std::string& programFolder) {
+  const std::string guide = UserGuidePath(programFolder);
+  if (guide.empty()) {
+    ShowMessage(owner, kErrorCaption, UserGuideMissingMessage(programFolder), MB_ICONERROR);
+    return;
+  }
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner, L"open", WideFromUtf8(guide).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32)
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o guia do usuário " + guide + ".",
+                MB_ICONERROR);
+}
+
+bool Confirm(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
+  takeOverWith = NameTheAnswersAfterInit;
+  firstAnswer = "OK";
+  secondAnswer = kKeepAnswer;
+  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer =
+      MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OKCANCEL | icon);
+  if (creationHook) {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+  }
+  return answer == IDOK;
+}
+
 void ShowErrorReport(HWND owner, const std::string& text) {
   ShowMessage(owner, kApplicationTitle, ErrorReportText(text), MB_ICONERROR);
 }
@@ -156,6 +184,10 @@ void Win32RunUi::ShowError(const std::string& text) {
 
 void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
   ShowMessage(owner_, kDetectionCaption, text, failure ? MB_ICONERROR : 0);
+}
+
+bool Win32RunUi::ConfirmDetection(const std::string& text) {
+  return Confirm(owner_, kDetectionCaption, text, 0);
 }
 
 // A batch ready to send is done; one written that should not be sent calls for attention.

@@ -16,6 +16,14 @@ void ShowMessage(HWND owner, const std::string& caption, const std::string& text
 bool AskYesNo(HWND owner, const std::string& caption, const std::string& text,
               const char* yes = "Sim", const char* no = "Não");
 
+// A modal system message over `owner` with "OK" (the default) and "Cancelar" (Esc's answer);
+// true for "OK".
+bool Confirm(HWND owner, const std::string& caption, const std::string& text, UINT icon);
+
+// Opens the user's guide beside the program (UserGuidePath) in the program the system opens its
+// kind with; an error message when there is none or it does not open.
+void OpenUserGuide(HWND owner, const std::string& programFolder);
+
 // The application's general error report: the error's text captioned with the application
 // title, the error icon and one "OK" button.
 void ShowErrorReport(HWND owner, const std::string& text);
@@ -41,6 +49,8 @@ class Win32RunUi : public RunUi {
   void ShowPlain(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowDetection(const std::string& text, bool failure) override;
+  // "OK" and "Cancelar".
+  bool ConfirmDetection(const std::string& text) override;
   // The plain message or the error dialog, with a second button that opens `folder` in the
   // shell's file manager.
   // With a report offered, a third button opens it in the user's browser.

@@ -70,6 +70,14 @@ class RecordingServices : public WindowServices {
     if (onMessage) onMessage();
     return answerYes;
   }
+  // The user's answer to every "OK"/"Cancelar" message, recorded as a message.
+  bool answerOk = true;
+  bool Confirm(QWidget*, const QString& caption, const QString& text,
+               QMessageBox::Icon icon) override {
+    messages.push_back({caption, text, icon});
+    if (onMessage) onMessage();
+    return answerOk;
+  }
   bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {
     openedDialogs.push_back(
         {dialog.Filter, dialog.FilterIndex, dialog.InitialDir, dialog.FileName});
@@ -81,6 +89,8 @@ class RecordingServices : public WindowServices {
     return browseAnswer;
   }
   void ShowModal(QDialog& dialog) override { modalDialogs.push_back(&dialog); }
+  QStringList openedDocuments;
+  void OpenDocument(const QString& path) override { openedDocuments << path; }
   vizod::DeviceLibrary& DeviceLibrary() override {
     if (!library) throw vizod::UserError("no device library in this test");
     return *library;

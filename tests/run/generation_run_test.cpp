@@ -682,6 +682,16 @@ TEST(GenerationRun, AsksBeforeReplacingAnEarlierBatchOfThePeriod) {
   }
 }
 
+// "Cancelar" (Esc) in the box of the printer found stops the run before the capture.
+TEST(GenerationRun, CancelInTheDetectionBoxStopsBeforeTheCapture) {
+  Scenario s;
+  s.inputs.automatic = true;
+  s.ui.goOnAfterDetection = false;
+  EXPECT_EQ(s.Run().end, RunOutcome::End::kAborted);
+  EXPECT_EQ(s.log, (Log{kAskFolder, kDetect, kConnect, kDetectedBlank}));
+  EXPECT_TRUE(s.FolderContents().empty());
+}
+
 TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
   Scenario invalid;
   invalid.inputs.start = 2026y / December / 1;
