@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "account/report_text.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
 
@@ -140,7 +140,7 @@ std::string IssqnTotalisers(const DayAccount& d) {
   for (const auto& z : d.zs) {
     for (const auto& [code, amount] : z.totalisers) {
       const bool issqn =
-          IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
+          cotepe::IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
       if (issqn) {
         parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
                         "</span>");

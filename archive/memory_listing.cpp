@@ -9,28 +9,26 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
 namespace {
 
-// Where the fields the archive reads sit in their records.
-struct FieldAt {
-  std::size_t position, width;
-};
-constexpr FieldAt kE01Serial{4, 20}, kE01Brand{32, 20}, kE01Model{52, 20}, kE01Firmware{72, 10},
-    kE01Sequence{96, 3}, kE01Cnpj{99, 14}, kE01FirstCrz{116, 6}, kE01LastCrz{122, 6};
-constexpr FieldAt kE02Name{73, 40}, kE02Since{233, 8}, kE02Number{271, 2};
-constexpr FieldAt kE12Crz{47, 6}, kE12Coo{53, 6}, kE12Cro{59, 6}, kE12Movement{65, 8},
-    kE12Issue{73, 8}, kE12Gross{87, 14};
-constexpr FieldAt kE13Crz{47, 6}, kE13Code{53, 7}, kE13Amount{60, 13};
-constexpr FieldAt kE14Issue{59, 8}, kE16Date{77, 8};
+using cotepe::E01;
+using cotepe::E02;
+using cotepe::E12;
+using cotepe::E13;
+using cotepe::E14;
+using cotepe::E16;
 
-std::string_view At(std::string_view line, FieldAt field) {
-  return Field(line, field.position, field.width);
+template <LayoutField Id>
+std::string_view At(std::string_view line, Id field) {
+  return Get(line, field);
 }
 
-std::string TextAt(std::string_view line, FieldAt field) {
-  return Windows1252ToUtf8(Trim(At(line, field)));
+template <LayoutField Id>
+std::string TextAt(std::string_view line, Id field) {
+  return Windows1252ToUtf8(Trim(Get(line, field)));
 }
 
 bool IsDay(std::string_view text) {
@@ -104,18 +102,18 @@ class ZWalk {
   bool Next(ZRow& row) {
     std::string_view line;
     if (!NextOfType(zs_, "E12", line)) return false;
-    row.crz = std::string(At(line, kE12Crz));
-    row.coo = std::string(At(line, kE12Coo));
-    row.cro = std::string(At(line, kE12Cro));
-    row.movement = std::string(At(line, kE12Movement));
-    row.issue = std::string(At(line, kE12Issue));
+    row.crz = std::string(At(line, E12::kCrz));
+    row.coo = std::string(At(line, E12::kCoo));
+    row.cro = std::string(At(line, E12::kCro));
+    row.movement = std::string(At(line, E12::kMovementDate));
+    row.issue = std::string(At(line, E12::kIssueDate));
     if (!IsDay(row.movement) || !IsDay(row.issue)) BadField(path_, zs_.LineNumber(), "uma data");
-    row.gross = Centavos(At(line, kE12Gross), path_, zs_.LineNumber());
+    row.gross = Centavos(At(line, E12::kGrossSales), path_, zs_.LineNumber());
     row.totalisers.clear();
-    while (pendingTotaliser_ && At(totaliserLine_, kE13Crz) == row.crz) {
+    while (pendingTotaliser_ && At(totaliserLine_, E13::kCrz) == row.crz) {
       row.totalisers.emplace_back(
-          TextAt(totaliserLine_, kE13Code),
-          Centavos(At(totaliserLine_, kE13Amount), path_, totalisers_.LineNumber()));
+          TextAt(totaliserLine_, E13::kTotaliser),
+          Centavos(At(totaliserLine_, E13::kAmount), path_, totalisers_.LineNumber()));
       pendingTotaliser_ = NextOfType(totalisers_, "E13", totaliserLine_);
     }
     return true;
@@ -201,7 +199,7 @@ std::vector<std::string> TotaliserColumns(const std::string& path) {
   std::string_view line;
   while (reader.NextLine(line)) {
     if (RecordType(line) != "E13") continue;
-    if (codes.size() < kMaxTotaliserCodes) codes.insert(TextAt(line, kE13Code));
+    if (codes.size() < kMaxTotaliserCodes) codes.insert(TextAt(line, E13::kTotaliser));
   }
   return {codes.begin(), codes.end()};
 }
@@ -215,12 +213,12 @@ DocumentDays DocumentDaysOf(const std::string& cotepePath) {
   while (reader.NextLine(line)) {
     const std::string_view type = RecordType(line);
     if (type == "E12") {
-      KeepDay(days, At(line, kE12Movement), cotepePath, reader.LineNumber());
-      KeepDay(days, At(line, kE12Issue), cotepePath, reader.LineNumber());
+      KeepDay(days, At(line, E12::kMovementDate), cotepePath, reader.LineNumber());
+      KeepDay(days, At(line, E12::kIssueDate), cotepePath, reader.LineNumber());
     } else if (type == "E14") {
-      KeepDay(days, At(line, kE14Issue), cotepePath, reader.LineNumber());
+      KeepDay(days, At(line, E14::kIssueDate), cotepePath, reader.LineNumber());
     } else if (type == "E16") {
-      KeepDay(days, At(line, kE16Date), cotepePath, reader.LineNumber());
+      KeepDay(days, At(line, E16::kDate), cotepePath, reader.LineNumber());
     }
   }
   return days;
@@ -233,18 +231,18 @@ MemoryIdentity MemoryIdentityOf(const std::string& cotepePath) {
   while (reader.NextLine(line)) {
     const std::string_view type = RecordType(line);
     if (type == "E01") {
-      id.serial = TextAt(line, kE01Serial);
-      id.brand = TextAt(line, kE01Brand);
-      id.model = TextAt(line, kE01Model);
-      id.firmware = TextAt(line, kE01Firmware);
-      id.sequence = TextAt(line, kE01Sequence);
-      id.cnpj = TextAt(line, kE01Cnpj);
-      id.firstCrz = TextAt(line, kE01FirstCrz);
-      id.lastCrz = TextAt(line, kE01LastCrz);
+      id.serial = TextAt(line, E01::kSerial);
+      id.brand = TextAt(line, E01::kBrand);
+      id.model = TextAt(line, E01::kModel);
+      id.firmware = TextAt(line, E01::kSoftwareVersion);
+      id.sequence = TextAt(line, E01::kSequence);
+      id.cnpj = TextAt(line, E01::kUserCnpj);
+      id.firstCrz = TextAt(line, E01::kFirstCrz);
+      id.lastCrz = TextAt(line, E01::kLastCrz);
     } else if (type == "E02") {
-      id.userName = TextAt(line, kE02Name);
-      id.userSince = TextAt(line, kE02Since);
-      id.userNumber = TextAt(line, kE02Number);
+      id.userName = TextAt(line, E02::kName);
+      id.userSince = TextAt(line, E02::kRegistrationDate);
+      id.userNumber = TextAt(line, E02::kUserNumber);
     } else if (type > "E02") {
       break;
     }

@@ -1,97 +1,60 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "base/errors.h"
-#include "base/text.h"
+#include "archive/archive_manifest.h"
+#include "base/folders.h"
+#include "base/version.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/print_message.h"
 #include "convert/rps_check.h"
 #include "device/device_library.h"
 #include "run/archive_run.h"
+#include "run/file_names.h"
 
 namespace vizod::cli {
 
 namespace {
 
-constexpr const char* kProgramVersion = VIZOD_VERSION;
-
-struct ArchiveOptions {
-  std::string mf, mfd, out, verify;
-};
-
-std::optional<ArchiveOptions> ParseArchiveArgs(const std::vector<std::string>& args) {
-  ArchiveOptions options;
-  std::optional<std::string> mf, mfd, out, verify;
-  auto fail = [](const std::string& why) {
-    PrintMessage(stderr, "vizod-cli archive: " + ShowControlBytes(why, LineBreaks::kShown));
-    return std::nullopt;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--mf" || arg == "--mfd" || arg == "--out" || arg == "--verify") {
-      if (i + 1 >= args.size()) return fail(arg + " precisa de um valor");
-      std::optional<std::string>& slot = arg == "--mf"    ? mf
-                                         : arg == "--mfd" ? mfd
-                                         : arg == "--out" ? out
-                                                          : verify;
-      if (slot) return fail(arg + " repetido");
-      slot = args[++i];
-    } else {
-      return fail("opção desconhecida: " + arg);
-    }
-  }
-  if (verify) {
-    if (mf || mfd || out) return fail("--verify não combina com --mf, --mfd e --out");
-    options.verify = *verify;
-    return options;
-  }
-  if (!mf || !mfd || !out) return fail("informe --mf, --mfd e --out, ou --verify PASTA");
-  if (out->empty()) return fail("--out não pode ser vazio");
-  options.mf = *mf;
-  options.mfd = *mfd;
-  options.out = *out;
-  return options;
-}
-
 int Verify(const std::string& folder, DeviceLibrary& library) {
   const VerifyOutcome outcome = VerifyArchive(folder, library);
   if (!outcome.readable) {
     PrintMessage(stderr, outcome.message);
-    return 1;
+    // A manifest that cannot be read leaves the archive unproven; a folder without one is no
+    // archive at all.
+    const bool hasManifest =
+        std::filesystem::exists(PathFromUtf8(PathInFolder(folder, kManifestName)));
+    return hasManifest ? kExitRejected : kExitFailed;
   }
   for (const VerifiedFile& file : outcome.files)
     PrintMessage(file.intact ? stdout : stderr, file.name + ": " + file.detail);
   const bool intact = outcome.AllIntact();
   PrintMessage(intact ? stdout : stderr,
                intact ? "O arquivo está íntegro." : "O arquivo NÃO está íntegro.");
-  return intact ? 0 : 1;
+  return intact ? kExitDone : kExitRejected;
 }
 
 }  // namespace
 
-int RunArchiveCommand(const std::vector<std::string>& args) {
-  const std::optional<ArchiveOptions> options = ParseArchiveArgs(args);
-  if (!options) return 2;
-  try {
-    const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
-    if (!options->verify.empty()) return Verify(options->verify, *library);
-    ArchiveInputs inputs;
-    inputs.mfPath = options->mf;
-    inputs.mfdPath = options->mfd;
-    inputs.outputFolder = options->out;
-    inputs.today = LocalToday();
-    inputs.programVersion = kProgramVersion;
-    inputs.progress = [](const std::string& what) { PrintMessage(stdout, what); };
-    const ArchiveOutcome outcome = WriteArchive(inputs, *library);
-    PrintMessage(outcome.end == ArchiveOutcome::End::kWritten ? stdout : stderr, outcome.message);
-    return outcome.end == ArchiveOutcome::End::kWritten ? 0 : 1;
-  } catch (const UserError& error) {
-    PrintMessage(stderr, error.what());
-    return 1;
-  }
+int RunArchiveCommand(const Arguments& arguments) {
+  if (!arguments.Has("--verify") && arguments.Value("--out").empty())
+    throw UsageError("--out não pode ser vazio");
+  const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
+  if (arguments.Has("--verify")) return Verify(arguments.Value("--verify"), *library);
+  ArchiveInputs inputs;
+  inputs.mfPath = arguments.Value("--mf");
+  inputs.mfdPath = arguments.Value("--mfd");
+  inputs.outputFolder = arguments.Value("--out");
+  inputs.today = LocalToday();
+  inputs.programVersion = kVersion;
+  inputs.progress = [](const std::string& what) { PrintMessage(stdout, what); };
+  inputs.dumpNaming = DumpNaming::kCommandLineOption;
+  const ArchiveOutcome outcome = WriteArchive(inputs, *library);
+  const bool written = outcome.end == ArchiveOutcome::End::kWritten;
+  PrintMessage(written ? stdout : stderr, outcome.message);
+  return written ? kExitDone : kExitFailed;
 }
 
 }  // namespace vizod::cli

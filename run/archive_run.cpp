@@ -158,18 +158,19 @@ struct DumpsRead {
 // Reads both dumps through the library, which checks what they are and who signed them.
 // Nothing when it refused one: `failure` says why.
 std::optional<DumpsRead> ReadDumps(DeviceLibrary& library, const std::string& mfPath,
-                                   const std::string& mfdPath, std::string& failure) {
+                                   const std::string& mfdPath, std::string& failure,
+                                   DumpNaming naming = DumpNaming::kWindowField) {
   DumpsRead read;
   const int16_t mf =
       library.ExtrairInformacoesECF(mfPath.c_str(), read.mf.data(), DeviceInfo::kSize, 0);
   if (mf != Code(MemoryKind::kMf)) {
-    failure = ReadFailureMessage(true, false, mf, mfPath);
+    failure = ReadFailureMessage(true, false, mf, mfPath, naming);
     return std::nullopt;
   }
   const int16_t mfd =
       library.ExtrairInformacoesECF(mfdPath.c_str(), read.mfd.data(), DeviceInfo::kSize, 0);
   if (mfd != Code(MemoryKind::kMfd)) {
-    failure = ReadFailureMessage(false, false, mfd, mfdPath);
+    failure = ReadFailureMessage(false, false, mfd, mfdPath, naming);
     return std::nullopt;
   }
   const std::string mfSerial = Trim(read.mf.SerialNumber());
@@ -261,7 +262,8 @@ class Archiver {
       throw UserError(OutputFolderMissingMessage(inputs_.outputFolder));
     Say("Lendo as memórias da impressora...");
     std::string failure;
-    std::optional<DumpsRead> dumps = ReadDumps(library_, inputs_.mfPath, inputs_.mfdPath, failure);
+    std::optional<DumpsRead> dumps =
+        ReadDumps(library_, inputs_.mfPath, inputs_.mfdPath, failure, inputs_.dumpNaming);
     if (!dumps) throw UserError(failure);
     const std::string serial = Trim(dumps->mf.SerialNumber());
     if (!SerialFitsFileName(serial)) throw UserError(InvalidSerialMessage(serial));

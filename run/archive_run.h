@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/device_library.h"
+#include "run/run_messages.h"
 
 namespace vizod {
 
@@ -28,6 +29,8 @@ struct ArchiveInputs {
   std::function<bool()> cancelled;
   // Told what the archive is doing, for a progress line.
   std::function<void(const std::string&)> progress;
+  // How the user named the dumps, which the advice of a refusal follows.
+  DumpNaming dumpNaming = DumpNaming::kWindowField;
 };
 
 struct ArchiveOutcome {

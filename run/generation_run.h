@@ -79,6 +79,8 @@ class RunUi {
   // window offers "Substituir" and "Cancelar". True replaces them. A user interface that asks
   // nothing replaces them, as the command line does: its user named the folder.
   virtual bool ConfirmReplace(const std::string& /*text*/) { return true; }
+  // How the user named the dumps, which the advice of the run's messages follows.
+  virtual DumpNaming dumpNaming() const { return DumpNaming::kWindowField; }
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;

@@ -51,7 +51,7 @@ TEST(ArchiveCommandTest, ArchivesTheSamplePrinterThatThenProvesEveryFile) {
   const std::string manifest = test::ReadFile(archive + "/MANIFESTO.TXT");
   const auto again = RunCli({"archive", "--mf", kPrinter + "/SAMPLE.MF", "--mfd",
                              kPrinter + "/SAMPLE.MFD", "--out", out.path().string()});
-  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.status, 3);
   EXPECT_NE(again.err.find("Já existe"), std::string::npos);
   EXPECT_EQ(test::FileNamesIn(out.path()).size(), 1u);
   EXPECT_EQ(test::ReadFile(archive + "/MANIFESTO.TXT"), manifest);
@@ -72,7 +72,7 @@ TEST(ArchiveCommandTest, LeavesNothingWhenTheDumpsAreRefused) {
   test::TempFolder out;
   const auto run = RunCli({"archive", "--mf", kPrinter + "/SAMPLE.MFD", "--mfd",
                            kPrinter + "/SAMPLE.MFD", "--out", out.path().string()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(test::FileNamesIn(out.path()).empty());
 }
 

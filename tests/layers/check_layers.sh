@@ -7,16 +7,17 @@ cd "${1:-$(dirname "$0")/../..}"
 
 declare -A may_include=(
   [base]="base"
-  [convert]="base convert"
-  [account]="base convert account"
-  [archive]="base convert account archive"
+  [formats]="base formats"
+  [convert]="base formats convert"
+  [account]="base formats convert account"
+  [archive]="base formats convert account archive"
   [device]="base device"
-  [kvmfd]="base device kvmfd"
+  [kvmfd]="base formats device kvmfd"
   [run]="base convert account archive device run"
   [ui]="base device run ui"
   [app]="base device run ui app"
   [cli]="base convert account archive device run cli"
-  [tools]="base device kvmfd tools"
+  [tools]="base formats device kvmfd tools"
 )
 
 status=0
