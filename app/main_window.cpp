@@ -485,6 +485,10 @@ void MainWindow::ConnectHandlers() {
     if (checked) Guarded([this] { logic_.SelectAutomaticMode(); });
   });
   for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (logic_.Activated()) Guarded([this] { logic_.ShowFirstStep(); });
+    });
+  for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
     connect(edit, &QLineEdit::textChanged, edit,
             [edit](const QString& text) { edit->setToolTip(text); });
   connect(chooseMfButton_, &QPushButton::clicked, this,

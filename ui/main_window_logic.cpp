@@ -150,6 +150,23 @@ std::string AbortedRunStatus(const RunOutcome& outcome) {
 
 }  // namespace
 
+std::string FirstStepText(bool automatic, bool dumpsNamed) {
+  if (automatic)
+    return "Primeiro passo: ligue o ECF e conecte o cabo; depois confira o período e clique em "
+           "\"Gera Arquivo de lote RPS\".";
+  if (!dumpsNamed)
+    return "Primeiro passo: escolha os binários da MF e da MFD com os botões \"...\"; depois "
+           "confira o período e clique em \"Gera Arquivo de lote RPS\".";
+  return "Confira o período e clique em \"Gera Arquivo de lote RPS\" (ou tecle Enter).";
+}
+
+void MainWindowLogic::ShowFirstStep() {
+  if (running_) return;
+  const bool dumpsNamed =
+      !view_.DumpPath(MemoryKind::kMf).empty() && !view_.DumpPath(MemoryKind::kMfd).empty();
+  view_.ShowStatus(FirstStepText(view_.AutomaticSelected(), dumpsNamed));
+}
+
 MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
     : settingsFolder_(SettingsFolderFor(programFolder)), view_(view) {}
 
@@ -177,6 +194,7 @@ void MainWindowLogic::Activate() {
   const bool automatic = ReadIniString(RpsIniPath(), "CONFIG", kModeKey, "") == kAutomaticMode;
   view_.ShowMode(automatic);
   view_.EnableDumpFiles(!automatic);
+  ShowFirstStep();
   // Last: the only step that writes, so that a failure leaves the window ready for use.
   municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
   if (municipality_ == kSaoPaulo) SelectSaoPaulo();
@@ -184,11 +202,13 @@ void MainWindowLogic::Activate() {
 
 void MainWindowLogic::SelectManualMode() {
   view_.EnableDumpFiles(true);
+  ShowFirstStep();
   RememberMode(false);
 }
 
 void MainWindowLogic::SelectAutomaticMode() {
   view_.EnableDumpFiles(false);
+  ShowFirstStep();
   RememberMode(true);
 }
 
@@ -242,7 +262,7 @@ bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
 void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus("");
+  ShowFirstStep();
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;
@@ -272,6 +292,7 @@ void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr fa
 
 void MainWindowLogic::TakeDumpFile(MemoryKind kind, const std::string& path) {
   view_.SetDumpPath(kind, path);
+  ShowFirstStep();
   WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(path));
 }
 
@@ -335,7 +356,10 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
                                 std::exception_ptr failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus(outcome.end == RunOutcome::End::kAborted ? AbortedRunStatus(outcome) : "");
+  if (outcome.end == RunOutcome::End::kAborted)
+    view_.ShowStatus(AbortedRunStatus(outcome));
+  else
+    ShowFirstStep();
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;

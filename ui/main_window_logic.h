@@ -78,6 +78,10 @@ class WindowThread {
   virtual void Post(std::function<void()> task) = 0;
 };
 
+// The status bar's line while the window waits for the user: the first step for the mode and
+// what the fields hold (`dumpsNamed`: both dump fields name a file).
+std::string FirstStepText(bool automatic, bool dumpsNamed);
+
 class MainWindowLogic {
  public:
   // `programFolder` ends with its separator. The settings files, "RPS.INI" and "gerador.ini",
@@ -101,6 +105,9 @@ class MainWindowLogic {
   // The mode is remembered for the next session.
   void SelectManualMode();
   void SelectAutomaticMode();
+  // The status bar shows the first step (FirstStepText) for what the window now holds; call it
+  // when a dump field is typed into. Nothing while a run works.
+  void ShowFirstStep();
   // Selects São Paulo and writes it into "gerador.ini".
   void SelectSaoPaulo();
   // The dump's file chooser: opens empty in the folder remembered in "RPS.INI" (the user's own

@@ -392,6 +392,12 @@ void MainWindow::OnCommand(int id, int notification) {
       });
       return;
     }
+    case kMfPathEdit:
+    case kMfdPathEdit:
+      // What the fields hold decides the first step shown.
+      if (notification == EN_CHANGE && logic_->Activated())
+        Guarded([this] { logic_->ShowFirstStep(); });
+      return;
     case kChooseMfButton:
       Guarded([this] { ChooseDump(MemoryKind::kMf); });
       return;

@@ -112,6 +112,25 @@ TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnc
   }
 }
 
+// The status bar tells the first step for the mode and for what the dump fields hold.
+TEST(MainWindowLogic, StatusBarShowsTheFirstStep) {
+  test::TempFolder folder;
+  FakeView view;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+  logic.Activate();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, false));
+  EXPECT_NE(FirstStepText(false, false).find("botões \"...\""), std::string::npos);
+  view.mfPath = "/d/A.MF";
+  ChooseNoFile(logic, MemoryKind::kMfd);  // the dialog answers nothing: the field stays empty
+  view.mfdPath = "/d/A.MFD";
+  logic.ShowFirstStep();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, true));
+  view.automatic = true;
+  logic.SelectAutomaticMode();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(true, true));
+  EXPECT_NE(FirstStepText(true, true).find("ligue o ECF"), std::string::npos);
+}
+
 TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInputs) {
   test::TempFolder folder;
   FakeView view;
@@ -230,11 +249,15 @@ TEST(MainWindowLogic, ChosenDumpIsReadBeforeItsFieldTakesIt) {
               taken ? row.chosen : (mfField ? "/old/A.MF" : "/old/A.MFD"))
         << row.chosen;
     EXPECT_EQ(mfField ? view.mfdPath : view.mfPath, mfField ? "/old/A.MFD" : "/old/A.MF");
+    // Once the read is done, the status bar shows the first step again.
+    const std::string firstStep = "status: " + FirstStepText(false, true);
     std::vector<std::string> shown = {"running", std::string("status: ") + kReadingChosenDump,
-                                      "status: ", "idle"};
-    ASSERT_EQ(view.log.size(), shown.size() + (taken ? 0 : 1)) << row.chosen;
+                                      firstStep, "idle"};
+    ASSERT_EQ(view.log.size(), shown.size() + 1) << row.chosen;
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), view.log.begin()));
-    if (!taken) {
+    if (taken) {
+      EXPECT_EQ(view.log.back(), firstStep);
+    } else {
       EXPECT_EQ(view.log.back().rfind("warning: " + row.warning, 0), 0u) << view.log.back();
     }
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")),
@@ -275,7 +298,7 @@ TEST(MainWindowLogic, ChosenDumpsOfTwoPrintersAreNamedByBothSerials) {
   view.mfPath = "/typed/C.MF";
   view.log.clear();
   choose(MemoryKind::kMfd, mfd);
-  EXPECT_EQ(view.log.back(), "idle");
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, true));  // no warning
 }
 
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
@@ -299,7 +322,8 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 
   EXPECT_EQ(view.log,
             (std::vector<std::string>{"running", "asked to stop", "status: Detectando o ECF...",
-                                      "status: Capturando a MF...", "status: ", "idle"}));
+                                      "status: Capturando a MF...",
+                                      "status: " + FirstStepText(true, false), "idle"}));
   // The dialogs came one at a time, in the run's order.
   ASSERT_EQ(log.size(), 4u);
   EXPECT_EQ(log[0].rfind("folder: ", 0), 0u);
@@ -397,10 +421,10 @@ TEST(MainWindowLogic, DumpsOfARunCalledOffAfterTheCaptureAreOfferedForManualMode
     test::WriteFile(output.Path("RPS_KV0123_20261101_20261130.TXT"), "earlier batch");
     run.Generate();
 
-    ASSERT_FALSE(run.view.log.empty());
-    EXPECT_EQ(run.view.log.back(),
-              "asked to keep: " + KeepCapturedDumpsQuestion(run.library.capturedMfPath,
-                                                            run.library.capturedMfdPath));
+    const std::string asked =
+        "asked to keep: " +
+        KeepCapturedDumpsQuestion(run.library.capturedMfPath, run.library.capturedMfdPath);
+    EXPECT_EQ(std::count(run.view.log.begin(), run.view.log.end(), asked), 1);
     EXPECT_EQ(run.view.automatic, !keep);
     EXPECT_EQ(test::FileExists(run.library.capturedMfPath), keep);
     EXPECT_EQ(test::FileExists(run.library.capturedMfdPath), keep);
