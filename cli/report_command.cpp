@@ -69,7 +69,9 @@ int RunReportCommand(const Arguments& arguments) {
   } else {
     RpsCrossCheck across;
     for (const std::string& batch : batches)
-      AddCheck(check, CheckRpsFile(batch, LocalToday(), {}, across));
+      AddCheck(check,
+               CheckRpsFile(batch, RpsCheckOptions(LocalToday(), RpsFunctionOfFileName(batch)), {},
+                            across));
   }
   Account account = BuildAccount(cotepes, batches, im, LocalToday());
   if (converted) account.batchFiles.clear();  // made for the account and not kept

@@ -456,13 +456,13 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
   std::string why;
   switch (problem) {
     case ImProblem::kTooManyDigits:
-      why = "tem mais de 8 dígitos";
+      why = "tem mais de 8 dígitos, fora os zeros à esquerda";
       break;
     case ImProblem::kAllZeros:
       why = "é feita só de zeros";
       break;
     default:
-      why = "não é formada de 1 a 8 dígitos";
+      why = "não é formada de até 8 dígitos";
       break;
   }
   return "A inscrição municipal (IM) do usuário do ECF, \"" + ShownInDialog(im) + "\", " + why +
