@@ -5,6 +5,7 @@
 
 #include "account/report_files.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/parse.h"
 #include "base/whole_file.h"
@@ -14,7 +15,6 @@
 #include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
 #include "convert/rps_cross_check.h"
-#include "run/file_names.h"
 #include "run/run_messages.h"
 
 namespace vizod::cli {

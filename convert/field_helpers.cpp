@@ -18,6 +18,9 @@ constexpr std::size_t kWorkingWidth = 16;
 
 constexpr std::size_t kImWidth = Width(rps::Header::kIm);
 
+// One set of weights gives both CPF check digits. The second one weighs the first ten digits 11
+// down to 2; 11 times the first digit is nothing modulo 11, so the nine weights 10 down to 2 over
+// digits 2 to 10 give the same digit.
 constexpr std::array kCpfWeights{10, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array kCnpjFirstWeights{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array kCnpjSecondWeights{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};

@@ -193,7 +193,7 @@ const RuleRow& RowOf(Rule rule) {
 
 }  // namespace
 
-void RpsReporter::ReportAt(std::int64_t line, Rule rule, std::string detail,
+void RpsReporter::ReportAt(std::int64_t line, Rule rule, const std::string& detail,
                            std::string_view statedIn) {
   const RuleRow& row = RowOf(rule);
   switch (row.severity) {

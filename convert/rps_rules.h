@@ -98,9 +98,9 @@ class RpsReporter {
   void SetLine(std::int64_t line) { line_ = line; }
   std::int64_t Line() const { return line_; }
 
-  void Report(Rule rule, std::string detail = {}) { ReportAt(line_, rule, std::move(detail)); }
+  void Report(Rule rule, const std::string& detail = {}) { ReportAt(line_, rule, detail); }
   // `statedIn`, static text, replaces the table's for a rule whose source is given with it.
-  void ReportAt(std::int64_t line, Rule rule, std::string detail = {},
+  void ReportAt(std::int64_t line, Rule rule, const std::string& detail = {},
                 std::string_view statedIn = {});
 
   RpsCheckReport Take() { return std::move(report_); }

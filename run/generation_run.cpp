@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "account/report_files.h"
+#include "base/date_text.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -23,7 +25,6 @@
 #include "convert/field_helpers.h"
 #include "device/device_result.h"
 #include "device/short_date.h"
-#include "run/file_names.h"
 #include "run/period_check.h"
 #include "run/run_messages.h"
 
@@ -55,14 +56,6 @@ class PathBuffer {
 std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
   return im ? Trim(*im) : std::string();
-}
-
-// "20261101" for the 1st of November 2026, as the file names carry the period.
-std::string CompactDate(std::chrono::year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
 }
 
 bool Requested(const RunCancellation* cancellation) {
@@ -392,6 +385,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     ui.ShowError(DifferentPrintersMessage(mfSerial, mfdSerial));
     return stopped;
   }
+  // The MF is read a third time on purpose: the library refills DeviceInfo at each read, and the
+  // rest of the run (the serial, the IM of the conversion) and the window after it want the MF's
+  // information, which the MFD's read has just replaced.
   if (const Step step = read(true); step != Step::kDone)
     return step == Step::kAborted ? aborted() : stopped;
 
@@ -413,8 +409,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   const PrivateTemporaryFolder cotepeFolder;
   const std::string cotepePath = PathInFolder(cotepeFolder.path(), "TDM" + serial + ".TXT");
   const std::string rpsPath =
-      PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
-                               CompactDate(inputs.end) + ".TXT");
+      PathInFolder(folder, "RPS_" + serial + "_" + CompactDateText(inputs.start) + "_" +
+                               CompactDateText(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 

@@ -138,17 +138,6 @@ std::string FailureHint(int code) {
   }
 }
 
-std::string WithFailureHint(std::string message, int code) {
-  const std::string hint = FailureHint(code);
-  if (!hint.empty()) message += "\r\n" + hint;
-  return message;
-}
-
-std::string WithSystemReason(std::string message, const std::optional<std::string>& reason) {
-  if (reason && !reason->empty()) message += " (" + *reason + ")";
-  return message;
-}
-
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
                                   const std::optional<std::string>& portName) {
   // What the printer says of itself may hold anything, line breaks among it: each value stays on

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/win32/native_text.h"
+#include "app/win32/folder_browser.h"
 #include "base/system_text.h"
-#include "run/browse_for_folder.h"
 #include "run/run_messages.h"
 #include "ui/user_guide.h"
 #include "ui/window_texts.h"
@@ -33,22 +32,22 @@ thread_local WNDPROC takeOverWith = nullptr;
 
 LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
-  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
     // Renumbered first, so that the folder's answer is free for the third button.
     if (HWND yes = GetDlgItem(box, IDYES)) {
-      SetWindowTextA(yes, "OK");
-      SetWindowLongPtrA(yes, GWLP_ID, IDOK);
+      SetWindowTextW(yes, L"OK");
+      SetWindowLongPtrW(yes, GWLP_ID, IDOK);
     }
     if (HWND no = GetDlgItem(box, IDNO)) {
-      SetWindowTextA(no, Ansi(kOpenReportCaption).c_str());
-      SetWindowLongPtrA(no, GWLP_ID, kOpenReportAnswer);
+      SetWindowTextW(no, WideFromUtf8(kOpenReportCaption).c_str());
+      SetWindowLongPtrW(no, GWLP_ID, kOpenReportAnswer);
     }
     if (HWND cancel = GetDlgItem(box, IDCANCEL)) {
-      SetWindowTextA(cancel, Ansi(kOpenFolderCaption).c_str());
-      SetWindowLongPtrA(cancel, GWLP_ID, kOpenFolderAnswer);
+      SetWindowTextW(cancel, WideFromUtf8(kOpenFolderCaption).c_str());
+      SetWindowLongPtrW(cancel, GWLP_ID, kOpenFolderAnswer);
     }
-    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
 }
@@ -59,11 +58,13 @@ thread_local const char* firstAnswer = nullptr;
 thread_local const char* secondAnswer = nullptr;
 LRESULT CALLBACK NameTheAnswersAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
-  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
-    if (HWND first = GetDlgItem(box, IDOK)) SetWindowTextA(first, Ansi(firstAnswer).c_str());
-    if (HWND second = GetDlgItem(box, IDCANCEL)) SetWindowTextA(second, Ansi(secondAnswer).c_str());
-    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    if (HWND first = GetDlgItem(box, IDOK))
+      SetWindowTextW(first, WideFromUtf8(firstAnswer).c_str());
+    if (HWND second = GetDlgItem(box, IDCANCEL))
+      SetWindowTextW(second, WideFromUtf8(secondAnswer).c_str());
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
 }
@@ -72,12 +73,12 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK hook = creationHook;
   if (code == HCBT_CREATEWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
     // The box is the first dialog made; its buttons come after it.
-    if (std::string_view(className) == "#32770") {
+    if (std::wstring_view(className) == L"#32770") {
       boxProcedure = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(takeOverWith)));
+          SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(takeOverWith)));
       UnhookWindowsHookEx(hook);
       creationHook = nullptr;
     }
@@ -90,8 +91,8 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
 int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
                               UINT icon, bool withReport) {
   takeOverWith = RenameCancelButtonAfterInit;
-  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
                                  (withReport ? MB_YESNOCANCEL : MB_OKCANCEL) | icon);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
@@ -100,16 +101,14 @@ int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std:
   return answer;
 }
 
-// The report in the program the user opens web pages with. Paths are in the system's code page;
-// the shell takes them in UTF-16.
+// The report in the program the user opens web pages with. The path is UTF-8, as every path of
+// the run; the shell takes it wide.
 void OpenReport(HWND owner, const std::string& htmlPath) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, nullptr, 0);
-  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, wide.data(), length);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+      owner, L"open", WideFromUtf8(htmlPath).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Values up to 32 are the shell's failures.
   if (result <= 32)
-    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o relatório " + Utf8(htmlPath) + ".",
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o relatório " + htmlPath + ".",
                 MB_ICONERROR);
 }
 
@@ -125,7 +124,7 @@ void OpenFolder(HWND owner, const std::string& folder) {
 }  // namespace
 
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
-  MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OK | icon);
+  MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_OK | icon);
 }
 
 bool AskYesNo(HWND owner, const std::string& caption, const std::string& text, const char* yes,
@@ -133,8 +132,8 @@ bool AskYesNo(HWND owner, const std::string& caption, const std::string& text, c
   takeOverWith = NameTheAnswersAfterInit;
   firstAnswer = yes;
   secondAnswer = no;
-  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
                                  MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
@@ -160,9 +159,9 @@ bool Confirm(HWND owner, const std::string& caption, const std::string& text, UI
   takeOverWith = NameTheAnswersAfterInit;
   firstAnswer = "OK";
   secondAnswer = kKeepAnswer;
-  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer =
-      MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OKCANCEL | icon);
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                                 MB_OKCANCEL | icon);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
@@ -207,9 +206,7 @@ bool Win32RunUi::ConfirmReplace(const std::string& text) {
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,
                                      bool allowNewFolder) {
-  // The shell's browser takes its title in the system's code page; the folders are UTF-8 paths
-  // both ways, as files are opened by.
-  return vizod::SelectFolder(Ansi(title), initialFolder, allowNewFolder, *PlatformFolderBrowser());
+  return vizod::SelectFolder(title, initialFolder, allowNewFolder, ShellFolderBrowser());
 }
 
 }  // namespace vizod::win32

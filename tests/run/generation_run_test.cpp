@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "device/short_date.h"
-#include "run/file_names.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
 #include "tests/support/files.h"
