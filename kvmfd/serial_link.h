@@ -76,6 +76,8 @@ class SerialLink {
   std::optional<DetectedPort> detected_;
   // The MF captured last, until an MFD follows it.
   std::optional<CapturedName> lastMf_;
+  // Why the last detection could not open a port that is there: the first such reason.
+  std::string refusal_;
 };
 
 // The name a captured dump gets: the printer's serial reduced to characters that are safe in a
