@@ -28,8 +28,10 @@ namespace {
 constexpr std::size_t kSequenceNumberPos = 96, kSequenceNumberWidth = 3;
 constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8;
 
-// The serial that every record from E12 on carries after its type, as E01 does.
+// The serial that every record from E12 on carries after its type, as E01 does, and the number
+// of the user that issued the document.
 constexpr std::size_t kSerialPos = 4, kSerialWidth = 20;
+constexpr std::size_t kUserPos = 45, kUserWidth = 2;
 
 // E15 positions (1-based) and widths.
 constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
@@ -353,6 +355,13 @@ class RpsBatch {
     }
     if (PrinterOf(serial) != kNoPrinter) return;
     if (printers_.size() >= kMaxPrinters) throw UserError("Impressoras demais no arquivo COTEPE");
+    if (options_.printerNumber) {
+      value = options_.printerNumber(TrimmedView(serial), static_cast<int>(value));
+      if (value < 1 || value > 99) {
+        throw UserError("A loja não tem número livre para a impressora " + Trim(serial) +
+                        ": os números de 1 a 99 já são de outras impressoras");
+      }
+    }
     printers_.push_back(
         Printer{serial, std::string(value < 10 ? "0" : "") + std::to_string(value)});
   }
@@ -369,6 +378,10 @@ class RpsBatch {
   void TakeCoupon(std::string_view e14) {
     Coupon coupon = MakeCoupon(e14, options_.discountEnabled);
     coupon.printer = PrinterOf(Field(e14, kSerialPos, kSerialWidth));
+    std::int64_t user = 0;
+    coupon.user = ReadDigits(Field(e14, kUserPos, kUserWidth), user) && user <= 99
+                      ? static_cast<std::uint8_t>(user)
+                      : 0;
     if (!coupons_.Add(coupon)) {
       throw UserError(
           "O arquivo COTEPE tem dois cupons da mesma impressora com o mesmo COO e o "
@@ -416,9 +429,11 @@ class RpsBatch {
     }
 
     const NetTotal netTotal(Field(e15, kNetTotalPos, kNetTotalWidth));
+    // A cancelled item's share counts all the same: the coupon's later items see a smaller rest.
     const double share = ShareOf(coupon, netTotal);
 
-    const bool cancelled = coupon.cancelFlag.view() == "S" || Field(e15, kItemCancelPos, 1) == "S";
+    const bool wholeCoupon = coupon.cancelFlag.view() == "S";
+    const bool cancelled = wholeCoupon || Field(e15, kItemCancelPos, 1) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
       servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
@@ -447,10 +462,32 @@ class RpsBatch {
     AppendBuyer();
     AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
 
+    const LineRoute route =
+        options_.route
+            ? options_.route(RpsLineMade{line_.View(), TrimmedView(itemSerial_), coupon.user,
+                                         coupon.issueDate.view(), cancelled})
+            : LineRoute::kBatch;
+    // A cancelled coupon or item never became a note: an emission batch cannot carry it.
+    if (cancelled) {
+      if (route != LineRoute::kElsewhere) KeepCancelled(coupon, e15, wholeCoupon);
+      return;
+    }
+    if (route != LineRoute::kBatch) return;
     couponLines_.append(line_.View()).append(kLineEnd);
     couponLineSizes_.push_back(line_.View().size());
     couponServices_ += servicesValue;
     if (buyerDropped_) CountDroppedBuyer(coupon);
+  }
+
+  void KeepCancelled(const Coupon& coupon, std::string_view e15, bool wholeCoupon) {
+    CancelledItem item;
+    item.coo = coupon.coo.view();
+    item.ccf = coupon.ccf.view();
+    item.item = Field(e15, kItemNumberPos, kItemNumberWidth);
+    item.issueDate = coupon.issueDate.view();
+    item.key = line_.View().substr(6, 17);
+    item.wholeCoupon = wholeCoupon;
+    outcome_.cancelled.push_back(std::move(item));
   }
 
   // The RPS number is the coupon's issue date (YYMMDD) and its CCF: the CCF alone comes back
@@ -691,6 +728,15 @@ std::string RpsPartPath(const std::string& rpsPath, int part) {
   const std::size_t nameStart = rpsPath.find_last_of("/\\") + 1;  // 0 when there is no folder
   std::size_t dot = rpsPath.rfind('.');
   if (dot == std::string::npos || dot < nameStart) dot = rpsPath.size();
+  // The file's function stays the last word of its name, where the prefeitura's users and the
+  // check look for it.
+  for (const std::string_view function : {kReissueSuffix, kCancellationSuffix}) {
+    const std::string_view stem = std::string_view(rpsPath).substr(0, dot);
+    if (stem.size() - nameStart > function.size() && stem.ends_with(function)) {
+      dot -= function.size();
+      break;
+    }
+  }
   return rpsPath.substr(0, dot) + "_parte" + std::to_string(part) + rpsPath.substr(dot);
 }
 
@@ -717,6 +763,16 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
                                      const std::string& im, const ConversionOptions& options) {
   FilesOutput output(cotepePath, rpsPath);
   RpsBatch batch(im, options, rpsPath, output);  // an IM the header cannot hold is refused first
+  CotepeReader reader(cotepePath);
+  return ConvertLines(reader, batch);
+}
+
+ConversionOutcome ConvertCotepeFileToMemory(const std::string& cotepePath,
+                                            const std::string& rpsPath, const std::string& im,
+                                            const ConversionOptions& options,
+                                            std::vector<std::string>& files) {
+  MemoryOutput output(&files);
+  RpsBatch batch(im, options, rpsPath, output);
   CotepeReader reader(cotepePath);
   return ConvertLines(reader, batch);
 }

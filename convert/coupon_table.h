@@ -36,6 +36,7 @@ struct Coupon {
   ShortText<14> buyerNumber;
   ShortText<1> cancelFlag;
   std::uint8_t printer = 0;
+  std::uint8_t user = 0;          // the printer's user that issued it
   double discountRate = 0;        // hundredths of a percent
   long double discountValue = 0;  // centavos
 };

@@ -85,6 +85,28 @@ std::string BuyersLeftOutText(const ConversionOutcome& conversion) {
   return text + ". Confira esses cupons: o comprador pode precisar da nota com o número certo.";
 }
 
+}  // namespace
+
+std::string CancelledLeftOutText(const ConversionOutcome& conversion) {
+  if (conversion.cancelled.empty()) return {};
+  std::int64_t wholeCoupons = 0;
+  const std::string* lastCoupon = nullptr;
+  for (const CancelledItem& item : conversion.cancelled) {
+    if (!item.wholeCoupon || (lastCoupon != nullptr && *lastCoupon == item.coo)) continue;
+    ++wholeCoupons;
+    lastCoupon = &item.coo;
+  }
+  const auto items = static_cast<std::int64_t>(conversion.cancelled.size());
+  std::string text = "Itens de serviço cancelados no ECF, fora do lote: " + std::to_string(items);
+  if (wholeCoupons > 0) {
+    text += " (" + std::to_string(wholeCoupons) +
+            (wholeCoupons == 1 ? " cupom cancelado inteiro)" : " cupons cancelados inteiros)");
+  }
+  return text + ".";
+}
+
+namespace {
+
 // "dd/mm/aaaa" for a date written AAAAMMDD; anything else as it is.
 std::string ShownDate(const std::string& written) {
   const bool digits =
@@ -170,6 +192,9 @@ std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcom
   const RpsCheckReport& check = conversion.check;
   const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
   std::string text = FilesWrittenText(paths);
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += "\r\n" + buyers;
   }
@@ -213,10 +238,15 @@ std::string PathsText(const std::vector<std::string>& paths) {
 
 std::string NoServicesMessage(const std::vector<std::string>& paths,
                               const ConversionOutcome& conversion) {
-  return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
-         (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
-                                  : "nenhum dos " + std::to_string(conversion.coupons) +
-                                        " cupons lidos tem item de serviço") +
+  const std::string why = conversion.coupons == 0
+                              ? std::string("a impressora não emitiu cupons nele")
+                          : !conversion.cancelled.empty()
+                              ? "os itens de serviço dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos foram todos cancelados no ECF (" +
+                                    std::to_string(conversion.cancelled.size()) + ")"
+                              : "nenhum dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos tem item de serviço";
+  return "Não houve serviços no período de " + PeriodText(conversion) + ": " + why +
          ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS (" +
          PathsText(paths) +
          "). Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
@@ -259,6 +289,9 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
   }
   text += "Cupons lidos: " + std::to_string(conversion.coupons) + "\r\n";
   text += "Linhas de RPS: " + std::to_string(conversion.detailLines) + "\r\n";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += cancelled + "\r\n";
+  }
   text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n";
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += buyers + "\r\n";

@@ -79,6 +79,10 @@ std::string OutputFolderMissingMessage(const std::string& folder);
 // verdict, the first errors and the command that lists every finding.
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);
 
+// "Itens de serviço cancelados no ECF, fora do lote: 3 (1 cupom cancelado inteiro)."; empty when
+// the printer cancelled none of the period's service items.
+std::string CancelledLeftOutText(const ConversionOutcome& conversion);
+
 // The dump files an automatic run captured and left on disk; both empty in manual mode, where
 // the dumps are the user's own.
 struct CapturedDumps {

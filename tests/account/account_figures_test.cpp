@@ -159,8 +159,9 @@ TEST(AccountFigures, TellsWhatWasLeftOutAndWhatToLookInto) {
   ASSERT_EQ(a.invalidBuyers.size(), 1u);
   EXPECT_EQ(a.invalidBuyers[0].number, "00052998224700");
   EXPECT_EQ(a.anonymousCoupons, 1);
-  // Run on 3 December: the lines of the 10th are late, those of the 25th are not.
-  EXPECT_EQ(a.lateLines, 3);
+  // Run on 3 December: the lines of the 10th are late, those of the 25th are not; the cancelled
+  // item is in no line.
+  EXPECT_EQ(a.lateLines, 2);
   EXPECT_EQ(a.lateUpTo, "20261122");
   // The 10th had coupons and no Z: its whole value is a difference.
   EXPECT_EQ(a.days.front().date, "20261110");

@@ -9,12 +9,13 @@ declare -A may_include=(
   [base]="base"
   [convert]="base convert"
   [account]="base convert account"
+  [register]="base register"
   [device]="base device"
   [kvmfd]="base device kvmfd"
-  [run]="base convert account device run"
-  [ui]="base device run ui"
-  [app]="base device run ui app"
-  [cli]="base convert account device run cli"
+  [run]="base convert account device register run"
+  [ui]="base device register run ui"
+  [app]="base device register run ui app"
+  [cli]="base convert account device register run cli"
   [tools]="base device kvmfd tools"
 )
 

@@ -95,12 +95,14 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
   EXPECT_EQ(written[1].filename(), "RELATORIO_KV0820190004711_20261101_20261130.html");
   // The figures agree with the trailer of the sample month's file.
-  EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() +
-                         "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
-                         "\nLinhas de RPS: 1663\nTotal dos serviços: R$ 62.854,14"
-                         "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
-                         "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
-                         written[1].string() + "\n");
+  EXPECT_EQ(run.out,
+            "Gerado o arquivo " + rps.string() +
+                "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
+                "\nLinhas de RPS: 1594\nItens de serviço cancelados no ECF, fora do "
+                "lote: 69 (8 cupons cancelados inteiros).\nTotal dos serviços: R$ 62.854,14"
+                "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
+                "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
+                written[1].string() + "\n");
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 
