@@ -728,15 +728,6 @@ std::string RpsPartPath(const std::string& rpsPath, int part) {
   const std::size_t nameStart = rpsPath.find_last_of("/\\") + 1;  // 0 when there is no folder
   std::size_t dot = rpsPath.rfind('.');
   if (dot == std::string::npos || dot < nameStart) dot = rpsPath.size();
-  // The file's function stays the last word of its name, where the prefeitura's users and the
-  // check look for it.
-  for (const std::string_view function : {kReissueSuffix, kCancellationSuffix}) {
-    const std::string_view stem = std::string_view(rpsPath).substr(0, dot);
-    if (stem.size() - nameStart > function.size() && stem.ends_with(function)) {
-      dot -= function.size();
-      break;
-    }
-  }
   return rpsPath.substr(0, dot) + "_parte" + std::to_string(part) + rpsPath.substr(dot);
 }
 

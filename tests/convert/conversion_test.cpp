@@ -541,14 +541,6 @@ TEST(ConversionTest, ALargeBatchIsSplitIntoFilesThePrefeituraTakes) {
   EXPECT_EQ(split.detailLines, 120);
 }
 
-// The part goes before the word that names the file's function, which stays last.
-TEST(ConversionTest, PartsOfABatchKeepTheirFunctionLast) {
-  EXPECT_EQ(RpsPartPath("d/RPS_X_1_2.TXT", 2), "d/RPS_X_1_2_parte2.TXT");
-  EXPECT_EQ(RpsPartPath("d/RPS_X_1_2_REEMISSAO.TXT", 1), "d/RPS_X_1_2_parte1_REEMISSAO.TXT");
-  EXPECT_EQ(RpsPartPath("RPS_X_CANCELAMENTO.TXT", 3), "RPS_X_parte3_CANCELAMENTO.TXT");
-  EXPECT_EQ(RpsPartPath("d_REEMISSAO/_REEMISSAO", 1), "d_REEMISSAO/_REEMISSAO_parte1");
-}
-
 TEST(ConversionTest, ABatchWrittenAgainLeavesNoFileOfTheEarlierSplit) {
   std::vector<std::string> records = {E01()};
   for (int i = 1; i <= 40; ++i) {
