@@ -7,14 +7,26 @@
 
 #include "account/report_text.h"
 #include "base/errors.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
 #include "convert/field_helpers.h"
+#include "formats/cotepe.h"
+#include "formats/rps.h"
 
 namespace vizod {
 
 namespace {
+
+using cotepe::E01;
+using cotepe::E02;
+using cotepe::E12;
+using cotepe::E13;
+using cotepe::E14;
+using cotepe::E15;
+using cotepe::E16;
+using RpsHeader = rps::Header;
+using RpsLine = rps::Coupon;
+using RpsTrailer = rps::Trailer;
 
 // A day's lines older than this, on the day of the run, are past the legal time to convert an
 // RPS into a note.
@@ -81,48 +93,48 @@ class AccountBuilder {
     while (reader.NextLine(line)) {
       const std::int64_t n = reader.LineNumber();
       const std::string_view type = RecordType(line);
-      if (type == "E01") {
-        a_.serial = Trimmed(Field(line, 4, 20));
-        a_.brand = Trimmed(Field(line, 32, 20));
-        a_.model = Trimmed(Field(line, 52, 20));
-        a_.sequence = Trimmed(Field(line, 96, 3));
-      } else if (type == "E02") {
-        a_.cnpj = Trimmed(Field(line, 45, 14));
-        a_.userName = Trimmed(Field(line, 73, 40));
-      } else if (type == "E12") {
+      if (type == RecordTypeOf<E01>()) {
+        a_.serial = Trimmed(Get(line, E01::kSerial));
+        a_.brand = Trimmed(Get(line, E01::kBrand));
+        a_.model = Trimmed(Get(line, E01::kModel));
+        a_.sequence = Trimmed(Get(line, E01::kSequence));
+      } else if (type == RecordTypeOf<E02>()) {
+        a_.cnpj = Trimmed(Get(line, E02::kCnpj));
+        a_.userName = Trimmed(Get(line, E02::kName));
+      } else if (type == RecordTypeOf<E12>()) {
         ZFigures z;
-        z.crz = Trimmed(Field(line, 47, 6));
-        z.coo = Trimmed(Field(line, 53, 6));
-        z.movementDate = Trimmed(Field(line, 65, 8));
-        z.grossSales = Number(Field(line, 87, 14), "Venda bruta", path, n);
-        z.issqnDiscount = Field(line, 101, 1) == "S";
+        z.crz = Trimmed(Get(line, E12::kCrz));
+        z.coo = Trimmed(Get(line, E12::kCoo));
+        z.movementDate = Trimmed(Get(line, E12::kMovementDate));
+        z.grossSales = Number(Get(line, E12::kGrossSales), "Venda bruta", path, n);
+        z.issqnDiscount = Get(line, E12::kIssqnDiscount) == "S";
         zs_.push_back(z);
         coos_.insert(Number(z.coo, "COO", path, n));
-      } else if (type == "E13") {
-        const std::string crz = Trimmed(Field(line, 47, 6));
+      } else if (type == RecordTypeOf<E13>()) {
+        const std::string crz = Trimmed(Get(line, E13::kCrz));
         const auto z =
             std::find_if(zs_.begin(), zs_.end(), [&](const ZFigures& f) { return f.crz == crz; });
         if (z == zs_.end()) {
           throw ConversionError("Totalizador parcial sem redução Z (CRZ " + crz + ") em " + path +
                                 ", linha " + std::to_string(n));
         }
-        z->totalisers.emplace_back(Trimmed(Field(line, 53, 7)),
-                                   Number(Field(line, 60, 13), "Totalizador parcial", path, n));
-      } else if (type == "E14") {
+        z->totalisers.emplace_back(Trimmed(Get(line, E13::kTotaliser)),
+                                   Number(Get(line, E13::kAmount), "Totalizador parcial", path, n));
+      } else if (type == RecordTypeOf<E14>()) {
         CouponFacts c;
-        c.ccf = Trimmed(Field(line, 47, 6));
-        c.coo = Trimmed(Field(line, 53, 6));
-        c.date = Trimmed(Field(line, 59, 8));
-        c.cancelled = Field(line, 123, 1) == "S";
-        c.buyer = Trimmed(Field(line, 178, 14));
+        c.ccf = Trimmed(Get(line, E14::kCcf));
+        c.coo = Trimmed(Get(line, E14::kCoo));
+        c.date = Trimmed(Get(line, E14::kIssueDate));
+        c.cancelled = Get(line, E14::kCancel) == "S";
+        c.buyer = Trimmed(Get(line, E14::kBuyerNumber));
         coos_.insert(Number(c.coo, "COO", path, n));
         ccfs_.insert(Number(c.ccf, "CCF", path, n));
         coupons_.push_back(c);
         ++Day(c.date).coupons;
-      } else if (type == "E15") {
+      } else if (type == RecordTypeOf<E15>()) {
         Item(line, path, n);
-      } else if (type == "E16") {
-        coos_.insert(Number(Field(line, 47, 6), "COO", path, n));
+      } else if (type == RecordTypeOf<E16>()) {
+        coos_.insert(Number(Get(line, E16::kCoo), "COO", path, n));
       }
     }
   }
@@ -133,21 +145,23 @@ class AccountBuilder {
     while (reader.NextLine(line)) {
       const std::int64_t n = reader.LineNumber();
       if (line.empty()) continue;
-      if (line[0] == '1') {
-        if (a_.periodStart.empty()) a_.periodStart = std::string(Field(line, 13, 8));
-        a_.periodEnd = std::string(Field(line, 21, 8));
-      } else if (line[0] == '2' || line[0] == '3') {
-        const std::string date(Field(line, 24, 8));
-        const bool cancelled = Field(line, 32, 1) == "C";
-        const std::int64_t value = Number(Field(line, 33, 15), "Valor dos serviços", path, n);
+      if (line[0] == rps::kHeaderType) {
+        if (a_.periodStart.empty()) a_.periodStart = std::string(Get(line, RpsHeader::kStartDate));
+        a_.periodEnd = std::string(Get(line, RpsHeader::kEndDate));
+      } else if (line[0] == rps::kRpsType || line[0] == rps::kCouponType) {
+        // The two kinds of detail line share these fields.
+        const std::string date(Get(line, RpsLine::kIssueDate));
+        const bool cancelled = Get(line, RpsLine::kSituation) == "C";
+        const std::int64_t value =
+            Number(Get(line, RpsLine::kServicesValue), "Valor dos serviços", path, n);
         DayAccount& day = Day(date);
         ++day.rpsLines;
         day.batchValue += value;
         if (cancelled) ++day.rpsCancelledLines;
         ++a_.batchLines;
         a_.batchValue += value;
-        const std::string code(Field(line, 63, 5));
-        const std::string rate(Field(line, 68, 4));
+        const std::string code(Get(line, RpsLine::kServiceCode));
+        const std::string rate(Get(line, RpsLine::kRate));
         auto& groups = rate == "0000" ? exempt_ : codes_;
         CodeRateAccount& group = groups[{code, rate}];
         group.serviceCode = code;
@@ -155,9 +169,10 @@ class AccountBuilder {
         ++group.lines;
         group.value += value;
         if (date < late_) ++a_.lateLines;
-      } else if (line[0] == '9') {
-        a_.trailerLines += Number(Field(line, 2, 7), "Número de linhas", path, n);
-        a_.trailerValue += Number(Field(line, 9, 15), "Valor total dos serviços", path, n);
+      } else if (line[0] == rps::kTrailerType) {
+        a_.trailerLines += Number(Get(line, RpsTrailer::kDetailCount), "Número de linhas", path, n);
+        a_.trailerValue +=
+            Number(Get(line, RpsTrailer::kServicesTotal), "Valor total dos serviços", path, n);
       }
     }
   }
@@ -235,18 +250,18 @@ class AccountBuilder {
   }
 
   void Item(std::string_view line, const std::string& path, std::int64_t n) {
-    const std::string coo = Trimmed(Field(line, 47, 6));
-    const std::string_view totaliser = TrimmedView(Field(line, 224, 7));
-    const std::int64_t net = Number(Field(line, 210, 14), "Valor líquido do item", path, n);
+    const std::string coo = Trimmed(Get(line, E15::kCoo));
+    const std::string_view totaliser = TrimmedView(Get(line, E15::kTotaliser));
+    const std::int64_t net = Number(Get(line, E15::kNetTotal), "Valor líquido do item", path, n);
     ItemTally& t = tallies_[coo];
-    if (!IsServiceTotaliser(totaliser)) {
+    if (!cotepe::IsServiceTotaliser(totaliser)) {
       ++t.goods;
       t.goodsValue += net;
       return;
     }
     ++t.services;
     t.servicesValue += net;
-    if (Field(line, 231, 1) == "S") {
+    if (Get(line, E15::kCancel) == "S") {
       ++t.cancelledServices;
       t.cancelledServicesValue += net;
     }
@@ -267,7 +282,7 @@ class AccountBuilder {
 std::int64_t ZFigures::ServicesValue() const {
   std::int64_t sum = 0;
   for (const auto& [code, amount] : totalisers)
-    if (IsServiceTotaliser(code)) sum += amount;
+    if (cotepe::IsServiceTotaliser(code)) sum += amount;
   return sum;
 }
 

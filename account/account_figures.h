@@ -13,12 +13,12 @@ namespace vizod {
 
 // One Z reduction (E12) with its partial totalisers (E13), as the printer recorded them.
 struct ZFigures {
-  std::string crz;              // E12 47-52
-  std::string coo;              // E12 53-58
-  std::string movementDate;     // E12 65-72, AAAAMMDD
-  std::int64_t grossSales = 0;  // E12 87-100
-  bool issqnDiscount = false;   // E12 101
-  // Code (E13 53-59, trimmed) and amount (E13 60-72), in file order.
+  std::string crz;              // E12 CRZ
+  std::string coo;              // E12 COO
+  std::string movementDate;     // E12 movement date, AAAAMMDD
+  std::int64_t grossSales = 0;  // E12 gross daily sales
+  bool issqnDiscount = false;   // E12 ISSQN discount flag
+  // Code (E13 totaliser, trimmed) and amount (E13 amount), in file order.
   std::vector<std::pair<std::string, std::int64_t>> totalisers;
   // The ISSQN rate totalisers added up: taxed (xxSnnnn), exempt (ISn), not levied (NSn) and
   // substitution (FSn): the services the printer sold that day, net of discounts.
@@ -40,8 +40,8 @@ struct DayAccount {
 
 // The batch's lines of one service code and rate (taxed, or exempt/not levied for rate 0000).
 struct CodeRateAccount {
-  std::string serviceCode;  // RPS 63-67
-  std::string rate;         // RPS 68-71, hundredths of a percent
+  std::string serviceCode;  // the RPS line's service code
+  std::string rate;         // its rate, hundredths of a percent
   std::int64_t lines = 0;
   std::int64_t value = 0;
   // value × rate ÷ 10000 on the group's total, half a centavo and above rounded up.
@@ -53,7 +53,7 @@ struct LeftOutReason {
   std::string reason;
   std::int64_t coupons = 0;
   std::int64_t items = 0;
-  std::int64_t value = 0;  // the items' net totals (E15 210-223)
+  std::int64_t value = 0;  // the items' net totals (E15)
 };
 
 // A coupon with service lines whose buyer went out as "not informed" although a number was
@@ -65,7 +65,7 @@ struct BuyerNotInformed {
 struct Account {
   // E01 and E02.
   std::string serial, brand, model, sequence, userName, cnpj;
-  std::string periodStart, periodEnd;  // the batch header's (RPS 13-20, 21-28)
+  std::string periodStart, periodEnd;  // the batch header's
   std::string im;
   std::vector<std::string> batchFiles;
   std::string today;  // AAAAMMDD: the day of the run

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "account/report_text.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
 
@@ -131,7 +131,7 @@ std::string IssqnTotalisers(const DayAccount& d) {
   for (const auto& z : d.zs) {
     for (const auto& [code, amount] : z.totalisers) {
       const bool issqn =
-          IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
+          cotepe::IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
       if (issqn) {
         parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
                         "</span>");

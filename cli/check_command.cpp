@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/errors.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/print_message.h"
 #include "convert/rps_check.h"
 #include "convert/rps_cross_check.h"
@@ -14,10 +14,6 @@
 namespace vizod::cli {
 
 namespace {
-
-constexpr int kAccepted = 0;
-constexpr int kRejected = 1;
-constexpr int kUsageError = 2;
 
 // A file with a fault on every line would print as many findings: of each kind the first ones
 // are shown and the rest counted, unless the user asks for all.
@@ -55,23 +51,9 @@ class FindingPrinter {
 
 }  // namespace
 
-int RunCheckCommand(const std::vector<std::string>& args) {
-  bool all = false;
-  std::vector<std::string> paths;
-  for (const std::string& arg : args) {
-    if (arg == "--all") {
-      all = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      paths.clear();
-      break;
-    } else {
-      paths.push_back(arg);
-    }
-  }
-  if (paths.empty()) {
-    std::fputs("uso: vizod-cli check [--all] ARQUIVO_RPS...\n", stderr);
-    return kUsageError;
-  }
+int RunCheckCommand(const Arguments& arguments) {
+  const bool all = arguments.Has("--all");
+  const std::vector<std::string>& paths = arguments.operands();
   try {
     // Files named together are sent one after another: each is also compared with the ones
     // before it.
@@ -86,17 +68,13 @@ int RunCheckCommand(const std::vector<std::string>& args) {
       accepted = accepted && report.Accepted();
     }
     std::fflush(stdout);
-    return accepted ? kAccepted : kRejected;
-  } catch (const FileError& error) {
-    std::fflush(stdout);
-    PrintMessage(stderr, error.what());
-    return kUsageError;
+    return accepted ? kExitDone : kExitRejected;
   } catch (const std::bad_alloc&) {
     // Not a verdict on the file: the check could not finish.
     std::fflush(stdout);
     PrintMessage(stderr,
                  "Memória insuficiente para verificar os arquivos: a verificação não terminou");
-    return kUsageError;
+    return kExitFailed;
   }
 }
 

@@ -1,17 +1,15 @@
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "base/errors.h"
 #include "base/parse.h"
 #include "base/text.h"
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/print_message.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
@@ -20,11 +18,6 @@
 namespace vizod::cli {
 
 namespace {
-
-struct GenerateOptions {
-  RunInputs inputs;
-  std::string outputFolder;
-};
 
 // The window's messages, as lines: reports on standard output, failures on standard error.
 class ConsoleRunUi : public RunUi {
@@ -37,6 +30,7 @@ class ConsoleRunUi : public RunUi {
   void ShowDetection(const std::string& text, bool failure) override {
     PrintMessage(failure ? stderr : stdout, text);
   }
+  DumpNaming dumpNaming() const override { return DumpNaming::kCommandLineOption; }
   std::string SelectFolder(const std::string&, const std::string&, bool) override {
     return outputFolder_;
   }
@@ -45,68 +39,36 @@ class ConsoleRunUi : public RunUi {
   std::string outputFolder_;
 };
 
-// Usage problems are reported here and give nothing.
-std::optional<GenerateOptions> ParseGenerateArgs(const std::vector<std::string>& args) {
-  GenerateOptions options;
-  std::optional<std::string> mf, mfd, from, to, out;
-  auto fail = [](const std::string& why) {
-    PrintMessage(stderr, "vizod-cli generate: " + ShowControlBytes(why, LineBreaks::kShown));
-    return std::nullopt;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--automatic") {
-      options.inputs.automatic = true;
-    } else if (arg == "--no-discount") {
-      options.inputs.discountEnabled = false;
-    } else if (arg == "--no-report") {
-      options.inputs.writeReport = false;
-    } else if (arg == "--mf" || arg == "--mfd" || arg == "--from" || arg == "--to" ||
-               arg == "--out") {
-      if (i + 1 >= args.size()) return fail(arg + " precisa de um valor");
-      std::optional<std::string>& slot = arg == "--mf"     ? mf
-                                         : arg == "--mfd"  ? mfd
-                                         : arg == "--from" ? from
-                                         : arg == "--to"   ? to
-                                                           : out;
-      if (slot) return fail(arg + " repetido");
-      slot = args[++i];
-    } else {
-      return fail("opção desconhecida: " + arg);
-    }
+// The run's inputs from the arguments; a date that is no date is a usage error.
+RunInputs InputsOf(const Arguments& arguments) {
+  RunInputs inputs;
+  inputs.automatic = arguments.Has("--automatic");
+  inputs.mfPath = arguments.Value("--mf");
+  inputs.mfdPath = arguments.Value("--mfd");
+  inputs.discountEnabled = !arguments.Has("--no-discount");
+  inputs.writeReport = !arguments.Has("--no-report");
+  for (const char* option : {"--from", "--to"}) {
+    const std::string& text = arguments.Value(option);
+    const std::optional<std::chrono::year_month_day> date = ParseIsoDate(text);
+    if (!date)
+      throw UsageError(std::string("data inválida em ") + option + " (use AAAA-MM-DD): " + text);
+    (option == std::string_view("--from") ? inputs.start : inputs.end) = *date;
   }
-  if (options.inputs.automatic && (mf || mfd))
-    return fail("--automatic não combina com --mf/--mfd");
-  if (!options.inputs.automatic && (!mf || !mfd))
-    return fail("informe --mf e --mfd, ou --automatic");
-  if (!from || !to || !out) return fail("informe --from, --to e --out");
-  if (out->empty()) return fail("--out não pode ser vazio");
-  const auto start = ParseIsoDate(*from), end = ParseIsoDate(*to);
-  if (!start) return fail("data inválida em --from (use AAAA-MM-DD): " + *from);
-  if (!end) return fail("data inválida em --to (use AAAA-MM-DD): " + *to);
-  options.inputs.start = *start;
-  options.inputs.end = *end;
-  options.inputs.mfPath = mf.value_or("");
-  options.inputs.mfdPath = mfd.value_or("");
-  options.outputFolder = *out;
-  return options;
+  if (arguments.Value("--out").empty()) throw UsageError("--out não pode ser vazio");
+  return inputs;
 }
 
 }  // namespace
 
-int RunGenerateCommand(const std::vector<std::string>& args) {
-  const std::optional<GenerateOptions> options = ParseGenerateArgs(args);
-  if (!options) return 2;
-  ConsoleRunUi ui(options->outputFolder);
-  try {
-    static DeviceInfo deviceInfo;  // one record for the program, as in the window
-    const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
-    // A file that the prefeitura would reject stays written but fails the command.
-    return GenerationRun(options->inputs, *library, deviceInfo, ui).Succeeded() ? 0 : 1;
-  } catch (const UserError& error) {
-    PrintMessage(stderr, error.what());
-    return 1;
-  }
+int RunGenerateCommand(const Arguments& arguments) {
+  const RunInputs inputs = InputsOf(arguments);
+  ConsoleRunUi ui(arguments.Value("--out"));
+  static DeviceInfo deviceInfo;  // one record for the program, as in the window
+  const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
+  const RunOutcome outcome = GenerationRun(inputs, *library, deviceInfo, ui);
+  if (outcome.end != RunOutcome::End::kWritten) return kExitFailed;
+  // A file that the prefeitura would reject stays written but fails the command.
+  return outcome.Succeeded() ? kExitDone : kExitRejected;
 }
 
 }  // namespace vizod::cli

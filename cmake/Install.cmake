@@ -51,7 +51,18 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/${vizod_metainfo} ${vizod_p
                @ONLY)
 install(FILES ${vizod_packaging}/${vizod_metainfo} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 set(vizod_compressed)
-foreach(page vizod-u.1 vizod-cli.1 kvmfd-dumps.1 kavro-ecf-emulator.1 changelog)
+# vizod-cli(1) is written from the command line's own tables, as its help is, so that the two
+# cannot disagree.
+add_custom_command(OUTPUT ${vizod_packaging}/vizod-cli.1
+                   COMMAND vizod-cli-manual ${vizod_packaging}/vizod-cli.1
+                   DEPENDS vizod-cli-manual
+                   COMMENT "Writing the manual page vizod-cli.1")
+add_custom_command(OUTPUT ${vizod_packaging}/vizod-cli.1.gz
+                   COMMAND gzip -9 -n -f -k ${vizod_packaging}/vizod-cli.1
+                   DEPENDS ${vizod_packaging}/vizod-cli.1
+                   COMMENT "Compressing vizod-cli.1")
+list(APPEND vizod_compressed ${vizod_packaging}/vizod-cli.1.gz)
+foreach(page vizod-u.1 kvmfd-dumps.1 kavro-ecf-emulator.1 changelog)
   if(page STREQUAL changelog)
     set(source ${PROJECT_SOURCE_DIR}/packaging/linux/changelog)
   else()

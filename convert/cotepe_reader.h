@@ -59,12 +59,4 @@ inline std::string_view RecordType(std::string_view line) {
   return line.substr(0, 3);
 }
 
-// The text at a 1-based position and width, cut by the line's end; empty when the field begins
-// after it.
-inline std::string_view Field(std::string_view line, std::size_t position, std::size_t width) {
-  if (position > line.size()) return {};
-  const std::size_t start = position - 1;
-  return {line.data() + start, std::min(width, line.size() - start)};
-}
-
 }  // namespace vizod

@@ -11,7 +11,6 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
-#include "base/service_totaliser.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "convert/cotepe_reader.h"
@@ -19,42 +18,38 @@
 #include "convert/discount.h"
 #include "convert/field_helpers.h"
 #include "convert/number_text.h"
+#include "formats/cotepe.h"
+#include "formats/rps.h"
 
 namespace vizod {
 
 namespace {
 
-// E01 positions (1-based) and widths.
-constexpr std::size_t kSequenceNumberPos = 96, kSequenceNumberWidth = 3;
-constexpr std::size_t kInitialDatePos = 128, kFinalDatePos = 136, kDateWidth = 8;
+using cotepe::E01;
+using cotepe::E14;
+using cotepe::E15;
+using CouponLine = rps::Coupon;
 
-// The serial that every record from E12 on carries after its type, as E01 does, and the number
-// of the user that issued the document.
-constexpr std::size_t kSerialPos = 4, kSerialWidth = 20;
-constexpr std::size_t kUserPos = 45, kUserWidth = 2;
-
-// E15 positions (1-based) and widths.
-constexpr std::size_t kItemCooPos = 47, kItemCooWidth = 6;
-constexpr std::size_t kCcfPos = 53, kCcfWidth = 6;
-constexpr std::size_t kItemNumberPos = 59, kItemNumberWidth = 3;
-constexpr std::size_t kProductPos = 62, kProductWidth = 14;
-constexpr std::size_t kDescriptionPos = 76, kDescriptionWidth = 100;
-constexpr std::size_t kNetTotalPos = 210, kNetTotalWidth = 14;
-constexpr std::size_t kTotaliserPos = 224, kTotaliserWidth = 7;
-constexpr std::size_t kItemCancelPos = 231;
-
-// The largest amount that the RPS file's 15-digit fields hold, and the largest line count of its
-// 7-digit field.
-constexpr long double kMaxAmount = 999'999'999'999'999.0L;
-constexpr std::int64_t kMaxLineCount = 9'999'999;
+// The largest amount that the RPS file's amount fields hold, and the largest line count of its
+// trailer.
+constexpr long double kMaxAmount = LargestValue(CouponLine::kServicesValue);
+constexpr auto kMaxLineCount = static_cast<std::int64_t>(LargestValue(rps::Trailer::kDetailCount));
+static_assert(LargestValue(rps::Trailer::kServicesTotal) ==
+              LargestValue(CouponLine::kServicesValue));
 
 constexpr std::string_view kLineEnd = "\r\n";
 // A trailer line, with its CR LF.
-constexpr std::uint64_t kTrailerBytes = 40;
+constexpr std::uint64_t kTrailerBytes = Layout<rps::Trailer>::kLength + kLineEnd.size();
 constexpr std::size_t kMaxPrinters = 255;
 
-constexpr std::string_view kZeroAmount = "000000000000000";
-constexpr std::string_view kNoBuyer = "300000000000000";
+// The series is the printer's number in the shop, then the item's number.
+constexpr std::size_t kSeriesPrinterDigits = 2;
+constexpr std::size_t kSeriesItemDigits = Width(CouponLine::kSeries) - kSeriesPrinterDigits;
+// No retention: the buyer of a coupon does not hold back the tax.
+constexpr char kNotRetained = '2';
+// The service code is the last digits of the product code padded to its width.
+constexpr std::size_t kProductWidth = Width(E15::kProductCode);
+constexpr std::size_t kServiceCodeWidth = Width(CouponLine::kServiceCode);
 // Windows-1252, as every byte of the file: "Servi\xE7o " is "Serviço ".
 constexpr std::string_view kDescriptionForBlank = "Servi\xE7o ";
 
@@ -141,8 +136,8 @@ class NetTotal {
  public:
   explicit NetTotal(std::string_view field)
       : field_(field),
-        plain_(field.size() == kNetTotalWidth &&
-               ReadFixedDigits<kNetTotalWidth>(field.data(), value_)) {}
+        plain_(field.size() == Width(E15::kNetTotal) &&
+               ReadFixedDigits<Width(E15::kNetTotal)>(field.data(), value_)) {}
 
   long double AsDecimal() const {
     return plain_ ? static_cast<long double>(value_) : StrToFloat(field_);
@@ -279,11 +274,11 @@ class RpsBatch {
 
   void Take(std::string_view line, std::int64_t lineNumber) {
     const std::string_view type = RecordType(line);
-    if (type == "E01") {
+    if (type == RecordTypeOf<E01>()) {
       TakePrinter(line);
-    } else if (type == "E14") {
+    } else if (type == RecordTypeOf<E14>()) {
       TakeCoupon(line);
-    } else if (type == "E15") {
+    } else if (type == RecordTypeOf<E15>()) {
       WriteServiceItem(line, lineNumber);
     }
   }
@@ -339,13 +334,12 @@ class RpsBatch {
 
   void TakePrinter(std::string_view e01) {
     if (!headerKnown_) {
-      outcome_.periodStart = Field(e01, kInitialDatePos, kDateWidth);
-      outcome_.periodEnd = Field(e01, kFinalDatePos, kDateWidth);
+      outcome_.periodStart = Get(e01, E01::kInitialDate);
+      outcome_.periodEnd = Get(e01, E01::kFinalDate);
       headerKnown_ = true;
     }
-    const std::string serial(Field(e01, kSerialPos, kSerialWidth));
-    const std::string_view number =
-        TrimmedView(Field(e01, kSequenceNumberPos, kSequenceNumberWidth));
+    const std::string serial(Get(e01, E01::kSerial));
+    const std::string_view number = TrimmedView(Get(e01, E01::kSequence));
     std::int64_t value = 0;
     if (!ReadDigits(number, value) || value < 1 || value > 99) {
       throw UserError("O número de ordem da impressora " + Trim(serial) +
@@ -377,11 +371,10 @@ class RpsBatch {
 
   void TakeCoupon(std::string_view e14) {
     Coupon coupon = MakeCoupon(e14, options_.discountEnabled);
-    coupon.printer = PrinterOf(Field(e14, kSerialPos, kSerialWidth));
+    coupon.printer = PrinterOf(Get(e14, E14::kSerial));
     std::int64_t user = 0;
-    coupon.user = ReadDigits(Field(e14, kUserPos, kUserWidth), user) && user <= 99
-                      ? static_cast<std::uint8_t>(user)
-                      : 0;
+    coupon.user =
+        ReadDigits(Get(e14, E14::kUser), user) && user <= 99 ? static_cast<std::uint8_t>(user) : 0;
     if (!coupons_.Add(coupon)) {
       throw UserError(
           "O arquivo COTEPE tem dois cupons da mesma impressora com o mesmo COO e o "
@@ -395,9 +388,9 @@ class RpsBatch {
 
   // The items of a coupon follow one another: the coupon is looked up once for all of them.
   const Coupon& CouponOfItem(std::string_view e15, std::int64_t lineNumber) {
-    const std::string_view serial = Field(e15, kSerialPos, kSerialWidth);
-    const std::string_view coo = Field(e15, kItemCooPos, kItemCooWidth);
-    const std::string_view ccf = Field(e15, kCcfPos, kCcfWidth);
+    const std::string_view serial = Get(e15, E15::kSerial);
+    const std::string_view coo = Get(e15, E15::kCoo);
+    const std::string_view ccf = Get(e15, E15::kCcf);
     if (coupon_ != nullptr && coo == itemCoo_ && ccf == itemCcf_ && serial == itemSerial_) {
       return *coupon_;
     }
@@ -418,8 +411,8 @@ class RpsBatch {
   }
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
-    const std::string_view totaliser = Field(e15, kTotaliserPos, kTotaliserWidth);
-    if (!IsServiceTotaliser(totaliser)) return;
+    const std::string_view totaliser = Get(e15, E15::kTotaliser);
+    if (!cotepe::IsServiceTotaliser(totaliser)) return;
 
     const Coupon& coupon = CouponOfItem(e15, lineNumber);
     // A new coupon ends the previous one's lines.
@@ -428,39 +421,43 @@ class RpsBatch {
       StartCoupon(coupon);
     }
 
-    const NetTotal netTotal(Field(e15, kNetTotalPos, kNetTotalWidth));
+    const NetTotal netTotal(Get(e15, E15::kNetTotal));
     // A cancelled item's share counts all the same: the coupon's later items see a smaller rest.
     const double share = ShareOf(coupon, netTotal);
 
     const bool wholeCoupon = coupon.cancelFlag.view() == "S";
-    const bool cancelled = wholeCoupon || Field(e15, kItemCancelPos, 1) == "S";
+    const bool cancelled = wholeCoupon || Get(e15, E15::kCancel) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
       servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
     }
-    // The product code's digits 10 to 14 once padded to 14.
+    // The product code's last digits once padded to its width.
     char serviceCodeChars[kProductWidth];
-    const std::string_view product = TrimmedView(Field(e15, kProductPos, kProductWidth));
+    const std::string_view product = TrimmedView(Get(e15, E15::kProductCode));
     std::fill_n(serviceCodeChars, kProductWidth - product.size(), '0');
     product.copy(serviceCodeChars + kProductWidth - product.size(), product.size());
-    const std::string_view serviceCode(serviceCodeChars + 9, 5);
+    const std::string_view serviceCode(serviceCodeChars + kProductWidth - kServiceCodeWidth,
+                                       kServiceCodeWidth);
 
+    // The fields in the order of the line's table.
     line_.Clear();
-    line_.Add("3RPS-C");
+    line_.Add(rps::kCouponType);
+    line_.Add(rps::kCouponKind);
     line_.Add(printers_[coupon.printer].sequenceNumber);
-    line_.AddZeroPaddedField(Field(e15, kItemNumberPos, kItemNumberWidth), 3);
+    line_.AddZeroPaddedField(Get(e15, E15::kItemNumber), kSeriesItemDigits);
     line_.Add(rpsNumber_);
     line_.Add(coupon.issueDate.view());
     line_.Add(cancelled ? 'C' : 'T');
-    line_.AddZeroPadded(servicesValue, 15);
+    line_.AddZeroPadded(servicesValue, Width(CouponLine::kServicesValue));
     // A coupon's discount is already off the services value and is no legal deduction of the
     // tax base, and São Paulo refuses any deduction on a coupon line.
-    line_.Add(kZeroAmount);
+    line_.AddRepeated('0', Width(CouponLine::kDeductions));
     line_.Add(serviceCode);
-    line_.AddZeroPaddedField(Field(totaliser, 4, 4), 4);  // a cut totaliser gives 0000
-    line_.Add('2');
+    // A cut totaliser gives 0000.
+    line_.AddZeroPaddedField(cotepe::TotaliserRate(totaliser), Width(CouponLine::kRate));
+    line_.Add(kNotRetained);
     AppendBuyer();
-    AppendDescription(Field(e15, kDescriptionPos, kDescriptionWidth), serviceCode);
+    AppendDescription(Get(e15, E15::kDescription), serviceCode);
 
     const LineRoute route =
         options_.route
@@ -483,7 +480,7 @@ class RpsBatch {
     CancelledItem item;
     item.coo = coupon.coo.view();
     item.ccf = coupon.ccf.view();
-    item.item = Field(e15, kItemNumberPos, kItemNumberWidth);
+    item.item = Get(e15, E15::kItemNumber);
     item.issueDate = coupon.issueDate.view();
     item.key = line_.View().substr(6, 17);
     item.wholeCoupon = wholeCoupon;
@@ -556,13 +553,13 @@ class RpsBatch {
   }
 
   void AppendBuyer() {
+    line_.Add(static_cast<char>('0' + buyerIndicator_));
     if (buyerIndicator_ == kTaxpayerNone) {
-      line_.Add(kNoBuyer);
+      line_.AddRepeated('0', Width(CouponLine::kBuyerNumber));
       return;
     }
-    line_.Add(static_cast<char>('0' + buyerIndicator_));
     // A number shorter than its field would move the description; zeros keep it in place.
-    line_.AddZeroPaddedField(buyer_, 14);
+    line_.AddZeroPaddedField(buyer_, Width(CouponLine::kBuyerNumber));
   }
 
   // The description is mandatory: an item without one is named by its service code.
@@ -638,7 +635,8 @@ class RpsBatch {
         static_cast<std::size_t>(std::min<std::uint64_t>(options_.maxFileBytes, 64u << 10)));
     if (!headerKnown_) return;  // a file without E01 has no period to state
     line_.Clear();
-    line_.Add("1001");
+    line_.Add(rps::kHeaderType);
+    line_.Add(rps::kLayoutVersion);
     line_.Add(imField_);
     line_.Add(outcome_.periodStart);
     line_.Add(outcome_.periodEnd);
@@ -655,10 +653,11 @@ class RpsBatch {
   void FinishPart(bool last) {
     if (!part_) StartPart();
     line_.Clear();
-    line_.Add('9');
-    line_.AddZeroPadded(part_->detailLines, 7);
-    line_.AddZeroPadded(part_->servicesTotal, 15);
-    line_.Add(kZeroAmount);  // the deductions total: no line carries any
+    line_.Add(rps::kTrailerType);
+    line_.AddZeroPadded(part_->detailLines, Width(rps::Trailer::kDetailCount));
+    line_.AddZeroPadded(part_->servicesTotal, Width(rps::Trailer::kServicesTotal));
+    // The deductions total: no line carries any.
+    line_.AddRepeated('0', Width(rps::Trailer::kDeductionsTotal));
     EmitLine(*part_);
 
     const bool alone = last && outcome_.files.empty();

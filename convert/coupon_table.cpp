@@ -7,25 +7,11 @@
 #include <random>
 
 #include "base/errors.h"
-#include "convert/cotepe_reader.h"
 #include "convert/discount.h"
 #include "convert/number_text.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
-
-namespace {
-
-// E14 positions (1-based) and widths.
-constexpr std::size_t kCcfPos = 47, kCcfWidth = 6;
-constexpr std::size_t kCooPos = 53, kCooWidth = 6;
-constexpr std::size_t kIssueDatePos = 59, kIssueDateWidth = 8;
-constexpr std::size_t kSubtotalPos = 67, kSubtotalWidth = 14;
-constexpr std::size_t kDiscountPos = 81, kDiscountWidth = 13;
-constexpr std::size_t kDiscountTypePos = 94;
-constexpr std::size_t kCancelPos = 123;
-constexpr std::size_t kBuyerPos = 178, kBuyerWidth = 14;
-
-}  // namespace
 
 namespace {
 
@@ -123,15 +109,16 @@ std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo,
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   Coupon coupon;
-  coupon.coo = ShortText<6>(Field(e14Line, kCooPos, kCooWidth));
-  coupon.ccf = ShortText<6>(Field(e14Line, kCcfPos, kCcfWidth));
-  coupon.issueDate = ShortText<8>(Field(e14Line, kIssueDatePos, kIssueDateWidth));
-  coupon.buyerNumber = ShortText<14>(Field(e14Line, kBuyerPos, kBuyerWidth));
-  coupon.cancelFlag = ShortText<1>(Field(e14Line, kCancelPos, 1));
+  using cotepe::E14;
+  coupon.coo = decltype(coupon.coo)(Get(e14Line, E14::kCoo));
+  coupon.ccf = decltype(coupon.ccf)(Get(e14Line, E14::kCcf));
+  coupon.issueDate = decltype(coupon.issueDate)(Get(e14Line, E14::kIssueDate));
+  coupon.buyerNumber = decltype(coupon.buyerNumber)(Get(e14Line, E14::kBuyerNumber));
+  coupon.cancelFlag = decltype(coupon.cancelFlag)(Get(e14Line, E14::kCancel));
   if (coupon.cancelFlag.view() == "N" && discountEnabled) {
-    const std::string_view subtotal = Field(e14Line, kSubtotalPos, kSubtotalWidth);
-    const std::string_view discount = Field(e14Line, kDiscountPos, kDiscountWidth);
-    const CouponDiscount recorded = Field(e14Line, kDiscountTypePos, 1) == "V"
+    const std::string_view subtotal = Get(e14Line, E14::kSubtotal);
+    const std::string_view discount = Get(e14Line, E14::kDiscount);
+    const CouponDiscount recorded = Get(e14Line, E14::kDiscountType) == "V"
                                         ? ValueDiscount(subtotal, discount)
                                         : PercentDiscount(subtotal, discount);
     // Read back exactly as the texts would be read at each item.

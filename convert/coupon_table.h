@@ -7,6 +7,7 @@
 
 #include "base/growing_array.h"
 #include "base/page_memory.h"
+#include "formats/cotepe.h"
 
 namespace vizod {
 
@@ -30,11 +31,11 @@ class ShortText {
 // read back as the numbers the item shares are computed from. `printer` tells the printers of one
 // file apart (their order among its E01 records).
 struct Coupon {
-  ShortText<6> coo;
-  ShortText<6> ccf;
-  ShortText<8> issueDate;
-  ShortText<14> buyerNumber;
-  ShortText<1> cancelFlag;
+  ShortText<Width(cotepe::E14::kCoo)> coo;
+  ShortText<Width(cotepe::E14::kCcf)> ccf;
+  ShortText<Width(cotepe::E14::kIssueDate)> issueDate;
+  ShortText<Width(cotepe::E14::kBuyerNumber)> buyerNumber;
+  ShortText<Width(cotepe::E14::kCancel)> cancelFlag;
   std::uint8_t printer = 0;
   std::uint8_t user = 0;          // the printer's user that issued it
   double discountRate = 0;        // hundredths of a percent

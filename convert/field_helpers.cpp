@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "convert/number_text.h"
+#include "formats/rps.h"
 
 namespace vizod {
 
@@ -14,6 +15,8 @@ namespace {
 
 // The numbers are right-aligned in this many characters; CPF and CNPJ both end at its last one.
 constexpr std::size_t kWorkingWidth = 16;
+
+constexpr std::size_t kImWidth = Width(rps::Header::kIm);
 
 constexpr std::array kCpfWeights{10, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array kCnpjFirstWeights{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -133,12 +136,12 @@ ImField ImForHeader(std::string_view im) {
     field.problem = ImProblem::kEmpty;
   } else if (otherCharacters) {
     field.problem = ImProblem::kNotDigits;
-  } else if (digits.size() > 8) {
+  } else if (digits.size() > kImWidth) {
     field.problem = ImProblem::kTooManyDigits;
   } else if (digits.find_first_not_of('0') == std::string::npos) {
     field.problem = ImProblem::kAllZeros;
   } else {
-    field.digits = std::string(8 - digits.size(), '0') + digits;
+    field.digits = std::string(kImWidth - digits.size(), '0') + digits;
   }
   return field;
 }

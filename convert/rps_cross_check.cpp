@@ -52,7 +52,7 @@ void RpsCrossCheck::TakeKey(RpsReporter& reporter, std::string_view series, std:
   }  // else only the situation became C: the manual's way to cancel an RPS sent before
   if (rule) {
     reporter.Report(*rule, "série " + Quoted(series) + ", número " +
-                               std::string(line.substr(11, 12)) + ": linha " +
+                               std::string(Get(line, rps::Coupon::kNumber)) + ": linha " +
                                std::to_string(earlier.line) + " de " + files_[earlier.file] +
                                " e linha " + std::to_string(entry.line) + " de " + files_.back());
   }

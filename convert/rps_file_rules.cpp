@@ -21,31 +21,33 @@ void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool en
   lineRules_.CheckCharacters(line);
   const char type = CharAt(line, 1);
   if (lineNumber_ == 1) {
-    if (type == '1') {
+    if (type == rps::kHeaderType) {
       lineRules_.CheckHeader(line, length);
       return;
     }
     reporter_.Report(Rule::kHeaderType);
   }
   switch (type) {
-    case '3':
+    case rps::kCouponType:
       TakeCouponLine(line, length);
       break;
-    case '2':
+    case rps::kRpsType:
       // It counts in the trailer all the same; types 2 and 3 share the amounts' positions.
       ++detailLines_;
-      servicesTotal_.Add(NumberValue<15>(At(line, 33, 15)));
-      deductionsTotal_.Add(NumberValue<15>(At(line, 48, 15)));
+      servicesTotal_.Add(
+          NumberValue<Width(rps::Coupon::kServicesValue)>(Get(line, rps::Coupon::kServicesValue)));
+      deductionsTotal_.Add(
+          NumberValue<Width(rps::Coupon::kDeductions)>(Get(line, rps::Coupon::kDeductions)));
       reporter_.Report(Rule::kLineNotChecked);
       if (length > kKeptLineBytes) {
         reporter_.Report(Rule::kDescriptionTooLong,
                          Plural(static_cast<std::int64_t>(length), "caractere", "caracteres"));
       }
       break;
-    case '5':
+    case rps::kRpsMType:
       reporter_.Report(Rule::kLineNotChecked);
       break;
-    case '9':
+    case rps::kTrailerType:
       TakeTrailer(line, length, endsWithCrLf);
       break;
     default:
@@ -66,8 +68,8 @@ void RpsFileRules::TakeCouponLine(std::string_view line, std::uint64_t length) {
   const std::uint32_t first = keys_.Insert(facts.series, facts.number, line32);
   if (first != 0) {
     reporter_.Report(Rule::kDuplicateRps, "série " + Quoted(facts.series) + ", número " +
-                                              std::string(At(line, 12, 12)) + ", já na linha " +
-                                              std::to_string(first));
+                                              std::string(Get(line, rps::Coupon::kNumber)) +
+                                              ", já na linha " + std::to_string(first));
   } else if (across_ != nullptr) {
     across_->TakeKey(reporter_, facts.series, facts.number, line, length);
   }

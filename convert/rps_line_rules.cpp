@@ -10,6 +10,10 @@ namespace vizod {
 
 namespace {
 
+using C = rps::Coupon;
+using H = rps::Header;
+using T = rps::Trailer;
+
 std::string ByteAt(std::size_t position, unsigned char byte) {
   return "posição " + std::to_string(position) + ", byte " + std::to_string(unsigned{byte});
 }
@@ -63,16 +67,17 @@ void RpsLineRules::CheckCharacters(std::string_view line) {
 }
 
 void RpsLineRules::CheckHeader(std::string_view line, std::uint64_t length) {
-  if (At(line, 2, 3) != "001") Report(Rule::kHeaderVersion, "versão " + Quoted(At(line, 2, 3)));
-  const std::int64_t im = NumberValue<8>(At(line, 5, 8));
+  const std::string_view version = Get(line, H::kVersion);
+  if (version != rps::kLayoutVersion) Report(Rule::kHeaderVersion, "versão " + Quoted(version));
+  const std::int64_t im = NumberValue<Width(H::kIm)>(Get(line, H::kIm));
   if (im == kNotANumber) {
     Report(Rule::kHeaderIm);
   } else if (im == 0) {
     Report(Rule::kHeaderImZeros);
   }
-  const int start = CheckHeaderDate(At(line, 13, 8), Rule::kHeaderStartInvalid,
+  const int start = CheckHeaderDate(Get(line, H::kStartDate), Rule::kHeaderStartInvalid,
                                     Rule::kHeaderStartTooEarly, Rule::kHeaderStartAfterToday);
-  const int end = CheckHeaderDate(At(line, 21, 8), Rule::kHeaderEndInvalid,
+  const int end = CheckHeaderDate(Get(line, H::kEndDate), Rule::kHeaderEndInvalid,
                                   Rule::kHeaderEndTooEarly, Rule::kHeaderEndAfterToday);
   if (start != 0 && end != 0 && end < start) {
     Report(Rule::kHeaderEndBeforeStart);
@@ -102,19 +107,21 @@ int RpsLineRules::CheckHeaderDate(std::string_view field, Rule invalid, Rule too
 
 CouponLineFacts RpsLineRules::CheckCouponLine(std::string_view line, std::uint64_t length) {
   CouponLineFacts facts;
-  if (At(line, 2, 5) != "RPS-C") Report(Rule::kRpsType, "tipo " + Quoted(At(line, 2, 5)));
-  CheckRpsKey(At(line, 7, 5), At(line, 12, 12), facts);
-  CheckIssueDate(At(line, 24, 8));
-  const char situation = CharAt(line, kSituationPos);
+  const std::string_view kind = Get(line, C::kKind);
+  if (kind != rps::kCouponKind) Report(Rule::kRpsType, "tipo " + Quoted(kind));
+  CheckRpsKey(Get(line, C::kSeries), Get(line, C::kNumber), facts);
+  CheckIssueDate(Get(line, C::kIssueDate));
+  const char situation = GetChar(line, C::kSituation);
   if (situation != 'T' && situation != 'C') {
-    Report(Rule::kSituation, "situação " + Quoted(At(line, kSituationPos, 1)));
+    Report(Rule::kSituation, "situação " + Quoted(Get(line, C::kSituation)));
   }
-  CheckAmounts(At(line, 33, 15), At(line, 48, 15), facts);
-  CheckServiceCode(At(line, 63, 5));
-  if (NumberValue<4>(At(line, 68, 4)) == kNotANumber) {
-    Report(Rule::kRate, Quoted(At(line, 68, 4)));
+  CheckAmounts(Get(line, C::kServicesValue), Get(line, C::kDeductions), facts);
+  CheckServiceCode(Get(line, C::kServiceCode));
+  if (NumberValue<Width(C::kRate)>(Get(line, C::kRate)) == kNotANumber) {
+    Report(Rule::kRate, Quoted(Get(line, C::kRate)));
   }
-  CheckBuyer(CharAt(line, 72), CharAt(line, 73), At(line, 74, 14));
+  CheckBuyer(GetChar(line, C::kIssRetained), GetChar(line, C::kBuyerIndicator),
+             Get(line, C::kBuyerNumber));
   if (line.size() < kDescriptionPos || TrimmedView(line.substr(kDescriptionPos - 1)).empty()) {
     Report(Rule::kDescriptionMissing);
   }
@@ -127,13 +134,13 @@ CouponLineFacts RpsLineRules::CheckCouponLine(std::string_view line, std::uint64
 
 void RpsLineRules::CheckRpsKey(std::string_view series, std::string_view numberField,
                                CouponLineFacts& facts) {
-  const std::int64_t number = NumberValue<12>(numberField);
+  const std::int64_t number = NumberValue<Width(C::kNumber)>(numberField);
   if (number == kNotANumber) {
     Report(Rule::kRpsNumber, Quoted(numberField));
   } else if (number == 0) {
     Report(Rule::kRpsNumberMissing);
   } else {
-    // Twelve digits stand after the five bytes of the series: both are whole.
+    // The number's digits stand after the series' bytes: both are whole.
     facts = {true, series, number};
   }
 }
@@ -159,8 +166,8 @@ void RpsLineRules::CheckIssueDate(std::string_view field) {
 
 void RpsLineRules::CheckAmounts(std::string_view servicesField, std::string_view deductionsField,
                                 CouponLineFacts& facts) {
-  const std::int64_t services = NumberValue<15>(servicesField);
-  const std::int64_t deductions = NumberValue<15>(deductionsField);
+  const std::int64_t services = NumberValue<Width(C::kServicesValue)>(servicesField);
+  const std::int64_t deductions = NumberValue<Width(C::kDeductions)>(deductionsField);
   facts.services = services;
   facts.deductions = deductions;
   if (services == kNotANumber) Report(Rule::kServicesValue, Quoted(servicesField));
@@ -171,7 +178,7 @@ void RpsLineRules::CheckAmounts(std::string_view servicesField, std::string_view
 }
 
 void RpsLineRules::CheckServiceCode(std::string_view field) {
-  const std::int64_t code = NumberValue<5>(field);
+  const std::int64_t code = NumberValue<Width(C::kServiceCode)>(field);
   if (code == kNotANumber) {
     Report(Rule::kServiceCode, Quoted(field));
   } else if (code == 0) {
@@ -202,7 +209,7 @@ RpsLineRules::BuyerVerdict RpsLineRules::JudgeBuyer(char indicator, std::string_
   lastIndicator_ = indicator;
   lastBuyer_.Keep(number);
   lastVerdict_ = {};
-  const std::int64_t value = NumberValue<14>(number);
+  const std::int64_t value = NumberValue<Width(C::kBuyerNumber)>(number);
   if (value == kNotANumber) {
     lastVerdict_ = {Rule::kBuyerNumber, true};
   } else if (indicator == '3') {
@@ -226,16 +233,16 @@ RpsLineRules::BuyerVerdict RpsLineRules::JudgeBuyer(char indicator, std::string_
 
 TrailerFields RpsLineRules::CheckTrailer(std::string_view line, std::uint64_t length) {
   TrailerFields fields;
-  const std::string_view countField = At(line, 2, 7);
-  fields.count = NumberValue<7>(countField);
+  const std::string_view countField = Get(line, T::kDetailCount);
+  fields.count = NumberValue<Width(T::kDetailCount)>(countField);
   if (fields.count == kNotANumber) Report(Rule::kTrailerCountInvalid, Quoted(countField));
-  fields.servicesField = At(line, 9, 15);
-  fields.services = NumberValue<15>(fields.servicesField);
+  fields.servicesField = Get(line, T::kServicesTotal);
+  fields.services = NumberValue<Width(T::kServicesTotal)>(fields.servicesField);
   if (fields.services == kNotANumber) {
     Report(Rule::kTrailerServicesInvalid, Quoted(fields.servicesField));
   }
-  fields.deductionsField = At(line, 24, 15);
-  fields.deductions = NumberValue<15>(fields.deductionsField);
+  fields.deductionsField = Get(line, T::kDeductionsTotal);
+  fields.deductions = NumberValue<Width(T::kDeductionsTotal)>(fields.deductionsField);
   if (fields.deductions == kNotANumber) {
     Report(Rule::kTrailerDeductionsInvalid, Quoted(fields.deductionsField));
   }

@@ -14,6 +14,7 @@
 
 #include "convert/number_text.h"
 #include "convert/rps_finding.h"
+#include "formats/rps.h"
 
 namespace vizod {
 
@@ -102,11 +103,11 @@ class RpsReporter {
 constexpr int kEarliestDate = 20060601;
 constexpr std::int64_t kAmountLimit = 1'000'000'000'000'000;  // 15 digits
 
-// Record layout 001, 1-based positions.
-constexpr std::size_t kHeaderLength = 28;
-constexpr std::size_t kTrailerLength = 38;
-constexpr std::size_t kDescriptionPos = 88;
-constexpr std::size_t kSituationPos = 32;
+// Record layout 001.
+constexpr std::size_t kHeaderLength = Layout<rps::Header>::kLength;
+constexpr std::size_t kTrailerLength = Layout<rps::Trailer>::kLength;
+constexpr std::size_t kDescriptionPos = Position(rps::Coupon::kDescription);
+constexpr std::size_t kSituationPos = Position(rps::Coupon::kSituation);
 
 // Manual 2.1: "no máximo 10 MB (10240 Kbytes)".
 constexpr std::uint64_t kLargestFile = std::uint64_t{10240} * 1024;

@@ -11,6 +11,7 @@
 #include "base/folders.h"
 #include "base/whole_file.h"
 #include "device/short_date.h"
+#include "formats/cotepe.h"
 #include "kvmfd/cancellation.h"
 #include "kvmfd/device_failure.h"
 
@@ -18,12 +19,18 @@ namespace kvmfd {
 
 namespace {
 
-constexpr const char* kLibraryVersion = "01.00.00";
-constexpr const char* kLayoutVersion = "AC1704 01.00.00";
+using vizod::Layout;
+using vizod::RecordWriter;
+using vizod::cotepe::E01;
+using vizod::cotepe::E02;
+using vizod::cotepe::E12;
+using vizod::cotepe::E13;
+using vizod::cotepe::E14;
+using vizod::cotepe::E15;
+using vizod::cotepe::E16;
+using vizod::cotepe::E21;
 
-// The official length of each record type this library writes.
-constexpr std::size_t kE01Length = 166, kE02Length = 272, kE12Length = 101, kE13Length = 72,
-                      kE14Length = 191, kE15Length = 267, kE16Length = 90, kE21Length = 106;
+constexpr const char* kLibraryVersion = "01.00.00";
 
 // Where the records go: a block of text handed on whenever it reaches kBlockSize, so that a large
 // file never sits whole in memory.
@@ -31,11 +38,12 @@ class RecordSink {
  public:
   explicit RecordSink(std::function<void(std::string_view)> deliver)
       : deliver_(std::move(deliver)) {
-    text_.reserve(kBlockSize + kE15Length + 2);
+    text_.reserve(kBlockSize + Layout<E15>::kLength + 2);
   }
 
-  void Append(std::string_view record) {
-    text_ += record;
+  template <typename Id>
+  void Append(const RecordWriter<Id>& record) {
+    text_ += record.Line();
     text_ += "\r\n";
     if (text_.size() >= kBlockSize) Deliver();
   }
@@ -54,49 +62,14 @@ class RecordSink {
   std::string text_;
 };
 
-// One fixed-width record, built field by field and checked against its official length.
-class RecordLine {
- public:
-  explicit RecordLine(const char* type) : text_(type) {}
-
-  // Alphanumeric: left-aligned, blank-filled, cut at the width. Control characters become blanks
-  // so that no text of a dump can end a record early or start a forged one.
-  RecordLine& X(std::string_view text, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) {
-      const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-      text_.push_back(c < 32 || c == 127 ? ' ' : static_cast<char>(c));
-    }
-    return *this;
-  }
-  // Numeric: right-aligned, zero-filled.
-  RecordLine& N(uint64_t value, std::size_t width) { return Digits(std::to_string(value), width); }
-  // A number already held as digits (CNPJ, CPF), zero-filled on the left.
-  RecordLine& Digits(const std::string& digits, std::size_t width) {
-    // A value that its field cannot hold: the file is not written rather than written cut.
-    if (digits.size() > width) throw DeviceFailure(DeviceResult::kCannotGenerate, digits);
-    text_.append(width - digits.size(), '0');
-    text_ += digits;
-    return *this;
-  }
-  RecordLine& C(char c) {
-    text_.push_back(c);
-    return *this;
-  }
-
-  void AppendTo(RecordSink& out, std::size_t officialLength) {
-    if (text_.size() != officialLength)
-      throw std::logic_error("record " + text_.substr(0, 3) + " has the wrong length");
-    out.Append(text_);
-  }
-
- private:
-  std::string text_;
-};
-
 // The part shared by records E12 to E21: who issued the document.
-RecordLine Prefixed(const char* type, const Identification& id, uint16_t user) {
-  RecordLine line(type);
-  line.X(id.serial, 20).X(id.mfLetter, 1).X(id.model, 20).N(user, 2);
+template <typename Id>
+RecordWriter<Id> Prefixed(const Identification& id, uint16_t user) {
+  RecordWriter<Id> line;
+  line.Text(Id::kSerial, id.serial)
+      .Text(Id::kMfLetter, id.mfLetter)
+      .Text(Id::kModel, id.model)
+      .Number(Id::kUser, user);
   return line;
 }
 
@@ -122,136 +95,133 @@ void WriteE01(RecordSink& out, const MfDump& mf, const MfdDump& mfd, const Perio
   });
   const User* user = mf.FindUser(mf.currentUser);
   const auto& id = mf.id;
-  RecordLine("E01")
-      .X(id.serial, 20)
-      .X(id.mfLetter, 1)
-      .X(id.ecfType, 7)
-      .X(id.brand, 20)
-      .X(id.model, 20)
-      .X(id.firmware, 10)
-      .N(id.firmwareDate, 8)
-      .N(id.firmwareTime, 6)
-      .N(id.sequence, 3)
-      .Digits(user ? user->cnpj : "", 14)
-      .X("TDM", 3)
-      .N(firstCrz, 6)
-      .N(lastCrz, 6)
-      .N(period.start, 8)
-      .N(period.end, 8)
-      .X(kLibraryVersion, 8)
-      .X(kLayoutVersion, 15)
-      .AppendTo(out, kE01Length);
+  out.Append(RecordWriter<E01>()
+                 .Text(E01::kSerial, id.serial)
+                 .Text(E01::kMfLetter, id.mfLetter)
+                 .Text(E01::kEcfType, id.ecfType)
+                 .Text(E01::kBrand, id.brand)
+                 .Text(E01::kModel, id.model)
+                 .Text(E01::kSoftwareVersion, id.firmware)
+                 .Number(E01::kSoftwareDate, id.firmwareDate)
+                 .Number(E01::kSoftwareTime, id.firmwareTime)
+                 .Number(E01::kSequence, id.sequence)
+                 .Digits(E01::kUserCnpj, user ? user->cnpj : "")
+                 .Text(E01::kCommand, vizod::cotepe::kCommandText)
+                 .Number(E01::kFirstCrz, firstCrz)
+                 .Number(E01::kLastCrz, lastCrz)
+                 .Number(E01::kInitialDate, period.start)
+                 .Number(E01::kFinalDate, period.end)
+                 .Text(E01::kLibraryVersion, kLibraryVersion)
+                 .Text(E01::kLayoutVersion, vizod::cotepe::kLayoutVersionText));
 }
 
 void WriteE02(RecordSink& out, const MfDump& mf) {
   const User* user = mf.FindUser(mf.currentUser);
   if (user == nullptr) return;
   const auto& id = mf.id;
-  RecordLine("E02")
-      .X(id.serial, 20)
-      .X(id.mfLetter, 1)
-      .X(id.model, 20)
-      .Digits(user->cnpj, 14)
-      .X(user->ie, 14)
-      .X(user->name, 40)
-      .X(user->address, 120)
-      .N(user->registrationDate, 8)
-      .N(user->registrationTime, 6)
-      .N(user->cro, 6)
-      .N(user->grandTotal, 18)
-      .N(user->number, 2)
-      .AppendTo(out, kE02Length);
+  out.Append(RecordWriter<E02>()
+                 .Text(E02::kSerial, id.serial)
+                 .Text(E02::kMfLetter, id.mfLetter)
+                 .Text(E02::kModel, id.model)
+                 .Digits(E02::kCnpj, user->cnpj)
+                 .Text(E02::kIe, user->ie)
+                 .Text(E02::kName, user->name)
+                 .Text(E02::kAddress, user->address)
+                 .Number(E02::kRegistrationDate, user->registrationDate)
+                 .Number(E02::kRegistrationTime, user->registrationTime)
+                 .Number(E02::kCro, user->cro)
+                 .Number(E02::kGrandTotal, user->grandTotal)
+                 .Number(E02::kUserNumber, user->number));
 }
 
 void WriteE12(RecordSink& out, const Identification& id, const ZReduction& z) {
-  Prefixed("E12", id, z.user)
-      .N(z.crz, 6)
-      .N(z.coo, 6)
-      .N(z.cro, 6)
-      .N(z.movementDate, 8)
-      .N(z.date, 8)
-      .N(z.time, 6)
-      .N(z.grossSales, 14)
-      .C(z.issqnDiscount ? 'S' : 'N')
-      .AppendTo(out, kE12Length);
+  out.Append(Prefixed<E12>(id, z.user)
+                 .Number(E12::kCrz, z.crz)
+                 .Number(E12::kCoo, z.coo)
+                 .Number(E12::kCro, z.cro)
+                 .Number(E12::kMovementDate, z.movementDate)
+                 .Number(E12::kIssueDate, z.date)
+                 .Number(E12::kIssueTime, z.time)
+                 .Number(E12::kGrossSales, z.grossSales)
+                 .Char(E12::kIssqnDiscount, z.issqnDiscount ? 'S' : 'N'));
 }
 
 void WriteE13(RecordSink& out, const Identification& id, const ZReduction& z) {
-  for (const auto& t : z.totalisers)
-    Prefixed("E13", id, z.user).N(z.crz, 6).X(t.code, 7).N(t.amount, 13).AppendTo(out, kE13Length);
+  for (const auto& t : z.totalisers) {
+    out.Append(Prefixed<E13>(id, z.user)
+                   .Number(E13::kCrz, z.crz)
+                   .Text(E13::kTotaliser, t.code)
+                   .Number(E13::kAmount, t.amount));
+  }
 }
 
 void WriteE14(RecordSink& out, const Identification& id, const Coupon& c) {
-  Prefixed("E14", id, c.user)
-      .N(c.ccf, 6)
-      .N(c.coo, 6)
-      .N(c.date, 8)
-      .N(c.subtotal, 14)
-      .N(c.discount, 13)
-      .C(c.discountType)
-      .N(c.surcharge, 13)
-      .C(c.surchargeType)
-      .N(c.netTotal, 14)
-      .C(c.cancelled ? 'S' : 'N')
-      .N(c.cancelledSurcharge, 13)
-      .C(c.order)
-      .X(c.buyerName, 40)
-      .Digits(c.buyerNumber, 14)
-      .AppendTo(out, kE14Length);
+  out.Append(Prefixed<E14>(id, c.user)
+                 .Number(E14::kCcf, c.ccf)
+                 .Number(E14::kCoo, c.coo)
+                 .Number(E14::kIssueDate, c.date)
+                 .Number(E14::kSubtotal, c.subtotal)
+                 .Number(E14::kDiscount, c.discount)
+                 .Char(E14::kDiscountType, c.discountType)
+                 .Number(E14::kSurcharge, c.surcharge)
+                 .Char(E14::kSurchargeType, c.surchargeType)
+                 .Number(E14::kNetTotal, c.netTotal)
+                 .Char(E14::kCancel, c.cancelled ? 'S' : 'N')
+                 .Number(E14::kCancelledSurcharge, c.cancelledSurcharge)
+                 .Char(E14::kOrder, c.order)
+                 .Text(E14::kBuyerName, c.buyerName)
+                 .Digits(E14::kBuyerNumber, c.buyerNumber));
 }
 
 void WriteE15(RecordSink& out, const Identification& id, const Coupon& c) {
   for (const auto& i : c.items) {
-    Prefixed("E15", id, c.user)
-        .N(c.coo, 6)
-        .N(c.ccf, 6)
-        .N(i.number, 3)
-        .X(i.code, 14)
-        .X(i.description, 100)
-        .N(i.quantity, 7)
-        .X(i.unit, 3)
-        .N(i.unitPrice, 8)
-        .N(i.discount, 8)
-        .N(i.surcharge, 8)
-        .N(i.netTotal, 14)
-        .X(i.totaliser, 7)
-        .C(i.cancel)
-        .N(i.cancelledQuantity, 7)
-        .N(i.cancelledAmount, 13)
-        .N(i.cancelledSurcharge, 13)
-        .C(i.rounding)
-        .N(i.quantityDecimals, 1)
-        .N(i.priceDecimals, 1)
-        .AppendTo(out, kE15Length);
+    out.Append(Prefixed<E15>(id, c.user)
+                   .Number(E15::kCoo, c.coo)
+                   .Number(E15::kCcf, c.ccf)
+                   .Number(E15::kItemNumber, i.number)
+                   .Text(E15::kProductCode, i.code)
+                   .Text(E15::kDescription, i.description)
+                   .Number(E15::kQuantity, i.quantity)
+                   .Text(E15::kUnit, i.unit)
+                   .Number(E15::kUnitPrice, i.unitPrice)
+                   .Number(E15::kDiscount, i.discount)
+                   .Number(E15::kSurcharge, i.surcharge)
+                   .Number(E15::kNetTotal, i.netTotal)
+                   .Text(E15::kTotaliser, i.totaliser)
+                   .Char(E15::kCancel, i.cancel)
+                   .Number(E15::kCancelledQuantity, i.cancelledQuantity)
+                   .Number(E15::kCancelledAmount, i.cancelledAmount)
+                   .Number(E15::kCancelledSurcharge, i.cancelledSurcharge)
+                   .Char(E15::kRounding, i.rounding)
+                   .Number(E15::kQuantityDecimals, i.quantityDecimals)
+                   .Number(E15::kPriceDecimals, i.priceDecimals));
   }
 }
 
 void WriteE16(RecordSink& out, const Identification& id, uint16_t user, uint32_t coo, uint32_t gnf,
               uint32_t grg, uint32_t cdc, uint32_t crz, std::string_view symbol, uint32_t date,
               uint32_t time) {
-  Prefixed("E16", id, user)
-      .N(coo, 6)
-      .N(gnf, 6)
-      .N(grg, 6)
-      .N(cdc, 4)
-      .N(crz, 6)
-      .X(symbol, 2)
-      .N(date, 8)
-      .N(time, 6)
-      .AppendTo(out, kE16Length);
+  out.Append(Prefixed<E16>(id, user)
+                 .Number(E16::kCoo, coo)
+                 .Number(E16::kGnf, gnf)
+                 .Number(E16::kGrg, grg)
+                 .Number(E16::kCdc, cdc)
+                 .Number(E16::kCrz, crz)
+                 .Text(E16::kSymbol, symbol)
+                 .Number(E16::kDate, date)
+                 .Number(E16::kTime, time));
 }
 
 void WriteE21(RecordSink& out, const Identification& id, const Coupon& c) {
   for (const auto& p : c.payments) {
-    Prefixed("E21", id, c.user)
-        .N(c.coo, 6)
-        .N(c.ccf, 6)
-        .N(0, 6)
-        .X(p.means, 15)
-        .N(p.amount, 13)
-        .C(p.reversal)
-        .N(p.reversedAmount, 13)
-        .AppendTo(out, kE21Length);
+    out.Append(Prefixed<E21>(id, c.user)
+                   .Number(E21::kCoo, c.coo)
+                   .Number(E21::kCcf, c.ccf)
+                   .Number(E21::kGnf, 0)
+                   .Text(E21::kMeans, p.means)
+                   .Number(E21::kAmount, p.amount)
+                   .Char(E21::kReversal, p.reversal)
+                   .Number(E21::kReversedAmount, p.reversedAmount));
   }
 }
 
@@ -267,8 +237,7 @@ Dump ReadDumpOfKind(const char* path, MemoryKind kind, std::span<const TrustedKe
   return dump;
 }
 
-void WriteCotepeRecords(const MfDump& mf, const MfdDump& mfd, const Period& period,
-                        RecordSink& out) {
+void WriteRecords(const MfDump& mf, const MfdDump& mfd, const Period& period, RecordSink& out) {
   const auto& id = mf.id;
   WriteE01(out, mf, mfd, period);
   WriteE02(out, mf);
@@ -286,6 +255,16 @@ void WriteCotepeRecords(const MfDump& mf, const MfdDump& mfd, const Period& peri
   }
   ForEachInPeriod<Coupon>(mfd, period, [&](const Coupon& c) { WriteE21(out, id, c); });
   out.Finish();
+}
+
+// A value that its field cannot hold: the file is not written rather than written cut.
+void WriteCotepeRecords(const MfDump& mf, const MfdDump& mfd, const Period& period,
+                        RecordSink& out) {
+  try {
+    WriteRecords(mf, mfd, period, out);
+  } catch (const vizod::FieldTooNarrow& error) {
+    throw DeviceFailure(DeviceResult::kCannotGenerate, error.what());
+  }
 }
 
 // The output is written whole or not at all, as it is made, and never over a folder.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/service_totaliser.h"
+#include "formats/cotepe.h"
 #include "kvmfd/dump_format.h"
 
 namespace kvmfd {
@@ -19,6 +19,6 @@ struct Scenario {
 // Throws vizod::UserError naming the line of the first mistake.
 Scenario ParseScenario(const std::string& text);
 
-using vizod::IsServiceTotaliser;
+using vizod::cotepe::IsServiceTotaliser;
 
 }  // namespace kvmfd

@@ -192,7 +192,7 @@ RunOutcome Aborted(const std::vector<std::string>& captured) {
 
 bool TakeTypedPath(const std::string& typed, bool mf, PathBuffer& path, RunUi& ui) {
   if (typed.empty()) {
-    ui.ShowError(NoDumpChosenMessage(mf));
+    ui.ShowError(NoDumpChosenMessage(mf, ui.dumpNaming()));
     return false;
   }
   // Cutting a long path would hand the library a different file; refuse it instead.
@@ -211,7 +211,7 @@ Step ReadDump(DeviceLibrary& library, bool mf, bool captured, const PathBuffer& 
   });
   if (Requested(cancellation)) return Step::kAborted;
   if (result == Code(mf ? MemoryKind::kMf : MemoryKind::kMfd)) return Step::kDone;
-  ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str()));
+  ui.ShowError(ReadFailureMessage(mf, captured, result, path.c_str(), ui.dumpNaming()));
   return Step::kFailed;
 }
 

@@ -65,6 +65,8 @@ class RunUi {
   // The run wrote the period's report at `htmlPath`, before it shows the completion: a window may
   // offer to open it ("Ver relatório").
   virtual void OfferReport(const std::string& /*htmlPath*/) {}
+  // How the user named the dumps, which the advice of the run's messages follows.
+  virtual DumpNaming dumpNaming() const { return DumpNaming::kWindowField; }
   // The folder chooser; the empty text when the user cancelled.
   virtual std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                                    bool allowNewFolder) = 0;

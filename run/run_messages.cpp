@@ -300,6 +300,15 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
   return text + CapturedDumpsText(dumps);
 }
 
+namespace {
+
+// The command line's option that names a dump.
+std::string OptionOf(bool mf) {
+  return mf ? "--mf" : "--mfd";
+}
+
+}  // namespace
+
 std::string TypedPathTooLongMessage(bool mf) {
   return std::string("O caminho do arquivo da ") + KindName(mf) +
          " é longo demais (máximo de 511 caracteres).\r\nMova o arquivo para uma pasta de caminho "
@@ -317,33 +326,51 @@ std::string CaptureFailureMessage(bool mf, int code, const std::optional<std::st
   return WithDetail(text, code, reason);
 }
 
-std::string NoDumpChosenMessage(bool mf) {
-  return std::string("Nenhum arquivo foi escolhido para a ") + KindName(mf) +
-         ".\r\nEscolha o arquivo da " + KindName(mf) + " com o botão \"...\" ao lado do campo.";
+std::string NoDumpChosenMessage(bool mf, DumpNaming naming) {
+  const std::string kind = KindName(mf);
+  if (naming == DumpNaming::kCommandLineOption)
+    return "Nenhum arquivo foi informado para a " + kind + ".\r\nInforme o caminho do arquivo da " +
+           kind + " com " + OptionOf(mf) + ".";
+  return "Nenhum arquivo foi escolhido para a " + kind + ".\r\nEscolha o arquivo da " + kind +
+         " com o botão \"...\" ao lado do campo.";
 }
 
-std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path) {
+std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path,
+                               DumpNaming naming) {
+  const bool byOption = naming == DumpNaming::kCommandLineOption;
   const char* other = KindName(!mf);
   if (!captured && code == Code(mf ? MemoryKind::kMfd : MemoryKind::kMf)) {
-    return std::string("Este arquivo é a ") + other + " da impressora; escolha a " + KindName(mf) +
-           ".\r\nArquivo escolhido no campo da " + KindName(mf) + ": " + path;
+    return std::string("Este arquivo é a ") + other + " da impressora; " +
+           (byOption ? "informe em " + OptionOf(mf) + " o arquivo da " + KindName(mf)
+                     : std::string("escolha a ") + KindName(mf)) +
+           ".\r\n" +
+           (byOption ? "Arquivo informado em " + OptionOf(mf)
+                     : std::string("Arquivo escolhido no campo da ") + KindName(mf)) +
+           ": " + path;
   }
   std::string text = captured ? std::string("Não foi possível ler a ") + KindName(mf) +
                                     " capturada da impressora (" + path + ")."
-                              : std::string("Não foi possível ler o arquivo escolhido como ") +
+                              : std::string("Não foi possível ler o arquivo ") +
+                                    (byOption ? "informado" : "escolhido") + " como " +
                                     KindName(mf) + " (" + path + ").";
   std::string hint;
   switch (DeviceResultOf(code).value_or(DeviceResult::kOk)) {
     case DeviceResult::kSourceNotFound:
-      hint = "O arquivo não está mais nesse caminho: escolha-o de novo com o botão \"...\".";
+      hint = byOption ? "O arquivo não está nesse caminho: confira o caminho dado em " +
+                            OptionOf(mf) + "."
+                      : "O arquivo não está mais nesse caminho: escolha-o de novo com o botão "
+                        "\"...\".";
       break;
     case DeviceResult::kInvalidSource:
       hint = std::string("O arquivo não é a ") + KindName(mf) +
-             " de uma impressora: escolha o arquivo da " + KindName(mf) + " gravado por ela.";
+             " de uma impressora: " + (byOption ? "informe" : "escolha") + " o arquivo da " +
+             KindName(mf) + " gravado por ela.";
       break;
     default:
       hint = FailureHint(code);
-      if (hint.empty()) hint = "Escolha o arquivo de novo ou capture-o outra vez da impressora.";
+      if (hint.empty())
+        hint = byOption ? "Confira o arquivo ou capture-o outra vez da impressora."
+                        : "Escolha o arquivo de novo ou capture-o outra vez da impressora.";
   }
   return WithDetail(text + "\r\n" + hint, code);
 }

@@ -40,11 +40,15 @@ std::string WithSystemReason(std::string message, const std::optional<std::strin
 // detection before it.
 std::string CaptureFailureMessage(bool mf, int code, const std::optional<std::string>& reason,
                                   bool detected);
+// Who the user named a dump through, which the advice of a message follows: a window's field and
+// its "..." button, or a command line's option (--mf, --mfd).
+enum class DumpNaming { kWindowField, kCommandLineOption };
 // The field of a dump is empty.
-std::string NoDumpChosenMessage(bool mf);
+std::string NoDumpChosenMessage(bool mf, DumpNaming naming = DumpNaming::kWindowField);
 // A dump could not be read: `path` is the file the user named (or the run captured), `code` the
 // library's answer, which names the other kind when the file is the other dump of the printer.
-std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path);
+std::string ReadFailureMessage(bool mf, bool captured, int code, const std::string& path,
+                               DumpNaming naming = DumpNaming::kWindowField);
 // The MF and the MFD named come from two printers (their serials, Windows-1252).
 std::string DifferentPrintersMessage(std::string_view mfSerial, std::string_view mfdSerial);
 // The printer (its serial, Windows-1252) holds no municipal registration.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/version.h"
+
 namespace vizod {
 
 // The taskbar name, the caption of the plain messages and of the general error report, the
@@ -15,7 +17,7 @@ inline constexpr const char* kApplicationTitle = "VIZOD-U (Registro Provisório 
 // The main window's title bar: the caption and the version, one after the other.
 inline constexpr const char* kMainWindowCaption =
     "Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) ";
-inline constexpr const char* kMainWindowVersion = "Versão 1.0.0.1";
+inline constexpr const char* kMainWindowVersion = "Versão " VIZOD_VERSION;
 
 inline constexpr const char* kSourceGroupCaption = "Fonte de Dados ";
 inline constexpr const char* kManualModeCaption = "Informar caminho para binários";

@@ -116,20 +116,24 @@ TEST(CheckCommandTest, AlertsAloneExitWithZero) {
             "A prefeitura aceitaria o arquivo: 0 erros, 1 alerta.\n");
 }
 
-TEST(CheckCommandTest, UsageErrorsAndUnreadableFilesExitWithTwo) {
+TEST(CheckCommandTest, UsageErrorsExitWithTwoAndUnreadableFilesWithThree) {
   test::TempFolder folder;
-  const std::vector<std::vector<std::string>> cases = {
-      {"check"},
-      {"check", "--all"},
-      {"check", "--strict", "a.TXT"},
-      {"check", folder.Path("missing.TXT"), folder.Path("other.TXT")},
-      {"check", folder.Path("missing.TXT")},
-      {"check", folder.path().string()},
+  struct Case {
+    std::vector<std::string> args;
+    int status;
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.back());
-    const test::ProgramRun outcome = RunCli(args);
-    EXPECT_EQ(outcome.status, 2);
+  const Case cases[] = {
+      {{"check"}, 2},
+      {{"check", "--all"}, 2},
+      {{"check", "--strict", "a.TXT"}, 2},
+      {{"check", folder.Path("missing.TXT"), folder.Path("other.TXT")}, 3},
+      {{"check", folder.Path("missing.TXT")}, 3},
+      {{"check", folder.path().string()}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const test::ProgramRun outcome = RunCli(c.args);
+    EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(outcome.err.empty());
   }

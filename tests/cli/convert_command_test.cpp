@@ -95,7 +95,8 @@ TEST(ConvertCommandTest, UsageErrorsShowControlCharactersEscaped) {
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err,
             "vizod-cli convert: opção desconhecida: --\\x1B[31mx\\x0A\\x07\n"
-            "uso: vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n");
+            "uso: vizod-cli convert [--no-discount] --im IM ARQUIVO_COTEPE ARQUIVO_RPS\n"
+            "Tente \"vizod-cli convert --help\" para mais informações.\n");
 }
 
 // The IM goes into the header as digits: anything but 1 to 8 digits and their separators is a
@@ -126,19 +127,19 @@ TEST(ConvertCommandTest, RefusesFilesThatAreNotRegular) {
 #endif
   test::TempFolder folder;
   const Outcome endless = RunCli({"convert", "--im", "1", "/dev/zero", folder.Path("RPS.TXT")});
-  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.status, 3);
   EXPECT_EQ(endless.err, "Não foi possível abrir o arquivo /dev/zero (não é um arquivo comum)\n");
   const Outcome device = RunCli({"convert", "--im", "1", kData + "/discounts.txt", "/dev/null"});
-  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.status, 3);
   EXPECT_NE(device.err.find("/dev/null (não é um arquivo comum)"), std::string::npos) << device.err;
   EXPECT_TRUE(folder.FileNames().empty());
 }
 
-TEST(ConvertCommandTest, ConversionErrorExitsWithOneAndWritesNothing) {
+TEST(ConvertCommandTest, ConversionErrorExitsWithThreeAndWritesNothing) {
   test::TempFolder folder;
   const std::string missing = folder.Path("TDM.TXT");
   const Outcome outcome = RunCli({"convert", "--im", "4567", missing, folder.Path("RPS.TXT")});
-  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err,
             "Não foi possível abrir o arquivo " + missing + " (arquivo ou pasta inexistente)\n");

@@ -12,6 +12,7 @@
 #include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
 #include "convert/rps_cross_check.h"
+#include "formats/rps.h"
 #include "tests/convert/cotepe_records.h"
 #include "tests/support/files.h"
 
@@ -219,6 +220,53 @@ TEST(ConversionTest, FieldsWrittenSoThatTheBatchIsAccepted) {
     }
     EXPECT_EQ(lines.back().substr(23), "000000000000000");
   }
+}
+
+// The writer makes each RPS line field by field; read back through the line's table, every field
+// holds what the coupon gave it.
+TEST(ConversionTest, TheRpsLinesReadBackThroughTheirTables) {
+  test::TempFolder folder;
+  test::WriteFile(folder.Path("TDM.TXT"),
+                  Lines({E01({.sequenceNumber = "7"}),
+                         E14({.ccf = "42", .issueDate = "20261115", .buyer = "11222333000181"}),
+                         E15({.ccf = "42",
+                              .item = "3",
+                              .product = "1702",
+                              .description = "CONSERTO",
+                              .netTotal = "1250",
+                              .totaliser = "01S0500"})}));
+  ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "4.789.123-5", true, kToday);
+  const std::vector<std::string> lines = SplitLines(test::ReadFile(folder.Path("RPS.TXT")));
+  ASSERT_EQ(lines.size(), 3u);
+  using H = rps::Header;
+  EXPECT_EQ(lines[0].size(), Layout<H>::kLength);
+  EXPECT_EQ(Get(lines[0], H::kType), "1");
+  EXPECT_EQ(Get(lines[0], H::kVersion), "001");
+  EXPECT_EQ(Get(lines[0], H::kIm), "47891235");
+  EXPECT_EQ(Get(lines[0], H::kStartDate), "20261101");
+  EXPECT_EQ(Get(lines[0], H::kEndDate), "20261130");
+  using C = rps::Coupon;
+  const std::string& line = lines[1];
+  EXPECT_EQ(Get(line, C::kType), "3");
+  EXPECT_EQ(Get(line, C::kKind), "RPS-C");
+  EXPECT_EQ(Get(line, C::kSeries), "07003");
+  EXPECT_EQ(Get(line, C::kNumber), "261115000042");
+  EXPECT_EQ(Get(line, C::kIssueDate), "20261115");
+  EXPECT_EQ(Get(line, C::kSituation), "T");
+  EXPECT_EQ(Get(line, C::kServicesValue), "000000000001250");
+  EXPECT_EQ(Get(line, C::kDeductions), "000000000000000");
+  EXPECT_EQ(Get(line, C::kServiceCode), "01702");
+  EXPECT_EQ(Get(line, C::kRate), "0500");
+  EXPECT_EQ(Get(line, C::kIssRetained), "2");
+  EXPECT_EQ(Get(line, C::kBuyerIndicator), "2");
+  EXPECT_EQ(Get(line, C::kBuyerNumber), "11222333000181");
+  EXPECT_EQ(Get(line, C::kDescription), "CONSERTO");
+  using T = rps::Trailer;
+  EXPECT_EQ(lines[2].size(), Layout<T>::kLength);
+  EXPECT_EQ(Get(lines[2], T::kType), "9");
+  EXPECT_EQ(Get(lines[2], T::kDetailCount), "0000001");
+  EXPECT_EQ(Get(lines[2], T::kServicesTotal), "000000000001250");
+  EXPECT_EQ(Get(lines[2], T::kDeductionsTotal), "000000000000000");
 }
 
 TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {

@@ -70,12 +70,9 @@ TEST(CotepeReaderTest, LinesAcrossTheReadBuffer) {
   EXPECT_EQ(ReadLines(huge + "\nE01\n"), (Lines{huge.substr(0, 300), "E01"}));
 }
 
-TEST(CotepeReaderTest, FieldsAreCutByTheLineEnd) {
+TEST(CotepeReaderTest, TheRecordTypeIsCutByTheLineEnd) {
+  EXPECT_EQ(RecordType("E14 12345"), "E14");
   EXPECT_EQ(RecordType("E1"), "E1");
-  EXPECT_EQ(Field("E14 12345", 5, 3), "123");
-  EXPECT_EQ(Field("E14 12345", 8, 6), "45");
-  EXPECT_EQ(Field("E14 12345", 10, 6), "");
-  EXPECT_EQ(Field("E14 12345", 11, 6), "");
 }
 
 }  // namespace

@@ -2,29 +2,34 @@
 
 #include <stdexcept>
 
+#include "formats/cotepe.h"
+
 namespace vizod::test {
 
 namespace {
 
+using cotepe::E01;
+using cotepe::E14;
+using cotepe::E15;
+
+// A record of blanks with its type, whose fields are overwritten at their places in the table.
+template <typename Id>
 class Record {
  public:
-  Record(const std::string& type, std::size_t length, const std::string& serial)
-      : text_(length, ' ') {
-    Text(1, 3, type);
-    Text(4, 20, serial);
-    Text(24, 1, " ");
+  explicit Record(const std::string& serial) : text_(Layout<Id>::kLength, ' ') {
+    Text(Id::kType, std::string(Layout<Id>::kType));
+    Text(Id::kSerial, serial);
   }
 
-  // 1-based position, as the layout counts.
-  Record& Text(std::size_t position, std::size_t width, const std::string& value) {
-    if (value.size() > width) throw std::invalid_argument("field too long: " + value);
-    text_.replace(position - 1, value.size(), value);
+  Record& Text(Id id, const std::string& value) {
+    if (value.size() > Width(id)) throw std::invalid_argument("field too long: " + value);
+    text_.replace(Position(id) - 1, value.size(), value);
     return *this;
   }
 
-  Record& Number(std::size_t position, std::size_t width, const std::string& value) {
-    if (value.size() > width) throw std::invalid_argument("field too long: " + value);
-    return Text(position, width, std::string(width - value.size(), '0') + value);
+  Record& Number(Id id, const std::string& value) {
+    if (value.size() > Width(id)) throw std::invalid_argument("field too long: " + value);
+    return Text(id, std::string(Width(id) - value.size(), '0') + value);
   }
 
   const std::string& Str() const { return text_; }
@@ -33,74 +38,75 @@ class Record {
   std::string text_;
 };
 
-Record ItemPrefix(const std::string& type, std::size_t length, const std::string& serial) {
-  Record record(type, length, serial);
-  record.Text(25, 20, "KAVRO TERMICA 1000").Number(45, 2, "1");
+template <typename Id>
+Record<Id> ItemPrefix(const std::string& serial) {
+  Record<Id> record(serial);
+  record.Text(Id::kModel, "KAVRO TERMICA 1000").Number(Id::kUser, "1");
   return record;
 }
 
 }  // namespace
 
 std::string E01(const E01Fields& f) {
-  Record record("E01", 166, f.serial);
-  record.Text(25, 7, "ECF-IF")
-      .Text(32, 20, "KAVRO")
-      .Text(52, 20, "TERMICA 1000")
-      .Text(72, 10, "01.00.00")
-      .Number(82, 8, "20260101")
-      .Number(90, 6, "120000")
-      .Number(96, 3, f.sequenceNumber)
-      .Number(99, 14, "11222333000181")
-      .Text(113, 3, "TDM")
-      .Number(116, 6, "1")
-      .Number(122, 6, "30")
-      .Text(128, 8, f.initialDate)
-      .Text(136, 8, f.finalDate)
-      .Text(144, 8, "01.00.00")
-      .Text(152, 15, "AC1704 01.00.00");
+  Record<cotepe::E01> record(f.serial);
+  record.Text(E01::kEcfType, "ECF-IF")
+      .Text(E01::kBrand, "KAVRO")
+      .Text(E01::kModel, "TERMICA 1000")
+      .Text(E01::kSoftwareVersion, "01.00.00")
+      .Number(E01::kSoftwareDate, "20260101")
+      .Number(E01::kSoftwareTime, "120000")
+      .Number(E01::kSequence, f.sequenceNumber)
+      .Number(E01::kUserCnpj, "11222333000181")
+      .Text(E01::kCommand, "TDM")
+      .Number(E01::kFirstCrz, "1")
+      .Number(E01::kLastCrz, "30")
+      .Text(E01::kInitialDate, f.initialDate)
+      .Text(E01::kFinalDate, f.finalDate)
+      .Text(E01::kLibraryVersion, "01.00.00")
+      .Text(E01::kLayoutVersion, "AC1704 01.00.00");
   return record.Str();
 }
 
 std::string E14(const E14Fields& f) {
-  Record record = ItemPrefix("E14", 191, f.serial);
-  record.Number(47, 6, f.ccf)
-      .Number(53, 6, f.coo)
-      .Text(59, 8, f.issueDate)
-      .Number(67, 14, f.subtotal)
-      .Number(81, 13, f.discount)
-      .Text(94, 1, f.discountType)
-      .Number(95, 13, "0")
-      .Text(108, 1, "V")
-      .Number(109, 14, f.subtotal)
-      .Text(123, 1, f.cancel)
-      .Number(124, 13, "0")
-      .Text(137, 1, "D")
-      .Text(138, 40, "CLIENTE")
-      .Number(178, 14, f.buyer);
+  Record record = ItemPrefix<cotepe::E14>(f.serial);
+  record.Number(E14::kCcf, f.ccf)
+      .Number(E14::kCoo, f.coo)
+      .Text(E14::kIssueDate, f.issueDate)
+      .Number(E14::kSubtotal, f.subtotal)
+      .Number(E14::kDiscount, f.discount)
+      .Text(E14::kDiscountType, f.discountType)
+      .Number(E14::kSurcharge, "0")
+      .Text(E14::kSurchargeType, "V")
+      .Number(E14::kNetTotal, f.subtotal)
+      .Text(E14::kCancel, f.cancel)
+      .Number(E14::kCancelledSurcharge, "0")
+      .Text(E14::kOrder, "D")
+      .Text(E14::kBuyerName, "CLIENTE")
+      .Number(E14::kBuyerNumber, f.buyer);
   return record.Str();
 }
 
 std::string E15(const E15Fields& f) {
-  Record record = ItemPrefix("E15", 267, f.serial);
-  record.Number(47, 6, f.coo)
-      .Number(53, 6, f.ccf)
-      .Number(59, 3, f.item)
-      .Text(62, 14, f.product)
-      .Text(76, 100, f.description)
-      .Number(176, 7, "1000")
-      .Text(183, 3, "UN")
-      .Number(186, 8, "1000")
-      .Number(194, 8, f.itemDiscount)
-      .Number(202, 8, "0")
-      .Number(210, 14, f.netTotal)
-      .Text(224, 7, f.totaliser)
-      .Text(231, 1, f.cancel)
-      .Number(232, 7, "0")
-      .Number(239, 13, "0")
-      .Number(252, 13, "0")
-      .Text(265, 1, "T")
-      .Number(266, 1, "3")
-      .Number(267, 1, "2");
+  Record record = ItemPrefix<cotepe::E15>(f.serial);
+  record.Number(E15::kCoo, f.coo)
+      .Number(E15::kCcf, f.ccf)
+      .Number(E15::kItemNumber, f.item)
+      .Text(E15::kProductCode, f.product)
+      .Text(E15::kDescription, f.description)
+      .Number(E15::kQuantity, "1000")
+      .Text(E15::kUnit, "UN")
+      .Number(E15::kUnitPrice, "1000")
+      .Number(E15::kDiscount, f.itemDiscount)
+      .Number(E15::kSurcharge, "0")
+      .Number(E15::kNetTotal, f.netTotal)
+      .Text(E15::kTotaliser, f.totaliser)
+      .Text(E15::kCancel, f.cancel)
+      .Number(E15::kCancelledQuantity, "0")
+      .Number(E15::kCancelledAmount, "0")
+      .Number(E15::kCancelledSurcharge, "0")
+      .Text(E15::kRounding, "T")
+      .Number(E15::kQuantityDecimals, "3")
+      .Number(E15::kPriceDecimals, "2");
   return record.Str();
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "formats/cotepe.h"
 #include "kvmfd/scenario.h"
 #include "tests/kvmfd/test_support.h"
 
@@ -27,9 +28,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The text at 1-based positions first..last, as the layout numbers them.
-std::string At(const std::string& line, std::size_t first, std::size_t last) {
-  return line.substr(first - 1, last - first + 1);
+using vizod::Get;
+using E01 = vizod::cotepe::E01;
+using E02 = vizod::cotepe::E02;
+using E14 = vizod::cotepe::E14;
+using E15 = vizod::cotepe::E15;
+using E16 = vizod::cotepe::E16;
+
+std::string At(std::string_view line, auto field) {
+  return std::string(Get(line, field));
 }
 
 std::string Trimmed(std::string s) {
@@ -65,7 +72,7 @@ TEST_F(CotepeWriterTest, RecordsHaveTheirOfficialLengthsInTheLayoutsOrder) {
     previous = type;
     ++counts[type];
     if (type != "E01" && type != "E02") {
-      EXPECT_EQ(At(line, 4, 23), "KV0300000000000417  ");
+      EXPECT_EQ(At(line, E16::kSerial), "KV0300000000000417  ");
     }
   }
   const std::map<std::string, int> expected = {{"E01", 1}, {"E02", 1},  {"E12", 2}, {"E13", 13},
@@ -75,20 +82,21 @@ TEST_F(CotepeWriterTest, RecordsHaveTheirOfficialLengthsInTheLayoutsOrder) {
 
 TEST_F(CotepeWriterTest, HeaderCarriesThePeriodAndTheCurrentUser) {
   const std::string e01 = OfType(lines_, "E01").at(0);
-  EXPECT_EQ(At(e01, 128, 135), "20261101");
-  EXPECT_EQ(At(e01, 136, 143), "20261130");
-  EXPECT_EQ(At(e01, 99, 112), "45997418000153");
-  EXPECT_EQ(At(e01, 116, 127), "000031000032");  // first and last Z of the period
+  EXPECT_EQ(At(e01, E01::kInitialDate), "20261101");
+  EXPECT_EQ(At(e01, E01::kFinalDate), "20261130");
+  EXPECT_EQ(At(e01, E01::kUserCnpj), "45997418000153");
+  // The first and last Z of the period.
+  EXPECT_EQ(At(e01, E01::kFirstCrz) + At(e01, E01::kLastCrz), "000031000032");
   const std::string e02 = OfType(lines_, "E02").at(0);
-  EXPECT_EQ(At(e02, 45, 58), "45997418000153");
-  EXPECT_EQ(At(e02, 271, 272), "02");
+  EXPECT_EQ(At(e02, E02::kCnpj), "45997418000153");
+  EXPECT_EQ(At(e02, E02::kUserNumber), "02");
 }
 
 TEST_F(CotepeWriterTest, CouponFieldsStandWhereTheConverterReadsThem) {
-  struct E14 {
+  struct Coupon {
     const char *coo, *date, *subtotal, *discount, *type, *cancel, *buyer;
   };
-  const std::vector<E14> expected = {
+  const std::vector<Coupon> expected = {
       {"000123", "20261102", "00000000003000", "0000000000100", "V", "N", "00052998224725"},
       {"000124", "20261102", "00000000001200", "0000000001000", "P", "N", "11444777000161"},
       {"000126", "20261103", "00000000001100", "0000000000090", "V", "N", "00000000000000"},
@@ -100,21 +108,21 @@ TEST_F(CotepeWriterTest, CouponFieldsStandWhereTheConverterReadsThem) {
   for (std::size_t k = 0; k < expected.size(); ++k) {
     const auto& r = records[k];
     const auto& e = expected[k];
-    EXPECT_EQ(At(r, 53, 58), e.coo) << r;
-    EXPECT_EQ(At(r, 59, 66), e.date) << r;
-    EXPECT_EQ(At(r, 67, 80), e.subtotal) << r;
-    EXPECT_EQ(At(r, 81, 93), e.discount) << r;
-    EXPECT_EQ(At(r, 94, 94), e.type) << r;
-    EXPECT_EQ(At(r, 123, 123), e.cancel) << r;
-    EXPECT_EQ(At(r, 178, 191), e.buyer) << r;
+    EXPECT_EQ(At(r, E14::kCoo), e.coo) << r;
+    EXPECT_EQ(At(r, E14::kIssueDate), e.date) << r;
+    EXPECT_EQ(At(r, E14::kSubtotal), e.subtotal) << r;
+    EXPECT_EQ(At(r, E14::kDiscount), e.discount) << r;
+    EXPECT_EQ(At(r, E14::kDiscountType), e.type) << r;
+    EXPECT_EQ(At(r, E14::kCancel), e.cancel) << r;
+    EXPECT_EQ(At(r, E14::kBuyerNumber), e.buyer) << r;
   }
 }
 
 TEST_F(CotepeWriterTest, ItemFieldsStandWhereTheConverterReadsThem) {
-  struct E15 {
+  struct Item {
     const char *coo, *ccf, *code, *description, *discount, *net, *totaliser, *cancel;
   };
-  const std::vector<E15> expected = {
+  const std::vector<Item> expected = {
       {"000123", "000096", "0201", "Encaderna\xE7\xE3o espiral", "00000000", "00000000001000",
        "01S0500", "N"},
       {"000123", "000096", "0202", "Plastifica\xE7\xE3o A4", "00000000", "00000000001000",
@@ -144,14 +152,14 @@ TEST_F(CotepeWriterTest, ItemFieldsStandWhereTheConverterReadsThem) {
   for (std::size_t k = 0; k < expected.size(); ++k) {
     const auto& r = records[k];
     const auto& e = expected[k];
-    EXPECT_EQ(At(r, 47, 52), e.coo) << r;
-    EXPECT_EQ(At(r, 53, 58), e.ccf) << r;
-    EXPECT_EQ(Trimmed(At(r, 62, 75)), e.code) << r;
-    EXPECT_EQ(Trimmed(At(r, 76, 175)), e.description) << r;
-    EXPECT_EQ(At(r, 194, 201), e.discount) << r;
-    EXPECT_EQ(At(r, 210, 223), e.net) << r;
-    EXPECT_EQ(At(r, 224, 230), e.totaliser) << r;
-    EXPECT_EQ(At(r, 231, 231), e.cancel) << r;
+    EXPECT_EQ(At(r, E15::kCoo), e.coo) << r;
+    EXPECT_EQ(At(r, E15::kCcf), e.ccf) << r;
+    EXPECT_EQ(Trimmed(At(r, E15::kProductCode)), e.code) << r;
+    EXPECT_EQ(Trimmed(At(r, E15::kDescription)), e.description) << r;
+    EXPECT_EQ(At(r, E15::kDiscount), e.discount) << r;
+    EXPECT_EQ(At(r, E15::kNetTotal), e.net) << r;
+    EXPECT_EQ(At(r, E15::kTotaliser), e.totaliser) << r;
+    EXPECT_EQ(At(r, E15::kCancel), e.cancel) << r;
   }
 }
 
@@ -159,10 +167,12 @@ TEST_F(CotepeWriterTest, BothEndsOfThePeriodBelongToIt) {
   const auto day = Lines(BuildCotepeText(scenario_.mf, scenario_.mfd, {20261102, 20261102}));
   const auto coupons = OfType(day, "E14");
   ASSERT_EQ(coupons.size(), 2u);
-  EXPECT_EQ(At(coupons[0], 53, 58), "000123");
-  EXPECT_EQ(At(coupons[1], 53, 58), "000124");
+  EXPECT_EQ(At(coupons[0], E14::kCoo), "000123");
+  EXPECT_EQ(At(coupons[1], E14::kCoo), "000124");
   EXPECT_EQ(OfType(day, "E15").size(), 5u);
-  EXPECT_EQ(At(OfType(day, "E01").at(0), 116, 143), "0000310000312026110220261102");
+  const std::string e01 = OfType(day, "E01").at(0);
+  EXPECT_EQ(At(e01, E01::kFirstCrz) + At(e01, E01::kLastCrz), "000031000031");
+  EXPECT_EQ(At(e01, E01::kInitialDate) + At(e01, E01::kFinalDate), "2026110220261102");
   EXPECT_TRUE(HasMovement(scenario_.mfd, {20261031, 20261031}));
   EXPECT_FALSE(HasMovement(scenario_.mfd, {20261105, 20261130}));
 }
@@ -177,8 +187,8 @@ TEST(CotepeWriter, ControlCharactersInTextsBecomeBlanks) {
   const auto items = OfType(lines, "E15");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].size(), 267u);
-  EXPECT_EQ(Trimmed(At(items[0], 76, 175)), "Conserto  E14 forjado");
-  EXPECT_EQ(Trimmed(At(OfType(lines, "E14").at(0), 138, 177)), "Maria Souza");
+  EXPECT_EQ(Trimmed(At(items[0], E15::kDescription)), "Conserto  E14 forjado");
+  EXPECT_EQ(Trimmed(At(OfType(lines, "E14").at(0), E14::kBuyerName)), "Maria Souza");
   EXPECT_EQ(OfType(lines, "E14").size(), 1u);
 }
 

@@ -168,12 +168,5 @@ TEST(Scenario, MistakesNameTheirLine) {
   }
 }
 
-TEST(Scenario, ServiceTotalisersAreToldApartFromGoods) {
-  for (const char* code : {"01S0500", "02S0200", "IS1", "FS1", "NS1"})
-    EXPECT_TRUE(IsServiceTotaliser(code)) << code;
-  for (const char* code : {"01T1800", "I1", "F1", "N1", "Can-S", "DS", "AS", "OPNF"})
-    EXPECT_FALSE(IsServiceTotaliser(code)) << code;
-}
-
 }  // namespace
 }  // namespace kvmfd

@@ -7,16 +7,18 @@ cd "${1:-$(dirname "$0")/../..}"
 
 declare -A may_include=(
   [base]="base"
-  [convert]="base convert"
-  [account]="base convert account"
+  [formats]="base formats"
+  [convert]="base formats convert"
+  [account]="base formats convert account"
+  [archive]="base formats convert account archive"
   [register]="base register"
   [device]="base device"
-  [kvmfd]="base device kvmfd"
-  [run]="base convert account device register run"
+  [kvmfd]="base formats device kvmfd"
+  [run]="base convert account archive device register run"
   [ui]="base device register run ui"
   [app]="base device register run ui app"
-  [cli]="base convert account device register run cli"
-  [tools]="base device kvmfd tools"
+  [cli]="base convert account archive device register run cli"
+  [tools]="base formats device kvmfd tools"
 )
 
 status=0

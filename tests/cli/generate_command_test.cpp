@@ -57,17 +57,18 @@ TEST(GenerateCommand, UsageErrorsShowControlCharactersEscaped) {
   CliRun run;
   run.Generate({"--automatic", "--from", "\x1B[31m\n\x07", "--to", "2026-11-30", "--out", "."});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "vizod-cli generate: data inválida em --from (use AAAA-MM-DD): \\x1B[31m\\x0A\\x07\n");
+  EXPECT_TRUE(run.err.starts_with(
+      "vizod-cli generate: data inválida em --from (use AAAA-MM-DD): \\x1B[31m\\x0A\\x07\nuso: "))
+      << run.err;
 }
 
 // A run that ends on a message, not with the RPS file, fails; the message goes to standard error.
-TEST(GenerateCommand, RunThatWritesNothingExitsWithOne) {
+TEST(GenerateCommand, RunThatWritesNothingExitsWithThree) {
   CliRun run;
   run.Generate({"--mf", (run.folder / "missing.MF").string(), "--mfd",
                 (run.folder / "missing.MFD").string(), "--from", "2026-11-02", "--to", "2026-11-01",
                 "--out", run.folder.string()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(
       run.err.starts_with("Período inválido: a data final (01/11/2026) é anterior à data "
                           "inicial (02/11/2026).\n"))
@@ -107,12 +108,12 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
 }
 
 // A period that ends after today is refused before the dumps are read: nothing is written.
-TEST(GenerateCommand, PeriodEndingAfterTodayExitsWithOneAndWritesNothing) {
+TEST(GenerateCommand, PeriodEndingAfterTodayExitsWithThreeAndWritesNothing) {
   CliRun run;
   run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
                 VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-12-01", "--to", "2999-12-31",
                 "--out", run.folder.string()});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(
       run.err.starts_with("Período inválido: a data final (31/12/2999) precisa ser "
@@ -142,10 +143,25 @@ TEST(GenerateCommand, LibraryFailureGoesToStandardErrorAndKeepsTheUsersFile) {
   args.insert(args.end(),
               {"--from", "2001-01-01", "--to", "2001-01-31", "--out", run.folder.string()});
   run.Generate(args);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with("A impressora não registrou movimento")) << run.err;
   EXPECT_EQ(vizod::test::ReadFile(cotepe), "the user's own file");
+}
+
+// The advice of a message speaks of the options the user typed, not of the window's buttons.
+TEST(GenerateCommand, MissingDumpIsNamedByItsOption) {
+  CliRun run;
+  const std::string missing = (run.folder / "missing.MF").string();
+  run.Generate({"--mf", missing, "--mfd", VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from",
+                "2026-11-01", "--to", "2026-11-30", "--out", run.folder.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.err.starts_with("Não foi possível ler o arquivo informado como MF (" + missing +
+                                  ").\nO arquivo não está nesse caminho: confira o caminho dado "
+                                  "em --mf.\n"))
+      << run.err;
+  EXPECT_EQ(run.err.find("botão"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(run.folder));
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The commands of vizod-cli and their options: the one table that the parser, the help and the
+// manual page are made from. A new option or command is a row here.
+
+#include <span>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+
+namespace vizod::cli {
+
+namespace {
+
+using Need = Option::Need;
+
+constexpr Option kImOption = {
+    "--im", "IM", Need::kRequired,
+    "a inscrição municipal do prestador: até 8 dígitos, agrupados por \".\", \"-\" ou \"/\" se "
+    "quiser (4.789.123-5)"};
+constexpr Option kNoDiscountOption = {"--no-discount", "", Need::kOptional,
+                                      "não distribui o desconto do cupom pelos itens de serviço"};
+constexpr Option kOutOption = {"--out", "PASTA", Need::kRequired,
+                               "a pasta onde os arquivos são escritos; ela precisa existir"};
+constexpr Operand kCotepeOperand = {
+    "ARQUIVO_COTEPE",
+    "o arquivo COTEPE (Ato COTEPE/ICMS 17/04) do período, como a biblioteca do "
+    "ECF o escreve"};
+
+constexpr Option kGenerateOptions[] = {
+    {"--mf", "MF", Need::kFirstWay, "o arquivo da memória fiscal (MF) da impressora"},
+    {"--mfd", "MFD", Need::kFirstWay, "o arquivo da memória de fita-detalhe (MFD) da impressora"},
+    {"--automatic", "", Need::kSecondWay,
+     "captura a MF e a MFD da impressora pela porta serial, em lugar de --mf e --mfd"},
+    {"--from", "AAAA-MM-DD", Need::kRequired, "o primeiro dia do período"},
+    {"--to", "AAAA-MM-DD", Need::kRequired, "o último dia do período, anterior a hoje"},
+    kOutOption,
+    kNoDiscountOption,
+    {"--no-report", "", Need::kOptional, "não escreve o relatório do período ao lado do lote"},
+};
+
+constexpr Option kConvertOptions[] = {kNoDiscountOption, kImOption};
+constexpr Operand kConvertOperands[] = {
+    kCotepeOperand,
+    {"ARQUIVO_RPS", "o arquivo de lote RPS a escrever; um que já exista é substituído"},
+};
+
+constexpr Option kCheckOptions[] = {
+    {"--all", "", Need::kOptional,
+     "mostra todos os erros e alertas, não só os 20 primeiros de cada tipo"},
+};
+constexpr Operand kCheckOperands[] = {
+    {"ARQUIVO_RPS", "um arquivo de lote RPS; vários são conferidos na ordem dada"},
+};
+
+constexpr Option kReportOptions[] = {kNoDiscountOption, kImOption, kOutOption};
+constexpr Operand kReportOperands[] = {kCotepeOperand};
+
+constexpr Option kArchiveOptions[] = {
+    {"--mf", "MF", Need::kFirstWay, "o arquivo da memória fiscal (MF) da impressora"},
+    {"--mfd", "MFD", Need::kFirstWay, "o arquivo da memória de fita-detalhe (MFD) da impressora"},
+    {"--out", "PASTA", Need::kFirstWay,
+     "a pasta onde a pasta ARQUIVO_<série>_<AAAAMMDD> é criada; ela precisa existir"},
+    {"--verify", "PASTA", Need::kSecondWay,
+     "confere cada arquivo de uma pasta ARQUIVO_... com o seu manifesto, em lugar de guardar"},
+};
+
+constexpr Command kCommands[] = {
+    {"generate",
+     "gera o arquivo de lote RPS de um período a partir das memórias da impressora",
+     "Faz o que a janela do VIZOD-U faz: a biblioteca do ECF lê a MF e a MFD (arquivos, ou "
+     "capturadas da impressora pela porta serial com --automatic) e escreve o arquivo COTEPE do "
+     "período, que o programa converte no arquivo de lote RPS "
+     "RPS_<série>_<AAAAMMDD>_<AAAAMMDD>.TXT na pasta de saída (o primeiro e o último dia do "
+     "período). Um lote maior que 10 MB, o máximo que a prefeitura aceita num arquivo, vai em "
+     "partes: ..._parte1.TXT, ..._parte2.TXT.\n\n"
+     "Ao lado do lote fica o relatório do período, RELATORIO_<série>_<AAAAMMDD>_<AAAAMMDD>.html "
+     "e .csv (a não ser com --no-report). Cada arquivo escrito é listado na saída padrão; o código "
+     "de saída é 0 só quando o lote foi escrito e a prefeitura o aceitaria.",
+     kGenerateOptions,
+     {},
+     false,
+     RunGenerateCommand},
+    {"convert", "converte um arquivo COTEPE no arquivo de lote RPS",
+     "Converte um arquivo COTEPE já escrito no arquivo de lote RPS, com a inscrição municipal do "
+     "prestador no cabeçalho, e confere o arquivo escrito pelas regras da prefeitura.",
+     kConvertOptions, kConvertOperands, false, RunConvertCommand},
+    {"check", "confere arquivos de lote RPS pelas regras da prefeitura de São Paulo",
+     "Confere cada arquivo RPS pelas regras que a prefeitura de São Paulo aplica, antes que seja "
+     "enviado: uma linha por erro ou alerta, com o código da prefeitura (os 20 primeiros de cada "
+     "tipo, a não ser com --all), e o veredito. Vários arquivos são também comparados entre si, "
+     "como lotes enviados um depois do outro: um RPS enviado de novo aparece como alerta.",
+     kCheckOptions, kCheckOperands, true, RunCheckCommand},
+    {"report", "escreve o relatório do período de um arquivo COTEPE",
+     "Escreve o relatório do período de um arquivo COTEPE na pasta de saída, "
+     "RELATORIO_<série>_<AAAAMMDD>_<AAAAMMDD>.html e .csv: as linhas de RPS de cada dia "
+     "conferidas, centavo a centavo, com as reduções Z da impressora, os serviços por código e "
+     "alíquota com o seu ISS, e o que o lote deixou de fora e por quê. O lote RPS feito para o "
+     "relatório não fica.",
+     kReportOptions, kReportOperands, false, RunReportCommand},
+    {"archive",
+     "guarda os dados da impressora como a lei pede, ou confere o que foi guardado",
+     "Guarda os dados da impressora pelos cinco anos que a lei pede: as duas memórias (MF e "
+     "MFD), o arquivo COTEPE de toda a memória, as reduções Z (REDUCOES_Z_<série>.csv) e a "
+     "Leitura da Memória Fiscal (LEITURA_MF_<série>.html), numa pasta nova "
+     "ARQUIVO_<série>_<AAAAMMDD> (o dia de hoje) com um manifesto que prova cada arquivo "
+     "(MANIFESTO.TXT, SHA256SUMS).\n\n"
+     "Com --verify, lê de novo cada arquivo de uma pasta assim e o compara com o manifesto, e a "
+     "biblioteca do ECF confere as assinaturas das memórias; cada arquivo alterado ou ausente é "
+     "nomeado, e o código de saída é 1.",
+     kArchiveOptions,
+     {},
+     false,
+     RunArchiveCommand},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() {
+  return kCommands;
+}
+
+}  // namespace vizod::cli
