@@ -283,6 +283,20 @@ class RpsBatch {
     }
   }
 
+  // A batch of lines made before (a re-issue, a cancellation): each line is a coupon of its own.
+  void TakePeriod(std::string_view start, std::string_view end) {
+    outcome_.periodStart = start;
+    outcome_.periodEnd = end;
+    headerKnown_ = true;
+  }
+  void TakeMadeLine(std::string_view line) {
+    couponLines_.append(line).append(kLineEnd);
+    couponLineSizes_.push_back(line.size());
+    std::int64_t services = 0;
+    if (line.size() >= 47 && ReadDigits(line.substr(32, 15), services)) couponServices_ = services;
+    FlushCoupon();
+  }
+
   // Ends the last file and commits every file; gives what the batch holds.
   ConversionOutcome Finish() {
     FlushCoupon();
@@ -609,7 +623,7 @@ class RpsBatch {
       StartPart();
     }
     if (!fits()) {
-      throw UserError("As linhas do " + CouponName(*coupon_) +
+      throw UserError("As linhas do " + (coupon_ ? CouponName(*coupon_) : "RPS") +
                       " não cabem num arquivo RPS do tamanho que a prefeitura aceita");
     }
     std::size_t start = 0;
@@ -686,7 +700,7 @@ class RpsBatch {
       throw UserError(
           "Total dos serviços não cabe no campo de 15 dígitos do arquivo RPS a partir "
           "do " +
-          CouponName(*coupon_));
+          (coupon_ ? CouponName(*coupon_) : std::string("RPS")));
     }
     return total;
   }
@@ -765,6 +779,17 @@ ConversionOutcome ConvertCotepeFileToMemory(const std::string& cotepePath,
   RpsBatch batch(im, options, rpsPath, output);
   CotepeReader reader(cotepePath);
   return ConvertLines(reader, batch);
+}
+
+ConversionOutcome RpsBatchOfLines(const std::vector<std::string>& lines, const std::string& rpsPath,
+                                  const std::string& im, std::string_view periodStart,
+                                  std::string_view periodEnd, const ConversionOptions& options,
+                                  std::vector<std::string>& files) {
+  MemoryOutput output(&files);
+  RpsBatch batch(im, options, rpsPath, output);
+  batch.TakePeriod(periodStart, periodEnd);
+  for (const std::string& line : lines) batch.TakeMadeLine(line);
+  return batch.Finish();
 }
 
 ConversionOutcome ConvertCotepeBytes(std::string_view cotepe, const std::string& rpsPath,

@@ -120,6 +120,13 @@ ConversionOutcome ConvertCotepeFileToMemory(const std::string& cotepePath,
                                             const ConversionOptions& options,
                                             std::vector<std::string>& files);
 
+// A batch of RPS lines made before (without their CR LF), for the period given (AAAAMMDD), split
+// like any batch; nothing is written: the files' bytes go to `files`, in order.
+ConversionOutcome RpsBatchOfLines(const std::vector<std::string>& lines, const std::string& rpsPath,
+                                  const std::string& im, std::string_view periodStart,
+                                  std::string_view periodEnd, const ConversionOptions& options,
+                                  std::vector<std::string>& files);
+
 // The path of part `part` (from 1) of a batch split across files.
 std::string RpsPartPath(const std::string& rpsPath, int part);
 

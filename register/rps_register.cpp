@@ -145,25 +145,23 @@ std::string Now() {
   return text;
 }
 
-char RegimeCode(Regime regime) {
+char RegimeCode(ProviderRegime regime) {
   switch (regime) {
-    case Regime::kSimples:
+    case ProviderRegime::kSimples:
       return 'S';
-    case Regime::kMei:
+    case ProviderRegime::kMei:
       return 'M';
-    case Regime::kOther:
-      return 'O';
-    case Regime::kUnknown:
+    case ProviderRegime::kOther:
       break;
   }
-  return 'U';
+  return 'O';
 }
 
-Regime RegimeOfCode(std::string_view code) {
-  if (code == "S") return Regime::kSimples;
-  if (code == "M") return Regime::kMei;
-  if (code == "O") return Regime::kOther;
-  return Regime::kUnknown;
+std::optional<ProviderRegime> RegimeOfCode(std::string_view code) {
+  if (code == "S") return ProviderRegime::kSimples;
+  if (code == "M") return ProviderRegime::kMei;
+  if (code == "O") return ProviderRegime::kOther;
+  return std::nullopt;
 }
 
 char KindCode(BatchKind kind) {
@@ -254,6 +252,10 @@ std::uint64_t RpsRegister::HashOfLine(std::string_view line) {
   return std::uint64_t{Crc32(line)} << 32 | Crc32(line, 0x5A5A5A5Au);
 }
 
+std::uint32_t RpsRegister::CrcOf(std::string_view bytes) {
+  return Crc32(bytes);
+}
+
 RpsRegister::RpsRegister(RpsRegister&& other) noexcept {
   *this = std::move(other);
 }
@@ -265,11 +267,13 @@ RpsRegister& RpsRegister::operator=(RpsRegister&& other) noexcept {
   path_ = std::move(other.path_);
   fd_ = std::exchange(other.fd_, -1);
   goodBytes_ = other.goodBytes_;
+  records_ = other.records_;
   regime_ = other.regime_;
   printers_ = std::move(other.printers_);
   batches_ = std::move(other.batches_);
   lines_ = std::move(other.lines_);
   keys_ = std::move(other.keys_);
+  supposedNotSent_ = std::move(other.supposedNotSent_);
   return *this;
 }
 
@@ -459,7 +463,9 @@ void RpsRegister::Append(const std::string& records) {
 
 bool RpsRegister::Counts(int batch) const {
   const RegisteredBatch* b = Batch(batch);
-  return b != nullptr && b->onDisk && b->sent != BatchSent::kNotSent;
+  return b != nullptr && b->onDisk && b->sent != BatchSent::kNotSent &&
+         std::find(supposedNotSent_.begin(), supposedNotSent_.end(), batch) ==
+             supposedNotSent_.end();
 }
 
 RegisteredBatch* RpsRegister::MutableBatch(std::int64_t id) {
@@ -500,7 +506,7 @@ std::string RpsRegister::LineOf(std::string_view key) const {
   return {};
 }
 
-void RpsRegister::SetRegime(Regime regime) {
+void RpsRegister::SetRegime(ProviderRegime regime) {
   if (regime == regime_) return;
   std::string records;
   Record('G').Add(std::string(1, RegimeCode(regime))).Add(Now()).AppendTo(records);
@@ -647,20 +653,6 @@ std::vector<BatchOfIm> BatchesCovering(const std::string& folder, std::string_vi
       found.push_back(BatchOfIm{im, *batch});
   }
   return found;
-}
-
-const char* RegimeName(Regime regime) {
-  switch (regime) {
-    case Regime::kSimples:
-      return "Simples Nacional (ME/EPP)";
-    case Regime::kMei:
-      return "MEI";
-    case Regime::kOther:
-      return "outro regime";
-    case Regime::kUnknown:
-      break;
-  }
-  return "regime não informado";
 }
 
 const char* SentName(BatchSent sent) {

@@ -14,15 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vizod {
+#include "convert/provider_regime.h"
 
-// Which way the provider's RPS may go, by its tax regime.
-enum class Regime {
-  kUnknown,  // nobody said
-  kSimples,  // Simples Nacional, micro or small company (ME/EPP)
-  kMei,      // Simples Nacional, individual micro-entrepreneur
-  kOther,    // any other regime
-};
+namespace vizod {
 
 // The prefeitura's three functions of a batch file.
 enum class BatchKind { kEmission, kReissue, kCancellation };
@@ -99,8 +93,9 @@ class RpsRegister {
   const std::string& Im() const { return im_; }
   const std::string& Path() const { return path_; }
 
-  Regime GetRegime() const { return regime_; }
-  void SetRegime(Regime regime);
+  // The provider's regime, once someone said it.
+  std::optional<ProviderRegime> GetRegime() const { return regime_; }
+  void SetRegime(ProviderRegime regime);
 
   const std::vector<RegisteredPrinter>& Printers() const { return printers_; }
   // The printer's number in the shop: the one it has, else `sequenceNumber` when no other printer
@@ -126,10 +121,15 @@ class RpsRegister {
     char situation = 'T';
   };
   std::optional<Entry> Find(std::string_view key) const;
+  // From now on Find and LineOf take these batches for unsent, whatever was said of them: for
+  // working out what a run would write if they were. Nothing is written.
+  void SupposeNotSent(std::vector<int> ids) { supposedNotSent_ = std::move(ids); }
   // The line kept for a key, read back from the register's file; empty when none.
   std::string LineOf(std::string_view key) const;
   std::size_t KeyCount() const { return keys_.size(); }
   static std::uint64_t HashOfLine(std::string_view line);
+  // The CRC-32 of a file's bytes, as the register keeps it.
+  static std::uint32_t CrcOf(std::string_view bytes);
 
   // Writes the batch's record, with its lines, before its files are put in place, and gives its
   // number. ConfirmOnDisk says they are; a register opened after a crash between the two finds
@@ -177,11 +177,12 @@ class RpsRegister {
   int fd_ = -1;
   std::uint64_t goodBytes_ = 0;
   std::uint64_t records_ = 0;
-  Regime regime_ = Regime::kUnknown;
+  std::optional<ProviderRegime> regime_;
   std::vector<RegisteredPrinter> printers_;
   std::vector<RegisteredBatch> batches_;
   std::vector<Line> lines_;
   std::unordered_map<Key, std::uint32_t, KeyHash> keys_;  // to index + 1 in lines_
+  std::vector<int> supposedNotSent_;
 };
 
 // The register's folder in the folder of the user's settings.
@@ -201,8 +202,6 @@ struct BatchOfIm {
 std::vector<BatchOfIm> BatchesCovering(const std::string& folder, std::string_view serial,
                                        std::string_view start, std::string_view end);
 
-// "Simples Nacional (ME/EPP)", "MEI", "outro regime", "regime não informado".
-const char* RegimeName(Regime regime);
 // "enviado", "não enviado", "envio não informado".
 const char* SentName(BatchSent sent);
 // "emissão", "reemissão", "cancelamento".

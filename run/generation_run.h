@@ -1,15 +1,20 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/folders.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
+#include "run/run_batches.h"
 #include "run/run_cancellation.h"
 #include "run/run_messages.h"
+#include "run/run_questions.h"
 #include "run/run_stage.h"
 
 namespace vizod {
@@ -28,10 +33,14 @@ struct RunInputs {
   bool writeReport = true;
   // The day the period and the check of the written file judge dates against.
   std::chrono::year_month_day today = LocalToday();
+  // The register of RPS, the provider's regime and what the user said of earlier batches.
+  RegisterChoices registerChoices;
+  // For the tests of what a crash leaves (BatchesRequest::atStep).
+  std::function<void(BatchesRequest::Step)> atBatchStep = nullptr;
 };
 
 // The run's modal messages and its folder chooser. Texts are UTF-8.
-class RunUi {
+class RunUi : public RunQuestions {
  public:
   virtual ~RunUi() = default;
   // The run starts a stage; a user interface that shows no progress ignores it.
@@ -88,6 +97,9 @@ struct RunOutcome {
   // captured dumps that could not be removed.
   CapturedDumps capturedDumps;
   ConversionOutcome conversion;
+  // What the completion told beside the counts: the IMs, RPS sent before, re-issue and
+  // cancellation files, the regime's rule (WriteRunBatches).
+  std::vector<std::string> notes;
   // The report beside the batch (empty when none was written) and the reconciliation verdict.
   std::string reportPath;
   std::string reconciliation;

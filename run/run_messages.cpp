@@ -1,5 +1,6 @@
 #include "run/run_messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,9 +59,13 @@ std::vector<std::string> WrittenPaths(const std::string& rpsPath,
 // "Gerado o arquivo " and the path, or, for a batch split across files, each of them.
 std::string FilesWrittenText(const std::vector<std::string>& paths) {
   if (paths.size() == 1) return "Gerado o arquivo " + paths.front();
+  const bool parts = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+    return path.find("_parte") != std::string::npos;
+  });
   std::string text = "Gerados " + std::to_string(paths.size()) +
-                     " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita por "
-                     "arquivo; envie todos):";
+                     (parts ? " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita "
+                              "por arquivo; envie todos):"
+                            : " arquivos:");
   for (const std::string& path : paths) text += "\r\n   " + path;
   return text;
 }
@@ -462,6 +467,15 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
 
 std::string InvalidSerialMessage(std::string_view serial) {
   return "Número de série do ECF inválido para nome de arquivo: \"" + ShownInDialog(serial) + "\"";
+}
+
+std::string NothingNewMessage(const ConversionOutcome& conversion) {
+  std::string text = "Nenhum arquivo de lote foi gravado para o período de " +
+                     PeriodText(conversion) + ": não há RPS novas a enviar à prefeitura nele.";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
+  return text;
 }
 
 }  // namespace vizod

@@ -47,7 +47,7 @@ TEST_F(RegisterTest, KeepsPrintersRegimeBatchesAndKeysAcrossOpenings) {
     // below it, the lowest free.
     EXPECT_EQ(reg.NumberFor("KV0002", 1), 2);
     reg.AssignPrinter("KV0002", 2, 1);
-    reg.SetRegime(Regime::kSimples);
+    reg.SetRegime(ProviderRegime::kSimples);
     NewBatch batch = Emission({a, b});
     test::WriteFile(FileOf("RPS_1.TXT"), bytes);
     batch.files = {{FileOf("RPS_1.TXT"), bytes}};
@@ -56,7 +56,7 @@ TEST_F(RegisterTest, KeepsPrintersRegimeBatchesAndKeysAcrossOpenings) {
     reg.MarkSent(id, BatchSent::kSent);
   }
   const RpsRegister reg = RpsRegister::Open(Folder(), kIm);
-  EXPECT_EQ(reg.GetRegime(), Regime::kSimples);
+  EXPECT_EQ(reg.GetRegime(), ProviderRegime::kSimples);
   EXPECT_EQ(reg.NumberFor("KV0002", 7), 2);
   EXPECT_EQ(reg.NumberFor("KV0003", 2), 3);
   ASSERT_EQ(reg.Batches().size(), 1u);
@@ -161,7 +161,7 @@ TEST_F(RegisterTest, RefusesADamagedRecordAndASecondHolder) {
   {
     RpsRegister reg = RpsRegister::Open(Folder(), kIm);
     reg.AssignPrinter("KV0001", 1, 1);
-    reg.SetRegime(Regime::kMei);
+    reg.SetRegime(ProviderRegime::kMei);
     path = reg.Path();
     try {
       RpsRegister::Open(Folder(), kIm);
@@ -170,7 +170,7 @@ TEST_F(RegisterTest, RefusesADamagedRecordAndASecondHolder) {
       EXPECT_NE(std::string(error.what()).find("em uso"), std::string::npos) << error.what();
     }
     // Reading it while it is held is fine.
-    EXPECT_EQ(RpsRegister::Read(Folder(), kIm).GetRegime(), Regime::kMei);
+    EXPECT_EQ(RpsRegister::Read(Folder(), kIm).GetRegime(), ProviderRegime::kMei);
   }
   std::string bytes = test::ReadFile(path);
   const std::size_t printer = bytes.find("\nP\t") + 4;
