@@ -39,6 +39,9 @@ int Verify(const std::string& folder, DeviceLibrary& library) {
 }  // namespace
 
 int RunArchiveCommand(const Arguments& arguments) {
+  if (arguments.Has("--verify") && arguments.Has("--out"))
+    throw UsageError("--out não combina com --verify");
+  if (!arguments.Has("--verify") && !arguments.Has("--out")) throw UsageError("informe --out");
   if (!arguments.Has("--verify") && arguments.Value("--out").empty())
     throw UsageError("--out não pode ser vazio");
   const std::unique_ptr<DeviceLibrary> library = OpenDeviceLibrary();
@@ -46,6 +49,7 @@ int RunArchiveCommand(const Arguments& arguments) {
   ArchiveInputs inputs;
   inputs.mfPath = arguments.Value("--mf");
   inputs.mfdPath = arguments.Value("--mfd");
+  inputs.automatic = arguments.Has("--automatic");
   inputs.outputFolder = arguments.Value("--out");
   inputs.today = LocalToday();
   inputs.programVersion = kVersion;

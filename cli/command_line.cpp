@@ -181,19 +181,33 @@ Arguments::Arguments(const Command& command, const std::vector<std::string>& wor
     if (option.need == Option::Need::kRequired && !Has(option.name)) missing.push_back(option.name);
   if (!missing.empty()) throw UsageError("informe " + ListedWithAnd(missing));
 
-  const std::vector<std::string_view> first = NamesOf(command, Option::Need::kFirstWay);
-  const std::vector<std::string_view> second = NamesOf(command, Option::Need::kSecondWay);
-  if (!first.empty()) {
-    std::vector<std::string_view> firstGiven, secondGiven;
-    for (std::string_view name : first)
-      if (Has(name)) firstGiven.push_back(name);
-    for (std::string_view name : second)
-      if (Has(name)) secondGiven.push_back(name);
-    if (!firstGiven.empty() && !secondGiven.empty())
-      throw UsageError(JoinedWithSlash(secondGiven) + " não combina com " +
-                       JoinedWithSlash(firstGiven));
-    if (firstGiven.size() != first.size() && secondGiven.size() != second.size())
-      throw UsageError("informe " + ListedWithAnd(first) + ", ou " + ListedWithAnd(second));
+  // Each way's options, the ways a command has in order; the options of each given.
+  std::vector<std::vector<std::string_view>> ways, givenByWay;
+  for (const Option::Need need :
+       {Option::Need::kFirstWay, Option::Need::kSecondWay, Option::Need::kThirdWay}) {
+    std::vector<std::string_view> names = NamesOf(command, need);
+    if (names.empty()) continue;
+    std::vector<std::string_view> given;
+    for (std::string_view name : names)
+      if (Has(name)) given.push_back(name);
+    ways.push_back(std::move(names));
+    givenByWay.push_back(std::move(given));
+  }
+  if (!ways.empty()) {
+    const std::vector<std::string_view>* firstGiven = nullptr;
+    bool complete = false;
+    std::string alternatives;
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+      if (!givenByWay[way].empty()) {
+        if (firstGiven != nullptr)
+          throw UsageError(JoinedWithSlash(givenByWay[way]) + " não combina com " +
+                           JoinedWithSlash(*firstGiven));
+        firstGiven = &givenByWay[way];
+      }
+      complete = complete || givenByWay[way].size() == ways[way].size();
+      alternatives += (way == 0 ? "" : ", ou ") + ListedWithAnd(ways[way]);
+    }
+    if (!complete) throw UsageError("informe " + alternatives);
   }
 
   const std::size_t wanted = command.operands.size();
@@ -242,8 +256,13 @@ std::string Synopsis(const Command& command) {
         break;
       case Option::Need::kFirstWay:
       case Option::Need::kSecondWay:
-        if (!waysShown)
-          text += " (" + way(Option::Need::kFirstWay) + " | " + way(Option::Need::kSecondWay) + ")";
+      case Option::Need::kThirdWay:
+        if (!waysShown) {
+          text += " (" + way(Option::Need::kFirstWay) + " | " + way(Option::Need::kSecondWay);
+          if (const std::string third = way(Option::Need::kThirdWay); !third.empty())
+            text += " | " + third;
+          text += ")";
+        }
         waysShown = true;
         break;
     }

@@ -15,10 +15,11 @@ struct Option {
   enum class Need {
     kOptional,
     kRequired,
-    // The options of a command marked kFirstWay, or else those marked kSecondWay, all of them,
-    // never a mix: `(--mf MF --mfd MFD | --automatic)`.
+    // The options of a command marked kFirstWay, or else those marked kSecondWay (or else
+    // kThirdWay), all of them, never a mix: `(--mf MF --mfd MFD | --automatic)`.
     kFirstWay,
     kSecondWay,
+    kThirdWay,
   };
   std::string_view name;   // "--out"
   std::string_view value;  // what the option takes ("PASTA"), empty for a switch

@@ -71,11 +71,14 @@ constexpr Option kReportOptions[] = {kNoDiscountOption, kImOption, kOutOption};
 constexpr Operand kReportOperands[] = {kCotepeOperand};
 
 constexpr Option kArchiveOptions[] = {
+    {"--out", "PASTA", Need::kOptional,
+     "a pasta onde a pasta ARQUIVO_<série>_<AAAAMMDD> é criada; ela precisa existir, e é "
+     "pedida para guardar"},
     {"--mf", "MF", Need::kFirstWay, "o arquivo da memória fiscal (MF) da impressora"},
     {"--mfd", "MFD", Need::kFirstWay, "o arquivo da memória de fita-detalhe (MFD) da impressora"},
-    {"--out", "PASTA", Need::kFirstWay,
-     "a pasta onde a pasta ARQUIVO_<série>_<AAAAMMDD> é criada; ela precisa existir"},
-    {"--verify", "PASTA", Need::kSecondWay,
+    {"--automatic", "", Need::kSecondWay,
+     "captura a MF e a MFD da impressora pela porta serial, em lugar de --mf e --mfd"},
+    {"--verify", "PASTA", Need::kThirdWay,
      "confere cada arquivo de uma pasta ARQUIVO_... com o seu manifesto, em lugar de guardar"},
 };
 
@@ -127,7 +130,8 @@ constexpr Command kCommands[] = {
     {"archive",
      "guarda os dados da impressora como a lei pede, ou confere o que foi guardado",
      "Guarda os dados da impressora pelos cinco anos que a lei pede: as duas memórias (MF e "
-     "MFD), o arquivo COTEPE de toda a memória, as reduções Z (REDUCOES_Z_<série>.csv) e a "
+     "MFD, arquivos ou capturadas da impressora com --automatic), o arquivo COTEPE de toda a "
+     "memória, as reduções Z (REDUCOES_Z_<série>.csv) e a "
      "Leitura da Memória Fiscal (LEITURA_MF_<série>.html), numa pasta nova "
      "ARQUIVO_<série>_<AAAAMMDD> (o dia de hoje) com um manifesto que prova cada arquivo "
      "(MANIFESTO.TXT, SHA256SUMS).\n\n"

@@ -1,6 +1,7 @@
 #include "run/archive_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -260,10 +261,12 @@ class Archiver {
     std::error_code error;
     if (!fs::is_directory(PathFromUtf8(inputs_.outputFolder), error))
       throw UserError(OutputFolderMissingMessage(inputs_.outputFolder));
+    std::string mfPath = inputs_.mfPath, mfdPath = inputs_.mfdPath;
+    if (inputs_.automatic) CaptureDumps(mfPath, mfdPath);
     Say("Lendo as memórias da impressora...");
     std::string failure;
     std::optional<DumpsRead> dumps =
-        ReadDumps(library_, inputs_.mfPath, inputs_.mfdPath, failure, inputs_.dumpNaming);
+        ReadDumps(library_, mfPath, mfdPath, failure, inputs_.dumpNaming);
     if (!dumps) throw UserError(failure);
     const std::string serial = Trim(dumps->mf.SerialNumber());
     if (!SerialFitsFileName(serial)) throw UserError(InvalidSerialMessage(serial));
@@ -281,8 +284,8 @@ class Archiver {
     const std::string mfName = Windows1252ToUtf8(serial) + ".MF";
     const std::string mfdName = Windows1252ToUtf8(serial) + ".MFD";
     Say("Copiando as memórias...");
-    CopyWhole(inputs_.mfPath, staging.File(mfName), inputs_.cancelled);
-    CopyWhole(inputs_.mfdPath, staging.File(mfdName), inputs_.cancelled);
+    CopyWhole(mfPath, staging.File(mfName), inputs_.cancelled);
+    CopyWhole(mfdPath, staging.File(mfdName), inputs_.cancelled);
     names = {mfName, mfdName};
     // What is kept is what the library reads: the copies, not the files named.
     dumps = ReadDumps(library_, staging.File(mfName), staging.File(mfdName), failure);
@@ -353,6 +356,30 @@ class Archiver {
     CheckStop();
     staging.CommitAs(finalPath);
     return finalPath;
+  }
+
+  // The printer found on a serial port and both memories captured; the library keeps the dumps in
+  // its capture folder, and the archive copies them from there.
+  void CaptureDumps(std::string& mfPath, std::string& mfdPath) {
+    Say("Procurando a impressora...");
+    int16_t port = 0;
+    int32_t speed = 0;
+    DeviceInfo identification;
+    const bool detected = library_.DetectarECF(0, &port, &speed) != 0 &&
+                          library_.ConectarECF(0, identification.data(), DeviceInfo::kSize) != 0;
+    if (detected) Say(IdentificationMessage(identification, port, speed, library_.DetectedPort()));
+    for (const bool mf : {true, false}) {
+      CheckStop();
+      Say(mf ? "Capturando a MF..." : "Capturando a MFD...");
+      // 512 bytes for the library, and a zero of our own after them.
+      std::array<char, 513> path{};
+      const int16_t result = library_.CapturarDispositivo(
+          Code(mf ? MemoryKind::kMf : MemoryKind::kMfd), 0, path.data(), 512, 0, 0, 0);
+      if (result == Code(DeviceResult::kInterrupted)) throw Cancelled{};
+      if (result != Code(DeviceResult::kOk) || path[0] == '\0')
+        throw UserError(CaptureFailureMessage(mf, result, library_.LastFailureReason(), detected));
+      (mf ? mfPath : mfdPath) = path.data();
+    }
   }
 
   // The first and last day with a document, from a COTEPE file asked for every day there can be.

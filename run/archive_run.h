@@ -16,7 +16,9 @@ namespace vizod {
 
 struct ArchiveInputs {
   std::string mfPath, mfdPath;  // UTF-8
-  std::string outputFolder;     // where ARQUIVO_<serial>_<AAAAMMDD> goes
+  // The dumps captured from the printer, in place of the files named.
+  bool automatic = false;
+  std::string outputFolder;  // where ARQUIVO_<serial>_<AAAAMMDD> goes
   std::chrono::year_month_day today;
   std::string programVersion;
   // Further files to keep (batches and reports written for this printer), each with the name it

@@ -69,6 +69,10 @@ TEST(CommandLineTest, ReadsArgumentsAgainstTheTable) {
       {"generate",
        {"--from", "f", "--to", "t", "--out", "o", "--automatic", "x"},
        "argumento a mais: x"},
+      {"archive", {"--verify", "a"}, ""},
+      {"archive", {"--automatic", "--out", "o"}, ""},
+      {"archive", {"--out", "o"}, "informe --mf e --mfd, ou --automatic, ou --verify"},
+      {"archive", {"--verify", "a", "--mfd", "b"}, "--verify não combina com --mfd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));

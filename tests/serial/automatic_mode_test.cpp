@@ -73,3 +73,37 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The archive of a captured printer keeps the dumps the printer sent, and they verify.
+TEST(AutomaticMode, ArchivesTheDumpsThePrinterSends) {
+  serial_test::TempFolder scratch;
+  const auto& root = scratch.path();
+  const std::filesystem::path samples = std::filesystem::path(VIZOD_SAMPLES) / "printer";
+  serial_test::Emulator emulator({"--unpaced", "--mf", (samples / "SAMPLE.MF").string(), "--mfd",
+                                  (samples / "SAMPLE.MFD").string()});
+  const auto install = root / "install";
+  std::filesystem::create_directories(install);
+  std::filesystem::create_directory(root / "out");
+  std::filesystem::copy_file(VIZOD_CLI, install / "vizod-cli");
+  std::filesystem::copy_file(KVMFD_LIBRARY_PATH, install / "libkvmfd.so");
+  std::filesystem::permissions(install / "vizod-cli", std::filesystem::perms::owner_all);
+  std::ofstream(install / kvmfd::kSettingsFileName)
+      << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
+      << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n";
+  const std::string cli = (install / "vizod-cli").string();
+
+  const auto archived =
+      vizod::test::RunProgram({cli, "archive", "--automatic", "--out", (root / "out").string()});
+  ASSERT_EQ(archived.status, 0) << archived.err;
+  const auto folders = vizod::test::FileNamesIn(root / "out");
+  ASSERT_EQ(folders.size(), 1u);
+  const auto archive = root / "out" / folders.front();
+  EXPECT_EQ(ReadBytes(archive / "KV0820190004711.MFD"), ReadBytes(samples / "SAMPLE.MFD"));
+  EXPECT_EQ(ReadBytes(archive / "KV0820190004711.MF"), ReadBytes(samples / "SAMPLE.MF"));
+  const auto verified = vizod::test::RunProgram({cli, "archive", "--verify", archive.string()});
+  EXPECT_EQ(verified.status, 0) << verified.err;
+}
+
+}  // namespace
