@@ -20,7 +20,8 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string ReportBaseName(const Account& a, const std::string& givenSerial) {
-  const std::string& serial = givenSerial.empty() ? a.serial : givenSerial;
+  const std::string fromFile = a.printers.empty() ? std::string() : a.printers.front().serial;
+  const std::string& serial = givenSerial.empty() ? fromFile : givenSerial;
   for (char c : serial) {
     if (static_cast<unsigned char>(c) < 32 ||
         std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {

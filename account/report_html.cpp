@@ -10,27 +10,48 @@ namespace vizod {
 
 namespace {
 
+// On a phone every table row becomes a card whose cells are labelled by their column, so that
+// nothing needs a sideways scroll; on paper the column headings repeat on each page and each
+// page names the shop, the period and its number.
 constexpr const char* kStyle = R"(<style>
-body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:0;padding:12px;color:#1a1a1a;
-font-size:15px;line-height:1.4;max-width:1000px;margin:auto}
+body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:0 auto;padding:12px;color:#1a1a1a;
+font-size:15px;line-height:1.4;max-width:1100px}
 h1{font-size:1.35em;margin:.2em 0}
-h2{font-size:1.15em;border-bottom:2px solid #2a5d8f;padding-bottom:3px;margin-top:1.4em}
+h2{font-size:1.15em;border-bottom:2px solid #2a5d8f;padding-bottom:3px;margin-top:1.4em;
+break-after:avoid}
+h3{font-size:1.02em;margin:1em 0 .3em;break-after:avoid}
 .verdict{font-size:1.1em;font-weight:bold;padding:8px 10px;border-radius:6px}
 .ok{background:#e3f4e1;color:#1d5e1a}.bad{background:#fde4e1;color:#8a1c10}
 dl{display:grid;grid-template-columns:max-content 1fr;gap:2px 12px;margin:.5em 0}
-dt{font-weight:bold}dd{margin:0}
-.wrap{overflow-x:auto;-webkit-overflow-scrolling:touch}
-table{border-collapse:collapse;width:100%;font-size:.9em}
-th,td{border:1px solid #c8c8c8;padding:3px 6px;text-align:left;vertical-align:top}
+dt{font-weight:bold}dd{margin:0;overflow-wrap:anywhere}
+table{border-collapse:collapse;width:100%;font-size:.88em}
+th,td{border:1px solid #c8c8c8;padding:3px 5px;text-align:left;vertical-align:top}
 th{background:#eef2f7}td.n,th.n{text-align:right;white-space:nowrap}
+thead{display:table-header-group}
 tr.diff td{background:#fde4e1;font-weight:bold}tr.total td{font-weight:bold;background:#f3f3f3}
-.note{color:#555;font-size:.9em}.t{white-space:nowrap;margin-right:.6em}
-svg{width:100%;height:auto;max-width:960px}
-@media (max-width:600px){body{font-size:14px;padding:6px}th,td{padding:2px 4px}}
-@page{size:A4;margin:14mm 12mm}
-@media print{body{max-width:none;padding:0;font-size:10.5pt}section{break-before:page}
-section.first{break-before:auto}.wrap{overflow:visible}tr{break-inside:avoid}
-.verdict,tr.diff td,th{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
+tr.edge td{background:#fff5d6}tr.cause td{background:#fff;font-style:italic;color:#6b1a10}
+.note{color:#555;font-size:.9em}.t{white-space:nowrap;margin-right:.5em}
+ul.edges li{margin-bottom:.3em}
+svg{width:100%;height:auto;max-width:1060px;break-inside:avoid}
+.runhead{display:none}
+@media (max-width:700px){
+body{font-size:14px;padding:6px}dl{grid-template-columns:1fr}dt{margin-top:4px}
+table,thead,tbody,tr,th,td{display:block;width:auto}thead{display:none}
+tr{border:1px solid #bbb;border-radius:6px;margin:0 0 8px;padding:3px 0}
+td{border:0;border-bottom:1px solid #eee;padding:2px 8px;text-align:right;
+white-space:normal!important;overflow-wrap:anywhere}
+td::before{content:attr(data-label);float:left;font-weight:bold;text-align:left;
+padding-right:8px;color:#333}
+td:empty{display:none}td:first-child{text-align:left;font-weight:bold}
+td:first-child::before{content:none}tr.cause td{text-align:left}tr.cause td::before{content:none}
+td.wide{text-align:left}td.wide::before{float:none;display:block}}
+@page{size:A4;margin:16mm 10mm 14mm;
+@top-left{font-size:8pt;color:#444}@top-right{font-size:8pt;color:#444}
+@bottom-right{content:"Página " counter(page) " de " counter(pages);font-size:8pt;color:#444}}
+@media print{body{max-width:none;padding:0;font-size:9pt}
+section.break{break-before:page}tr{break-inside:avoid}
+table{font-size:8pt}th,td{padding:2px 3px}
+.verdict,tr.diff td,tr.edge td,th{-webkit-print-color-adjust:exact;print-color-adjust:exact}}
 </style>)";
 
 std::string E(std::string_view text) {
@@ -42,18 +63,6 @@ std::string FromRecord(std::string_view text) {
   return HtmlEscaped(Windows1252ToUtf8(text));
 }
 
-std::string Cell(const std::string& text, bool number = false) {
-  return std::string(number ? "<td class=\"n\">" : "<td>") + text + "</td>";
-}
-
-std::string Money(std::int64_t centavos) {
-  return Cell(ReaisText(centavos), true);
-}
-
-std::string Count(std::int64_t n) {
-  return Cell(std::to_string(n), true);
-}
-
 std::string Joined(const std::vector<std::string>& items, const char* separator) {
   std::string text;
   for (const auto& item : items) {
@@ -63,7 +72,53 @@ std::string Joined(const std::vector<std::string>& items, const char* separator)
   return text;
 }
 
-// A bar chart with one group of bars a category; values in centavos, labelled in reais.
+// A table whose cells carry their column's heading, for the phone's cards.
+class Table {
+ public:
+  struct Column {
+    std::string heading;
+    bool number = false;
+  };
+  explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
+
+  void Row(const std::vector<std::string>& cells, const char* cls = nullptr) {
+    html_ += cls ? "<tr class=\"" + std::string(cls) + "\">" : "<tr>";
+    for (std::size_t k = 0; k < cells.size() && k < columns_.size(); ++k) {
+      const Column& c = columns_[k];
+      html_ += "<td data-label=\"" + c.heading + "\"" +
+               (c.number ? " class=\"n\"" : (cells[k].size() > 40 ? " class=\"wide\"" : "")) + ">" +
+               cells[k] + "</td>";
+    }
+    html_ += "</tr>";
+  }
+  // A sentence across the whole row, under the row it explains.
+  void Note(const std::string& text, const char* cls = "cause") {
+    html_ += "<tr class=\"" + std::string(cls) + "\"><td colspan=\"" +
+             std::to_string(columns_.size()) + "\">" + text + "</td></tr>";
+  }
+
+  std::string Html() const {
+    std::string html = "<table><thead><tr>";
+    for (const Column& c : columns_)
+      html += std::string(c.number ? "<th class=\"n\">" : "<th>") + c.heading + "</th>";
+    return html + "</tr></thead><tbody>" + html_ + "</tbody></table>";
+  }
+
+ private:
+  std::vector<Column> columns_;
+  std::string html_;
+};
+
+std::string Money(std::int64_t centavos) {
+  return ReaisText(centavos);
+}
+
+std::string Signed(std::int64_t centavos) {
+  return (centavos > 0 ? "+" : "") + ReaisText(centavos);
+}
+
+// A bar chart with one group of bars a category; values in centavos, labelled in reais. Many
+// labels are written slanted so that they never run together.
 struct Series {
   std::string name;
   std::string colour;
@@ -72,7 +127,9 @@ struct Series {
 
 std::string BarChart(const std::string& title, const std::vector<std::string>& labels,
                      const std::vector<Series>& series) {
-  const int width = 960, height = 300, left = 70, bottom = 40, top = 30;
+  const bool slanted = labels.size() > 12;
+  const int width = 1060, height = slanted ? 330 : 300, left = 80, bottom = slanted ? 70 : 40,
+            top = 30;
   std::int64_t max = 1;
   for (const auto& s : series)
     for (std::int64_t v : s.values) max = std::max(max, v);
@@ -91,8 +148,8 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
                   width - 5, y);
     svg += buffer;
     std::snprintf(buffer, sizeof buffer,
-                  "<text x=\"%d\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">", left - 4,
-                  y + 4);
+                  "<text x=\"%d\" y=\"%.1f\" font-size=\"14\" text-anchor=\"end\">", left - 4,
+                  y + 5);
     const std::string reais = ReaisText(max * k / 4);
     svg += buffer + reais.substr(0, reais.size() - 3) + "</text>";  // whole reais
   }
@@ -100,7 +157,7 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
     const double x0 = left + group * double(i) + group * 0.1;
     for (std::size_t s = 0; s < series.size(); ++s) {
       const std::int64_t v = i < series[s].values.size() ? series[s].values[i] : 0;
-      const double h = plotHeight * double(v) / double(max);
+      const double h = v > 0 ? plotHeight * double(v) / double(max) : 0;
       std::snprintf(buffer, sizeof buffer,
                     "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\">",
                     x0 + bar * double(s), top + plotHeight - h, bar, h, series[s].colour.c_str());
@@ -108,128 +165,302 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
       svg += "<title>" + E(labels[i]) + " " + E(series[s].name) + ": R$ " + ReaisText(v) +
              "</title></rect>";
     }
-    std::snprintf(buffer, sizeof buffer,
-                  "<text x=\"%.1f\" y=\"%d\" font-size=\"11\" text-anchor=\"middle\">",
-                  left + group * (double(i) + 0.5), height - bottom + 16);
+    const double x = left + group * (double(i) + 0.5);
+    const int y = height - bottom + 18;
+    if (slanted) {
+      std::snprintf(buffer, sizeof buffer,
+                    "<text x=\"%.1f\" y=\"%d\" font-size=\"14\" text-anchor=\"end\" "
+                    "transform=\"rotate(-50 %.1f %d)\">",
+                    x + 5, y, x + 5, y);
+    } else {
+      std::snprintf(buffer, sizeof buffer,
+                    "<text x=\"%.1f\" y=\"%d\" font-size=\"14\" text-anchor=\"middle\">", x, y);
+    }
     svg += buffer + E(labels[i]) + "</text>";
   }
   int legendX = left;
   for (const auto& s : series) {
     std::snprintf(buffer, sizeof buffer,
-                  "<rect x=\"%d\" y=\"8\" width=\"12\" height=\"12\" fill=\"%s\"/>"
-                  "<text x=\"%d\" y=\"18\" font-size=\"12\">",
-                  legendX, s.colour.c_str(), legendX + 16);
+                  "<rect x=\"%d\" y=\"8\" width=\"14\" height=\"14\" fill=\"%s\"/>"
+                  "<text x=\"%d\" y=\"20\" font-size=\"14\">",
+                  legendX, s.colour.c_str(), legendX + 18);
     svg += buffer + E(s.name) + "</text>";
-    legendX += 40 + static_cast<int>(s.name.size()) * 7;
+    legendX += 50 + static_cast<int>(s.name.size()) * 8;
   }
   svg += "</svg>";
   return svg;
 }
 
-std::string IssqnTotalisers(const DayAccount& d) {
+bool IsIssqnTotaliser(const std::string& code) {
+  return cotepe::IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
+}
+
+std::string IssqnTotalisers(const ZAccount& z) {
   std::vector<std::string> parts;
-  for (const auto& z : d.zs) {
-    for (const auto& [code, amount] : z.totalisers) {
-      const bool issqn =
-          cotepe::IsServiceTotaliser(code) || code == "DS" || code == "AS" || code == "Can-S";
-      if (issqn) {
-        parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
-                        "</span>");
-      }
+  for (const auto& [code, amount] : z.totalisers) {
+    if (IsIssqnTotaliser(code)) {
+      parts.push_back("<span class=\"t\">" + FromRecord(code) + "&nbsp;" + ReaisText(amount) +
+                      "</span>");
     }
   }
   return Joined(parts, " ");
 }
 
+std::string PrinterName(const PrinterAccount& p) {
+  return FromRecord(p.brand + " " + p.model) + ", número de fabricação " + FromRecord(p.serial) +
+         ", nº " + FromRecord(p.sequence) + " no estabelecimento";
+}
+
+std::string ShopName(const Account& a) {
+  if (a.printers.empty()) return {};
+  const PrinterAccount& p = a.printers.front();
+  return Windows1252ToUtf8(p.userName) + (p.cnpj.empty() ? "" : " - CNPJ " + CnpjText(p.cnpj));
+}
+
+std::string PeriodText(const Account& a) {
+  return DayText(a.periodStart) + " a " + DayText(a.periodEnd);
+}
+
+// A CSS string literal for the page's running heads.
+std::string CssString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '<') {
+      out += "\\3C ";  // no "</style>" can end the style early
+    } else if (static_cast<unsigned char>(c) >= 32) {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 std::string HeaderSection(const Account& a, const ReportHeader& h) {
-  const bool even = a.DaysWithDifference() == 0;
-  std::string html =
-      "<section class=\"first\"><h1>Relatório do período: lote RPS e reduções Z</h1>";
+  const bool even = a.NetDifference() == 0 && a.DaysWithDifference() == 0;
+  std::string html = "<section><h1>Relatório do período: lote RPS e reduções Z</h1>";
   html += "<p class=\"verdict " + std::string(even ? "ok" : "bad") + "\">" +
           E(ReconciliationVerdict(a)) + "</p><dl>";
   auto row = [&](const char* name, const std::string& value) {
     html += "<dt>" + std::string(name) + "</dt><dd>" + value + "</dd>";
   };
-  row("Impressora", FromRecord(a.brand + " " + a.model) + ", número de fabricação " +
-                        FromRecord(a.serial) + ", nº " + FromRecord(a.sequence) +
-                        " no estabelecimento");
-  row("Contribuinte", FromRecord(a.userName) + (a.cnpj.empty() ? "" : ", CNPJ " + E(a.cnpj)));
+  std::vector<std::string> printers;
+  for (const auto& p : a.printers) printers.push_back(PrinterName(p));
+  row(a.printers.size() > 1 ? "Impressoras" : "Impressora", Joined(printers, "<br>"));
+  if (!a.printers.empty()) {
+    const PrinterAccount& p = a.printers.front();
+    row("Contribuinte",
+        FromRecord(p.userName) + (p.cnpj.empty() ? "" : ", CNPJ " + E(CnpjText(p.cnpj))));
+  }
   row("Inscrição municipal", E(a.im));
-  row("Período", DayText(a.periodStart) + " a " + DayText(a.periodEnd));
+  row("Período", PeriodText(a));
   std::vector<std::string> files;
   for (const auto& f : a.batchFiles) {
     const auto slash = f.find_last_of("/\\");
     files.push_back(E(slash == std::string::npos ? f : f.substr(slash + 1)));
   }
-  row("Arquivos gerados", Joined(files, "<br>"));
+  row("Arquivos gerados",
+      files.empty() ? "nenhum (relatório de um arquivo COTEPE)" : Joined(files, "<br>"));
   row("Verificação do lote", E(h.checkVerdict));
   row("Gerado em", E(h.generatedAt));
-  html +=
-      "</dl><div class=\"wrap\"><table><tr><th></th><th class=\"n\">Linhas RPS</th>"
-      "<th class=\"n\">Valor dos serviços (R$)</th></tr>";
-  html +=
-      "<tr><td>Lote (soma das linhas)</td>" + Count(a.batchLines) + Money(a.batchValue) + "</tr>";
-  html += "<tr><td>Lote (registro de rodapé)</td>" + Count(a.trailerLines) + Money(a.trailerValue) +
-          "</tr>";
-  html +=
-      "<tr><td>Reduções Z (totalizadores de ISSQN)</td><td></td>" + Money(a.zServices) + "</tr>";
-  html += "<tr class=\"" + std::string(a.batchValue == a.zServices ? "total" : "diff") +
-          "\"><td>Diferença (lote − reduções Z)</td><td></td>" + Money(a.batchValue - a.zServices) +
-          "</tr></table></div></section>";
+  html += "</dl>";
+  Table t({{""}, {"Linhas RPS", true}, {"Valor dos serviços (R$)", true}});
+  t.Row({"Lote (soma das linhas)", std::to_string(a.batchLines), Money(a.batchValue)});
+  t.Row({"Lote (registro de rodapé)", std::to_string(a.trailerLines), Money(a.trailerValue)});
+  t.Row({"Reduções Z (totalizadores de ISSQN)", "", Money(a.zServices)});
+  if (a.printers.size() > 1) {
+    for (const auto& p : a.printers) {
+      t.Row({"Impressora " + FromRecord(p.serial) + ": lote / reduções Z",
+             std::to_string(p.batchLines), Money(p.batchValue) + " / " + Money(p.zServices)});
+    }
+  }
+  std::int64_t edges = 0;
+  for (const EdgeItem& e : a.edges) edges += e.value;
+  if (!a.edges.empty()) t.Row({"Itens na borda do período (abaixo)", "", Signed(edges)}, "edge");
+  if (a.unpairedLines > 0) {
+    t.Row({"Linhas do lote sem cupom nos arquivos COTEPE", std::to_string(a.unpairedLines),
+           Money(a.unpairedValue)},
+          "diff");
+  }
+  t.Row({"Diferença líquida (lote − reduções Z, fora as bordas)", "", Signed(a.NetDifference())},
+        a.NetDifference() == 0 ? "total" : "diff");
+  html += t.Html();
+  if (a.AbsoluteDifference() != 0) {
+    html += "<p class=\"note\">Soma das diferenças dos dias em valor absoluto: R$ " +
+            ReaisText(a.AbsoluteDifference()) + ".</p>";
+  }
+  if (!a.edges.empty()) {
+    html += "<h3>Na borda do período</h3><ul class=\"edges\">";
+    for (const EdgeItem& e : a.edges) html += "<li>" + E(e.text) + "</li>";
+    html +=
+        "</ul><p class=\"note\">Uma redução Z fecha os cupons emitidos desde a anterior, "
+        "qualquer que seja a data do relógio: estes não são diferenças, e sim documentos "
+        "cujos livros caem noutro período.</p>";
+  }
+  html += "</section>";
   return html;
 }
 
+std::string CooRange(const ZAccount& z) {
+  if (z.firstCoo.empty()) return "";
+  return E(z.firstCoo) + (z.lastCoo == z.firstCoo ? "" : "–" + E(z.lastCoo));
+}
+
 std::string DaysSection(const Account& a) {
+  const bool several = a.printers.size() > 1;
   std::string html =
-      "<section id=\"dias\"><h2>Conferência por dia</h2><div class=\"wrap\"><table><tr>"
-      "<th>Data</th><th>CRZ</th><th>COO</th><th class=\"n\">Venda bruta</th>"
-      "<th>Totalizadores de ISSQN</th><th class=\"n\">Serviços na Z</th>"
-      "<th class=\"n\">Linhas RPS</th><th class=\"n\">Valor no lote</th>"
-      "<th class=\"n\">Diferença</th></tr>";
-  std::vector<std::string> noZ, noCoupons;
-  for (const DayAccount& d : a.days) {
-    std::vector<std::string> crz, coo;
-    std::int64_t gross = 0;
-    for (const auto& z : d.zs) {
-      crz.push_back(E(z.crz));
-      coo.push_back(E(z.coo));
-      gross += z.grossSales;
+      "<section id=\"dias\"><h2>Conferência por redução Z</h2>"
+      "<p class=\"note\">Cada redução Z com os cupons que fechou (do COO seguinte ao da redução "
+      "anterior até o seu), pela data do movimento: um cupom vendido depois da meia-noite e "
+      "antes da redução pertence a ela.</p>";
+  std::vector<Table::Column> columns = {{"Data"},
+                                        {"CRZ"},
+                                        {"COO dos cupons"},
+                                        {"COO da Z"},
+                                        {"CRO"},
+                                        {"Venda bruta", true},
+                                        {"Totalizadores de ISSQN"},
+                                        {"Serviços na Z", true},
+                                        {"Linhas RPS", true},
+                                        {"Valor no lote", true},
+                                        {"Diferença", true}};
+  if (several) columns.insert(columns.begin(), Table::Column{"Impressora"});
+  Table t(columns);
+  const auto printerRows = [&](std::size_t index) {
+    const PrinterAccount& p = a.printers[index];
+    for (const ZAccount& z : p.zs) {
+      const std::int64_t diff = z.Difference();
+      std::vector<std::string> cells;
+      if (several) cells.push_back(FromRecord(p.serial));
+      const std::string lines =
+          std::to_string(z.rpsLines) +
+          (z.rpsCancelledLines ? " (" + std::to_string(z.rpsCancelledLines) + " canc.)" : "");
+      const std::string diffText =
+          z.Edge() ? "borda" : (diff != 0 ? "&#9888; " : "") + Signed(diff);
+      for (const std::string& cell :
+           {DayText(z.movementDate), E(z.crz), CooRange(z), E(z.coo), E(z.cro), Money(z.grossSales),
+            IssqnTotalisers(z), Money(z.ServicesValue()), lines, Money(z.batchValue), diffText})
+        cells.push_back(cell);
+      t.Row(cells, z.Edge() ? "edge" : (diff != 0 ? "diff" : nullptr));
+      const std::string cause = z.LikelyCause(a.batchTookDiscounts);
+      if (!cause.empty()) t.Note("Causa provável: " + E(cause));
     }
-    if (d.zs.empty() && (d.coupons > 0 || d.rpsLines > 0)) noZ.push_back(DayText(d.date));
-    if (!d.zs.empty() && d.coupons == 0) noCoupons.push_back(DayText(d.date));
-    const std::int64_t diff = d.Difference();
-    html +=
-        "<tr" + std::string(diff != 0 ? " class=\"diff\"" : "") + ">" + Cell(DayText(d.date)) +
-        Cell(Joined(crz, "<br>")) + Cell(Joined(coo, "<br>")) +
-        (d.zs.empty() ? Cell("sem redução Z") : Money(gross)) + Cell(IssqnTotalisers(d)) +
-        Money(d.ZServices()) +
-        Cell(
-            std::to_string(d.rpsLines) +
-                (d.rpsCancelledLines ? " (" + std::to_string(d.rpsCancelledLines) + " canc.)" : ""),
-            true) +
-        Money(d.batchValue) + Cell((diff != 0 ? "&#9888; " : "") + ReaisText(diff), true) + "</tr>";
-  }
-  html += "<tr class=\"total\"><td>Total</td><td></td><td></td>" + Money(a.zGross) + "<td></td>" +
-          Money(a.zServices) + Count(a.batchLines) + Money(a.batchValue) +
-          Money(a.batchValue - a.zServices) + "</tr></table></div>";
+    if (several) {
+      t.Row({"Subtotal", FromRecord(p.serial), "", "", "", "", Money(p.zGross), "",
+             Money(p.zServices), std::to_string(p.batchLines), Money(p.batchValue),
+             Signed(p.Difference())},
+            "total");
+    }
+  };
+  for (std::size_t p = 0; p < a.printers.size(); ++p) printerRows(p);
+  std::vector<std::string> total = {"Total",
+                                    "",
+                                    "",
+                                    "",
+                                    "",
+                                    Money(a.zGross),
+                                    "",
+                                    Money(a.zServices),
+                                    std::to_string(a.batchLines),
+                                    Money(a.batchValue),
+                                    Signed(a.NetDifference())};
+  if (several) total.insert(total.begin() + 1, "");
+  t.Row(total, "total");
+  html += t.Html();
   html +=
       "<p class=\"note\">Valores em reais. Diferença = valor no lote − serviços na redução Z "
       "(soma dos totalizadores de ISSQN tributados, isentos, não tributados e de substituição), "
-      "em centavos exatos.</p>";
-  html += "<p><b>Dias com cupons e sem redução Z:</b> " +
-          (noZ.empty() ? std::string("nenhum") : Joined(noZ, ", ")) + "<br>";
-  html += "<b>Reduções Z sem cupons no dia:</b> " +
-          (noCoupons.empty() ? std::string("nenhuma") : Joined(noCoupons, ", ")) + "</p></section>";
+      "em centavos exatos.";
+  if (a.unpairedLines > 0) {
+    html += " O total inclui " + std::to_string(a.unpairedLines) +
+            " linhas do lote cujo cupom nenhum arquivo COTEPE traz (R$ " +
+            ReaisText(a.unpairedValue) + ").";
+  }
+  html += "</p></section>";
+  return html;
+}
+
+// The printer's books against its coupons, group by group: what each totaliser holds and what
+// the coupons the Z reductions closed add up to, booked the printer's way.
+std::string TiesSection(const Account& a) {
+  std::string html =
+      "<section id=\"totalizadores\"><h2>Totalizadores das reduções Z e os "
+      "cupons</h2>";
+  std::int64_t goods = 0, services = 0, gross = 0, sum = 0;
+  std::int64_t zCanS = 0, zCanT = 0, zDS = 0, zDT = 0, zAS = 0, zAT = 0;
+  for (const auto& [p, z] : a.AllZs()) {
+    goods += z->GoodsValue();
+    services += z->ServicesValue();
+    gross += z->grossSales;
+    sum += z->TotalisersSum();
+    zCanS += z->Totaliser("Can-S");
+    zCanT += z->Totaliser("Can-T");
+    zDS += z->Totaliser("DS");
+    zDT += z->Totaliser("DT");
+    zAS += z->Totaliser("AS");
+    zAT += z->Totaliser("AT");
+  }
+  const Booked& b = a.booked;
+  Table t({{"Grupo"},
+           {"Nas reduções Z", true},
+           {"Nos cupons que elas fecharam", true},
+           {"Resto", true}});
+  const auto row = [&](const std::string& name, std::int64_t z, std::int64_t coupons) {
+    t.Row({name, Money(z), Money(coupons), Signed(z - coupons)}, z == coupons ? nullptr : "diff");
+  };
+  row("Serviços vendidos, líquidos de descontos (xxSnnnn, ISn, NSn, FSn)", services, b.services);
+  row("Mercadorias vendidas, líquidas de descontos (xxTnnnn, Fn, In, Nn)", goods, b.goods);
+  row("Serviços cancelados (Can-S)", zCanS, b.cancelledServices);
+  row("Mercadorias canceladas (Can-T)", zCanT, b.cancelledGoods);
+  row("Descontos em serviços (DS)", zDS, b.serviceDiscounts);
+  row("Descontos em mercadorias (DT)", zDT, b.goodsDiscounts);
+  row("Acréscimos em serviços (AS)", zAS, b.serviceSurcharges);
+  row("Acréscimos em mercadorias (AT)", zAT, b.goodsSurcharges);
+  t.Row({"Venda bruta / soma dos totalizadores", Money(gross), Money(sum), Signed(gross - sum)},
+        gross == sum ? "total" : "diff");
+  html += t.Html();
+  html +=
+      "<p class=\"note\">Os cupons são somados como a impressora os registra: cada item não "
+      "cancelado pelo valor líquido menos a sua parte do desconto do cupom; um item ou cupom "
+      "cancelado por tudo o que foi registrado para ele (valor e acréscimo do item, e o "
+      "acréscimo do cupom cancelado); a parte cancelada de um item parcialmente cancelado; o "
+      "acréscimo do cupom em AS (cupom só de serviços) ou AT. Um resto diferente de zero é o que "
+      "a impressora registrou e os seus cupons não explicam.</p>";
+
+  const auto totaliserTable = [](const std::map<std::string, std::int64_t>& totals) {
+    Table m({{"Totalizador"}, {"Valor", true}});
+    std::int64_t sum = 0;
+    for (const auto& [code, amount] : totals) {
+      m.Row({FromRecord(code), Money(amount)});
+      if (code != "OPNF") sum += amount;
+    }
+    m.Row({"Soma", Money(sum)}, "total");
+    return m.Html();
+  };
+  html += "<h3>Totais do período por totalizador</h3>" + totaliserTable(a.totalisers);
+  if (a.months.size() > 1) {
+    for (const MonthAccount& m : a.months)
+      html += "<h3>Totais de " + E(MonthText(m.month)) + "</h3>" + totaliserTable(m.totalisers);
+  }
+  html += "</section>";
   return html;
 }
 
 std::string ChartsSection(const Account& a) {
   std::vector<std::string> labels;
   Series batch{"Lote RPS", "#2a5d8f", {}}, z{"Redução Z", "#e0a030", {}};
-  for (const DayAccount& d : a.days) {
-    labels.push_back(d.date.size() == 8 ? d.date.substr(6, 2) + "/" + d.date.substr(4, 2) : d.date);
-    batch.values.push_back(d.batchValue);
-    z.values.push_back(d.ZServices());
+  for (const auto& [p, zs] : a.AllZs()) {
+    const std::string& d = zs->movementDate;
+    const std::string label = d.size() == 8 ? d.substr(6, 2) + "/" + d.substr(4, 2) : d;
+    if (!labels.empty() && labels.back() == label) {
+      batch.values.back() += zs->batchValue;
+      z.values.back() += zs->ServicesValue();
+      continue;
+    }
+    labels.push_back(label);
+    batch.values.push_back(zs->batchValue);
+    z.values.push_back(zs->ServicesValue());
   }
   std::string html = "<section id=\"graficos\"><h2>Serviços por dia: lote e redução Z</h2>";
   html += BarChart("Valor dos serviços por dia", labels, {batch, z});
@@ -253,45 +484,73 @@ std::string ChartsSection(const Account& a) {
 }
 
 std::string CodeTable(const std::vector<CodeRateAccount>& groups, bool withIss) {
-  std::string html =
-      "<div class=\"wrap\"><table><tr><th>Código do serviço</th><th>Alíquota</th>"
-      "<th class=\"n\">Linhas RPS</th><th class=\"n\">Valor dos serviços</th>" +
-      std::string(withIss ? "<th class=\"n\">ISS</th>" : "") + "</tr>";
+  std::vector<Table::Column> columns = {{"Código do serviço"},
+                                        {withIss ? "Alíquota" : "Tributação"},
+                                        {"Linhas RPS", true},
+                                        {"Valor dos serviços", true}};
+  if (withIss) columns.push_back({"ISS nota a nota", true});
+  Table t(columns);
   std::int64_t lines = 0, value = 0, iss = 0;
   for (const CodeRateAccount& c : groups) {
-    html += "<tr>" + Cell(E(c.serviceCode)) + Cell(RateText(c.rate)) + Count(c.lines) +
-            Money(c.value) + (withIss ? Money(c.Iss()) : "") + "</tr>";
+    std::vector<std::string> cells = {E(c.serviceCode), withIss ? RateText(c.rate) : E(c.kind),
+                                      std::to_string(c.lines), Money(c.value)};
+    if (withIss) cells.push_back(Money(c.iss));
+    t.Row(cells);
     lines += c.lines;
     value += c.value;
-    iss += c.Iss();
+    iss += c.iss;
   }
-  html += "<tr class=\"total\"><td>Total</td><td></td>" + Count(lines) + Money(value) +
-          (withIss ? Money(iss) : "") + "</tr></table></div>";
-  return html;
+  std::vector<std::string> total = {"Total", "", std::to_string(lines), Money(value)};
+  if (withIss) total.push_back(Money(iss));
+  t.Row(total, "total");
+  return t.Html();
+}
+
+std::string IssNote(const std::vector<CodeRateAccount>& codes) {
+  std::int64_t rounded = 0, truncated = 0;
+  for (const auto& c : codes) {
+    rounded += c.iss;
+    truncated += c.issTruncated;
+  }
+  return "<p class=\"note\">Cada RPS vira uma nota com o seu próprio imposto: o ISS é calculado "
+         "linha a linha (valor × alíquota), arredondado ao centavo (meio centavo ou mais para "
+         "cima), e somado: R$ " +
+         ReaisText(rounded) + ". Com o imposto de cada nota truncado seria R$ " +
+         ReaisText(truncated) +
+         ". O valor que vale é o que a prefeitura calcular em cada nota convertida.</p>";
 }
 
 std::string CodesSection(const Account& a) {
   std::string html = "<section id=\"codigos\"><h2>Por código de serviço e alíquota</h2>";
   html += CodeTable(a.codes, true);
-  html +=
-      "<p class=\"note\">ISS = valor do grupo × alíquota, calculado sobre o total do grupo em "
-      "centavos inteiros; meio centavo ou mais arredonda para cima.</p>";
-  html += "<h2>Isentos e não tributados (alíquota zero)</h2>";
+  html += IssNote(a.codes);
+  html += "<h3>Isentos, não tributados e substituição tributária (alíquota zero)</h3>";
   html += a.exempt.empty() ? "<p>Nenhuma linha.</p>" : CodeTable(a.exempt, false);
+  if (a.months.size() > 1) {
+    for (const MonthAccount& m : a.months) {
+      html +=
+          "<h3>" + E(MonthText(m.month)) + "</h3>" + CodeTable(m.codes, true) + IssNote(m.codes);
+      if (!m.exempt.empty()) html += CodeTable(m.exempt, false);
+    }
+  }
   html += "</section>";
   return html;
 }
 
 std::string LeftOutSection(const Account& a) {
-  std::string html =
-      "<section id=\"fora\"><h2>O que ficou de fora do lote, e por quê</h2><div class=\"wrap\">"
-      "<table><tr><th>Motivo</th><th class=\"n\">Cupons</th><th class=\"n\">Itens</th>"
-      "<th class=\"n\">Valor dos itens</th></tr>";
+  std::string html = "<section id=\"fora\"><h2>O que ficou de fora do lote, e por quê</h2>";
+  Table t({{"Motivo"}, {"Cupons", true}, {"Itens", true}, {"Valor", true}});
   for (const LeftOutReason& r : a.leftOut) {
-    html +=
-        "<tr>" + Cell(E(r.reason)) + Count(r.coupons) + Count(r.items) + Money(r.value) + "</tr>";
+    t.Row({E(r.reason), std::to_string(r.coupons), r.items ? std::to_string(r.items) : "",
+           Money(r.value)});
   }
-  html += "</table></div>";
+  html += t.Html();
+  html +=
+      "<p class=\"note\">Cancelamentos pelo valor que a impressora registra em Can-S (o valor do "
+      "item com o seu acréscimo; de um item parcialmente cancelado, a parte cancelada). O "
+      "acréscimo sobre o subtotal fica em AS e não vai a nenhuma linha RPS. Os centavos de "
+      "desconto que a repartição linha a linha não dá a nenhuma linha a impressora tira de um "
+      "item de serviço.</p>";
   html += "<h2>Saltos de numeração no período</h2><p><b>COO:</b> " +
           (a.cooGaps.empty() ? std::string("nenhum salto") : E(Joined(a.cooGaps, ", "))) +
           "<br><b>CCF:</b> " +
@@ -303,13 +562,11 @@ std::string LeftOutSection(const Account& a) {
   } else {
     html +=
         "<p>Cupons com CPF/CNPJ de dígitos verificadores errados, enviados como não "
-        "informado:</p><div class=\"wrap\"><table><tr><th>Data</th><th>COO</th><th>CCF</th>"
-        "<th>CPF/CNPJ no cupom</th></tr>";
-    for (const auto& b : a.invalidBuyers) {
-      html += "<tr>" + Cell(DayText(b.date)) + Cell(E(b.coo)) + Cell(E(b.ccf)) +
-              Cell(FromRecord(b.number)) + "</tr>";
-    }
-    html += "</table></div>";
+        "informado:</p>";
+    Table b({{"Data"}, {"COO"}, {"CCF"}, {"CPF/CNPJ no cupom"}});
+    for (const auto& x : a.invalidBuyers)
+      b.Row({DayText(x.date), E(x.coo), E(x.ccf), FromRecord(x.number)});
+    html += b.Html();
   }
   html += "<h2>Prazo de conversão (10 dias)</h2><p>";
   if (a.lateLines == 0) {
@@ -330,15 +587,18 @@ std::string AccountHtml(const Account& a, const ReportHeader& header) {
       "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
       "<title>Relatório do período " +
-      DayText(a.periodStart) + " a " + DayText(a.periodEnd) + " - " + FromRecord(a.serial) +
-      "</title>";
+      PeriodText(a) + " - " + E(ShopName(a)) + "</title>";
   html += kStyle;
+  // The running heads of the printed pages.
+  html += "<style>@page{@top-left{content:" + CssString(ShopName(a)) +
+          "}@top-right{content:" + CssString("Período " + PeriodText(a)) + "}}</style>";
   html += "</head><body>";
   html += HeaderSection(a, header);
   html += DaysSection(a);
-  html += ChartsSection(a);
+  html += TiesSection(a);
   html += CodesSection(a);
   html += LeftOutSection(a);
+  html += ChartsSection(a);
   html += "</body></html>\n";
   return html;
 }

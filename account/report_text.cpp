@@ -53,6 +53,23 @@ std::string RateText(std::string_view r) {
   return whole + "," + std::string(r.substr(2, 2)) + "%";
 }
 
+std::string CnpjText(std::string_view d) {
+  if (d.size() != 14 || !AllDigits(d)) return std::string(d);
+  return std::string(d.substr(0, 2)) + "." + std::string(d.substr(2, 3)) + "." +
+         std::string(d.substr(5, 3)) + "/" + std::string(d.substr(8, 4)) + "-" +
+         std::string(d.substr(12, 2));
+}
+
+std::string MonthText(std::string_view m) {
+  static const char* const kNames[] = {"janeiro",  "fevereiro", "março",    "abril",
+                                       "maio",     "junho",     "julho",    "agosto",
+                                       "setembro", "outubro",   "novembro", "dezembro"};
+  if (m.size() != 6 || !AllDigits(m)) return std::string(m);
+  const int month = (m[4] - '0') * 10 + (m[5] - '0');
+  if (month < 1 || month > 12) return std::string(m);
+  return std::string(kNames[month - 1]) + " de " + std::string(m.substr(0, 4));
+}
+
 std::string HtmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());

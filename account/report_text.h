@@ -16,6 +16,10 @@ std::string DecimalCommaText(std::int64_t centavos);
 std::string DayText(std::string_view yyyymmdd);
 // A rate in hundredths of a percent ("0500") as "5,00%".
 std::string RateText(std::string_view hundredths);
+// A CNPJ's fourteen digits as "45.997.418/0001-53"; any other text as it stands.
+std::string CnpjText(std::string_view digits);
+// "AAAAMM" as "novembro de 2026".
+std::string MonthText(std::string_view yyyymm);
 // UTF-8 text made safe inside HTML elements and attribute values.
 std::string HtmlEscaped(std::string_view text);
 

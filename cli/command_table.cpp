@@ -68,7 +68,12 @@ constexpr Operand kCheckOperands[] = {
 };
 
 constexpr Option kReportOptions[] = {kNoDiscountOption, kImOption, kOutOption};
-constexpr Operand kReportOperands[] = {kCotepeOperand};
+constexpr Operand kReportOperands[] = {
+    {"ARQUIVO",
+     "o arquivo COTEPE (Ato COTEPE/ICMS 17/04) do período de uma impressora da loja, como a "
+     "biblioteca do ECF o escreve; ou um lote RPS já escrito, para ser conferido no lugar de um "
+     "lote feito para o relatório"},
+};
 
 constexpr Option kArchiveOptions[] = {
     {"--out", "PASTA", Need::kOptional,
@@ -120,13 +125,16 @@ constexpr Command kCommands[] = {
      "tipo, a não ser com --all), e o veredito. Vários arquivos são também comparados entre si, "
      "como lotes enviados um depois do outro: um RPS enviado de novo aparece como alerta.",
      kCheckOptions, kCheckOperands, true, RunCheckCommand},
-    {"report", "escreve o relatório do período de um arquivo COTEPE",
-     "Escreve o relatório do período de um arquivo COTEPE na pasta de saída, "
-     "RELATORIO_<série>_<AAAAMMDD>_<AAAAMMDD>.html e .csv: as linhas de RPS de cada dia "
-     "conferidas, centavo a centavo, com as reduções Z da impressora, os serviços por código e "
-     "alíquota com o seu ISS, e o que o lote deixou de fora e por quê. O lote RPS feito para o "
-     "relatório não fica.",
-     kReportOptions, kReportOperands, false, RunReportCommand},
+    {"report", "escreve o relatório do período de arquivos COTEPE",
+     "Escreve o relatório do período de um ou mais arquivos COTEPE na pasta de saída, "
+     "RELATORIO_<série>_<AAAAMMDD>_<AAAAMMDD>.html e .csv (a série do primeiro): cada redução Z "
+     "com os cupons que fechou e as suas linhas de RPS, conferidas centavo a centavo, os "
+     "totalizadores da impressora conferidos com os cupons, os serviços por código e alíquota "
+     "com o ISS nota a nota, e o que o lote deixou de fora e por quê.\n\n"
+     "Um arquivo COTEPE por impressora da loja dá uma só conta da inscrição municipal, com o "
+     "subtotal de cada impressora. Cada um é convertido num lote feito só para o relatório, que "
+     "não fica; com lotes RPS já escritos entre os arquivos, são eles que o relatório confere.",
+     kReportOptions, kReportOperands, true, RunReportCommand},
     {"archive",
      "guarda os dados da impressora como a lei pede, ou confere o que foi guardado",
      "Guarda os dados da impressora pelos cinco anos que a lei pede: as duas memórias (MF e "

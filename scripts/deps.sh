@@ -18,6 +18,8 @@ tests=(
   locales
   # the period's report seen in a real browser: printed to PDF and its text read back
   chromium poppler-utils
+  # its tables opened in a spreadsheet (LibreOffice Calc, headless)
+  libreoffice-calc-nogui
   # bench/generate_memory.sh
   time
   # The 32-bit conversion, run under an emulator (scripts/test-i686.sh)

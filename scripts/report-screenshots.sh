@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures of the period's report in docs/screenshots/ with headless Chromium: the top
-# of the sample month's report as a desktop shows it, its charts, and the top on a phone.
+# of the sample month's report as a desktop shows it, its charts, and on a phone its top and its
+# day table.
 #   scripts/report-screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 # BUILD_DIR (default build) holds bin/vizod-cli and bin/libkvmfd.so.
 set -euo pipefail
@@ -21,12 +22,22 @@ sed 's|</head>|<style>section{display:none}#graficos{display:block}</style></hea
 
 shot() {  # NAME WIDTH HEIGHT PAGE
   mkdir -p "$work/profile-$1"
-  chromium --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
+  chromium --headless --allow-file-access-from-files --no-sandbox --disable-gpu --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$work/profile-$1" \
     --hide-scrollbars --window-size="$2,$3" --screenshot="$out/$1.png" "file://$4" \
     >/dev/null 2>&1
   echo "$out/$1.png"
 }
+# A phone's 390 px: Chromium's window is never narrower than 500 px, so the page is shown in a
+# frame of the phone's width, the top of the page and the day table.
+days="$work/days.html"
+sed 's|</head>|<style>section{display:none}#dias{display:block}</style></head>|' "$page" >"$days"
+phone() {  # NAME PAGE
+  printf '<!DOCTYPE html><html><body style="margin:0"><iframe src="%s" style="width:390px;height:844px;border:0"></iframe></body></html>' \
+    "file://$2" >"$work/frame-$1.html"
+  shot "$1" 390 844 "$work/frame-$1.html"
+}
 shot report 1000 900 "$page"
 shot report-charts 1000 760 "$charts"
-shot report-phone 390 844 "$page"
+phone report-phone "$page"
+phone report-phone-days "$days"

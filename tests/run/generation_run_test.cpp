@@ -512,8 +512,9 @@ TEST(GenerationRun, WritesTheRpsFileAndDeletesTheCotepeFile) {
                             "\r\n\r\nPeríodo: 01/11/2026 a 30/11/2026\r\nCupons lidos: 1"
                             "\r\nLinhas de RPS: 1\r\nTotal dos serviços: R$ 100,00"
                             "\r\n\r\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
-                            // The printer's file holds no Z reduction for the coupon's day.
-                            "\r\n\r\nDiferença em 1 dia: R$ 100,00; veja o relatório"
+                            // The printer's file holds no Z reduction to pair the coupon with.
+                            "\r\n\r\nNenhuma redução Z no período para conferir; veja o "
+                            "relatório"
                             "\r\nRelatório: " +
                             s.folder.string() + kPathSeparator + kReport + ".html"}));
   std::vector<fs::path> contents = s.FolderContents();
