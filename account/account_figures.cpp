@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "account/report_text.h"
+#include "base/date_text.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "convert/cotepe_reader.h"
@@ -57,13 +58,6 @@ std::int64_t Number(std::string_view field, const char* what, const std::string&
     value = value * 10 + (c - '0');
   }
   return value;
-}
-
-std::string DateNumberText(std::chrono::year_month_day d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-  return text;
 }
 
 std::string Six(std::int64_t n) {
@@ -252,10 +246,10 @@ class AccountBuilder {
   }
 
   void SetToday(std::chrono::year_month_day today) {
-    a_.today = DateNumberText(today);
+    a_.today = CompactDateText(today);
     const auto limit = std::chrono::sys_days(today) - std::chrono::days(kDaysToConvert);
-    late_ = DateNumberText(std::chrono::year_month_day(limit));
-    a_.lateUpTo = DateNumberText(std::chrono::year_month_day(limit - std::chrono::days(1)));
+    late_ = CompactDateText(std::chrono::year_month_day(limit));
+    a_.lateUpTo = CompactDateText(std::chrono::year_month_day(limit - std::chrono::days(1)));
   }
 
   void Finish() {
@@ -399,6 +393,7 @@ class AccountBuilder {
       return std::stoll(x.coo) < std::stoll(y.coo);
     });
     std::vector<std::int64_t> zCoos;
+    zCoos.reserve(zs.size());
     for (const ZAccount& z : zs) zCoos.push_back(std::stoll(z.coo));
     const auto runs = MissingRuns(p.coos);
     std::int64_t earlierZ = -1;  // the COO below which coupons belong to an earlier Z

@@ -4,36 +4,23 @@
 
 #include "account/report_csv.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/whole_file.h"
 
 namespace vizod {
 
-namespace {
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + kPathSeparator + name;
-}
-
-}  // namespace
-
 std::string ReportBaseName(const Account& a, const std::string& givenSerial) {
   const std::string fromFile = a.printers.empty() ? std::string() : a.printers.front().serial;
   const std::string& serial = givenSerial.empty() ? fromFile : givenSerial;
-  for (char c : serial) {
-    if (static_cast<unsigned char>(c) < 32 ||
-        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-      throw UserError("O número de série da impressora não serve para nome de arquivo: " + serial);
-    }
-  }
+  if (!SerialFitsFileName(serial))
+    throw UserError("O número de série da impressora não serve para nome de arquivo: " + serial);
   return "RELATORIO_" + serial + "_" + a.periodStart + "_" + a.periodEnd;
 }
 
 ReportFiles WriteAccountReport(const Account& account, const ReportHeader& header,
                                const std::string& folder, const std::string& serial) {
-  const std::string base = InFolder(folder, ReportBaseName(account, serial));
+  const std::string base = PathInFolder(folder, ReportBaseName(account, serial));
   ReportFiles files{base + ".html", base + ".csv"};
   WriteWholeFile(files.html, AccountHtml(account, header));
   WriteWholeFile(files.csv, AccountCsv(account));

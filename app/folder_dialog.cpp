@@ -89,7 +89,8 @@ void FolderDialog::accept() {
     return;
   }
   chosen_ = folder;
-  QDialog::accept();
+  // Past QFileDialog on purpose: its accept would judge the typed text again by its own rules.
+  QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ConfigureFolderDialog(QFileDialog& dialog, const vizod::BrowseRequest& request) {
@@ -101,12 +102,12 @@ void ConfigureFolderDialog(QFileDialog& dialog, const vizod::BrowseRequest& requ
   dialog.setOption(QFileDialog::ReadOnly, (request.flags & vizod::kBifNoNewFolderButton) != 0);
   ShowInstruction(dialog, QString::fromUtf8(request.title));
   KeepTypedText(dialog);
-  if (request.hasCallback) dialog.setDirectory(QString::fromLocal8Bit(vizod::InitialFolder()));
+  if (request.hasCallback) dialog.setDirectory(QString::fromUtf8(request.initialFolder));
 }
 
 std::string QtFolderBrowser::Browse(const vizod::BrowseRequest& request) {
   FolderDialog dialog(parent_);
   ConfigureFolderDialog(dialog, request);
   if (dialog.exec() != QDialog::Accepted || dialog.ChosenFolder().isEmpty()) return {};
-  return QDir::toNativeSeparators(dialog.ChosenFolder()).toLocal8Bit().toStdString();
+  return QDir::toNativeSeparators(dialog.ChosenFolder()).toUtf8().toStdString();
 }

@@ -9,7 +9,7 @@
 class QWidget;
 
 // The folder browser outside Windows: Qt's own directory dialog, with the request's title,
-// preselecting InitialFolder() when the request carries the callback.
+// preselecting the request's initial folder when the request carries the callback.
 class QtFolderBrowser : public vizod::FolderBrowser {
  public:
   explicit QtFolderBrowser(QWidget* parent) : parent_(parent) {}

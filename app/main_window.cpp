@@ -135,7 +135,8 @@ class DatePicker : public QDateTimeEdit {
   bool focusNextPrevChild(bool next) override {
     // A separator typed moves to the next field of the date, not to the next control.
     if (separatorTyped_) return QDateTimeEdit::focusNextPrevChild(next);
-    return QWidget::focusNextPrevChild(next);
+    // Past QDateTimeEdit on purpose, which would move between the date's fields.
+    return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call)
   }
 
   void keyPressEvent(QKeyEvent* event) override {

@@ -76,8 +76,6 @@ bool QtWindowServices::ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) {
 
 std::string QtWindowServices::BrowseForFolder(QWidget* parent,
                                               const vizod::BrowseRequest& request) {
-  if (vizod::FolderBrowser* platform = vizod::PlatformFolderBrowser())
-    return platform->Browse(request);
   return QtFolderBrowser(parent).Browse(request);
 }
 

@@ -17,7 +17,6 @@ inline std::string_view TrimmedView(std::string_view text) {
   return text;
 }
 std::string Trim(std::string_view text);
-std::string TrimRight(std::string_view text);
 
 // Whether two names are equal when ASCII letters are compared without regard to case; other
 // bytes (Windows-1252 letters among them) must match exactly.
@@ -39,14 +38,5 @@ std::string Windows1252ToUtf8(std::string_view text);
 enum class LineBreaks { kKept, kShown };
 std::string ShowControlBytes(std::string_view utf8, LineBreaks lineBreaks = LineBreaks::kKept);
 std::string Utf8ToWindows1252(std::string_view text);
-
-// A path as the program holds it (UTF-8 on every system), to and from the Windows-1252 of the
-// settings files.
-inline std::string NativeToWindows1252(std::string_view path) {
-  return Utf8ToWindows1252(path);
-}
-inline std::string Windows1252ToNative(std::string_view text) {
-  return Windows1252ToUtf8(text);
-}
 
 }  // namespace vizod

@@ -112,7 +112,7 @@ GeneratedFile Generate(std::size_t serviceItems) {
       const bool icms = i == kItemsPerCoupon;
       Put(e15, 47, coo);
       Put(e15, 53, coo);
-      Put(e15, 59, Digits(static_cast<std::size_t>(i + 1), 3));
+      Put(e15, 59, Digits(static_cast<std::size_t>(i) + 1, 3));
       Put(e15, 62, Digits(100 + static_cast<std::size_t>(i), 14));
       Put(e15, 210, Digits(icms ? 500 : 1000 + (c * 7 + static_cast<std::size_t>(i)) % 997, 14));
       Put(e15, 224, icms ? "01T1800" : "01S0500");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/archive_manifest.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/version.h"
 #include "cli/commands.h"
@@ -12,7 +13,6 @@
 #include "convert/rps_check.h"
 #include "device/device_library.h"
 #include "run/archive_run.h"
-#include "run/file_names.h"
 
 namespace vizod::cli {
 

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/print_message.h"
+#include "convert/provider_regime.h"
 #include "convert/rps_check.h"
 #include "convert/rps_cross_check.h"
 
@@ -49,10 +51,29 @@ class FindingPrinter {
   std::map<std::string, std::int64_t> seen_;
 };
 
+// The function --function names, if given; else each file's name says it.
+std::optional<RpsFunction> FunctionOption(const Arguments& arguments) {
+  if (!arguments.Has("--function")) return std::nullopt;
+  const std::string& word = arguments.Value("--function");
+  if (word == "emissao") return RpsFunction::kEmission;
+  if (word == "reemissao") return RpsFunction::kReissue;
+  if (word == "cancelamento") return RpsFunction::kCancellation;
+  throw UsageError("--function: use emissao, reemissao ou cancelamento");
+}
+
+std::optional<ProviderRegime> RegimeOption(const Arguments& arguments) {
+  if (!arguments.Has("--regime")) return std::nullopt;
+  const std::optional<ProviderRegime> regime = ParseRegime(arguments.Value("--regime"));
+  if (!regime) throw UsageError(std::string("--regime: use ") + RegimeChoices());
+  return regime;
+}
+
 }  // namespace
 
 int RunCheckCommand(const Arguments& arguments) {
   const bool all = arguments.Has("--all");
+  const std::optional<RpsFunction> function = FunctionOption(arguments);
+  const std::optional<ProviderRegime> regime = RegimeOption(arguments);
   const std::vector<std::string>& paths = arguments.operands();
   try {
     // Files named together are sent one after another: each is also compared with the ones
@@ -60,11 +81,14 @@ int RunCheckCommand(const Arguments& arguments) {
     RpsCrossCheck across;
     bool accepted = true;
     for (const std::string& path : paths) {
-      FindingPrinter printer(paths.size() > 1 ? path + ": " : "", all);
+      const std::string prefix = paths.size() > 1 ? path + ": " : "";
+      FindingPrinter printer(prefix, all);
+      const RpsCheckOptions options(LocalToday(), function.value_or(RpsFunctionOfFileName(path)),
+                                    regime);
       const RpsCheckReport report = CheckRpsFile(
-          path, LocalToday(), [&](const RpsFinding& f) { printer.Print(f); }, across);
+          path, options, [&](const RpsFinding& f) { printer.Print(f); }, across);
       printer.PrintCounts();
-      PrintLine((paths.size() > 1 ? path + ": " : "") + FormatCheckSummary(report));
+      PrintLine(prefix + FormatCheckSummary(report, options.function));
       accepted = accepted && report.Accepted();
     }
     std::fflush(stdout);

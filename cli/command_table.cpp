@@ -14,8 +14,8 @@ using Need = Option::Need;
 
 constexpr Option kImOption = {
     "--im", "IM", Need::kRequired,
-    "a inscrição municipal do prestador: até 8 dígitos, agrupados por \".\", \"-\" ou \"/\" se "
-    "quiser (4.789.123-5)"};
+    "a inscrição municipal do prestador: até 8 dígitos, fora os zeros à esquerda, agrupados por "
+    "\".\", \"-\" ou \"/\" se quiser (04.789.123-5)"};
 constexpr Option kNoDiscountOption = {"--no-discount", "", Need::kOptional,
                                       "não distribui o desconto do cupom pelos itens de serviço"};
 constexpr Option kOutOption = {"--out", "PASTA", Need::kRequired,
@@ -62,6 +62,12 @@ constexpr Operand kConvertOperands[] = {
 constexpr Option kCheckOptions[] = {
     {"--all", "", Need::kOptional,
      "mostra todos os erros e alertas, não só os 20 primeiros de cada tipo"},
+    {"--function", "emissao|reemissao|cancelamento", Need::kOptional,
+     "a funcionalidade da prefeitura a que os arquivos vão, em lugar da que o nome de cada um "
+     "diz"},
+    {"--regime", "simples|mei|outro", Need::kOptional,
+     "o regime do prestador: as linhas de um MEI ou de uma ME/EPP do Simples Nacional desde a "
+     "data em que as regras os tiram do sistema da prefeitura são erros"},
 };
 constexpr Operand kCheckOperands[] = {
     {"ARQUIVO_RPS", "um arquivo de lote RPS; vários são conferidos na ordem dada"},
@@ -120,10 +126,15 @@ constexpr Command kCommands[] = {
      "prestador no cabeçalho, e confere o arquivo escrito pelas regras da prefeitura.",
      kConvertOptions, kConvertOperands, false, RunConvertCommand},
     {"check", "confere arquivos de lote RPS pelas regras da prefeitura de São Paulo",
-     "Confere cada arquivo RPS pelas regras que a prefeitura de São Paulo aplica, antes que seja "
-     "enviado: uma linha por erro ou alerta, com o código da prefeitura (os 20 primeiros de cada "
-     "tipo, a não ser com --all), e o veredito. Vários arquivos são também comparados entre si, "
-     "como lotes enviados um depois do outro: um RPS enviado de novo aparece como alerta.",
+     "Confere cada arquivo RPS pelas regras que a prefeitura de São Paulo aplica (manual do "
+     "lote, versão 3.20), antes que seja enviado: uma linha por erro ou alerta, com o código da "
+     "prefeitura (os 20 primeiros de cada tipo, a não ser com --all), e o veredito.\n\n"
+     "A funcionalidade de cada arquivo vem do nome: ..._REEMISSAO.TXT é reemissão, "
+     "..._CANCELAMENTO.TXT cancelamento, outro nome emissão; --function a diz para todos. Uma "
+     "linha de situação C só cabe num cancelamento, e um cancelamento só tem linhas C.\n\n"
+     "Vários arquivos são também comparados entre si, como lotes de um prestador enviados um "
+     "depois do outro; um arquivo que a prefeitura rejeitaria não conta. Um RPS enviado de novo "
+     "sem alterações é erro; com alterações, só pela reemissão.",
      kCheckOptions, kCheckOperands, true, RunCheckCommand},
     {"report", "escreve o relatório do período de arquivos COTEPE",
      "Escreve o relatório do período de um ou mais arquivos COTEPE na pasta de saída, "

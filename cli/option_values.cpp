@@ -13,10 +13,12 @@ std::string ImOption(const Arguments& arguments) {
     case ImProblem::kAllZeros:
       throw UsageError("--im: a inscrição municipal não pode ser só de zeros; corrija a opção");
     case ImProblem::kTooManyDigits:
-      throw UsageError("--im: a inscrição municipal tem no máximo 8 dígitos; corrija a opção");
+      throw UsageError(
+          "--im: a inscrição municipal tem no máximo 8 dígitos, fora os zeros à esquerda; "
+          "corrija a opção");
     default:
       throw UsageError(
-          "--im: a inscrição municipal são de 1 a 8 dígitos, separados só por '.', '-' ou '/'; "
+          "--im: a inscrição municipal são até 8 dígitos, separados só por '.', '-' ou '/'; "
           "corrija a opção");
   }
 }

@@ -5,6 +5,7 @@
 
 #include "account/report_files.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/parse.h"
 #include "base/whole_file.h"
@@ -14,7 +15,6 @@
 #include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
 #include "convert/rps_cross_check.h"
-#include "run/file_names.h"
 #include "run/run_messages.h"
 
 namespace vizod::cli {
@@ -69,7 +69,9 @@ int RunReportCommand(const Arguments& arguments) {
   } else {
     RpsCrossCheck across;
     for (const std::string& batch : batches)
-      AddCheck(check, CheckRpsFile(batch, LocalToday(), {}, across));
+      AddCheck(check,
+               CheckRpsFile(batch, RpsCheckOptions(LocalToday(), RpsFunctionOfFileName(batch)), {},
+                            across));
   }
   Account account = BuildAccount(cotepes, batches, im, LocalToday());
   if (converted) account.batchFiles.clear();  // made for the account and not kept

@@ -325,13 +325,14 @@ class RpsBatch {
                         " é feita só de zeros; corrija o cadastro da impressora ou a opção --im");
       case ImProblem::kTooManyDigits:
         throw UserError("A inscrição municipal (IM) " + std::string(im) +
-                        " tem mais de 8 dígitos; corrija o cadastro da impressora ou a opção --im");
+                        " tem mais de 8 dígitos, fora os zeros à esquerda; corrija o cadastro da "
+                        "impressora ou a opção --im");
       case ImProblem::kEmpty:
       case ImProblem::kNotDigits:
         break;
     }
     throw UserError("A inscrição municipal (IM) \"" + std::string(im) +
-                    "\" não é válida: são de 1 a 8 dígitos, separados só por \".\", \"-\" ou "
+                    "\" não é válida: são até 8 dígitos, separados só por \".\", \"-\" ou "
                     "\"/\"; corrija o cadastro da impressora ou a opção --im");
   }
 
@@ -522,40 +523,16 @@ class RpsBatch {
     ClassifyBuyer(coupon);
   }
 
-  // A number that fails its check digits, or is one digit repeated, goes out as "not informed":
-  // the prefeitura refuses the whole batch for an invalid number. So does a CNPJ with letters,
-  // which the numeric field cannot hold. Any other content is a fault of the file.
+  // A printed coupon cannot be changed: a number that is no valid CPF or CNPJ in any form the
+  // shop wrote it (check digits, one digit repeated, letters, punctuation) goes out as "not
+  // informed", counted, since the prefeitura refuses the whole batch for an invalid number. So
+  // does a CNPJ with letters, which the numeric field cannot hold.
   void ClassifyBuyer(const Coupon& coupon) {
-    buyer_ = TrimmedView(coupon.buyerNumber.view());
-    buyerDropped_ = false;
-    alphanumericBuyer_ = false;
-    if (buyer_.empty()) {
-      buyerIndicator_ = kTaxpayerNone;
-      return;
-    }
-    try {
-      buyerIndicator_ = ClassifyTaxpayerNumber(buyer_);
-    } catch (const ConversionError&) {
-      if (!IsAlphanumericCnpj(buyer_)) {
-        throw UserError("CPF/CNPJ do comprador inválido (\"" + std::string(buyer_) + "\") no " +
-                        CouponName(coupon));
-      }
-      buyerIndicator_ = kTaxpayerNone;
-      buyerDropped_ = alphanumericBuyer_ = true;
-      return;
-    }
-    if (buyerIndicator_ == kTaxpayerInvalid || IsRepeatedDigitNumber()) {
-      buyerIndicator_ = kTaxpayerNone;
-      buyerDropped_ = true;
-    }
-  }
-
-  // The field is zero-filled: a CPF is its last eleven digits.
-  bool IsRepeatedDigitNumber() const {
-    std::string_view number = buyer_;
-    if (buyerIndicator_ == kTaxpayerCpf && number.size() > 11)
-      number.remove_prefix(number.size() - 11);
-    return buyerIndicator_ != kTaxpayerNone && IsOneRepeatedDigit(number);
+    BuyerNumber buyer = ReadBuyerNumber(coupon.buyerNumber.view());
+    buyerIndicator_ = buyer.indicator;
+    buyer_ = std::move(buyer.digits);
+    buyerDropped_ = buyer.problem != BuyerProblem::kNone;
+    alphanumericBuyer_ = buyer.problem == BuyerProblem::kAlphanumeric;
   }
 
   void CountDroppedBuyer(const Coupon& coupon) {
@@ -718,7 +695,7 @@ class RpsBatch {
   std::string itemSerial_, itemCoo_, itemCcf_;  // what the coupon's items name it by
   std::string rpsNumber_;
   double runningDiscount_ = 0;
-  std::string_view buyer_;  // a view into the coupon table, whose rows stay where they are
+  std::string buyer_;  // the digits of a CPF or CNPJ
   int buyerIndicator_ = kTaxpayerNone;
   bool buyerDropped_ = false;
   bool alphanumericBuyer_ = false;

@@ -104,6 +104,8 @@ bool CouponTable::Add(const Coupon& coupon) {
 std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo,
                                 std::string_view ccf) const {
   if (coo.size() > 6 || ccf.size() > 6 || slotCount_ == 0) return kNoRow;
+  // A slot holds its row plus one, so that 0 marks it free: a free slot's 0 - 1 wraps, as the
+  // unsigned arithmetic defines, to kNoRow (UINT32_MAX), and no test is needed.
   return Slots()[SlotOf(KeyOf(printer, coo, ccf))] - 1;
 }
 

@@ -18,6 +18,9 @@ constexpr std::size_t kWorkingWidth = 16;
 
 constexpr std::size_t kImWidth = Width(rps::Header::kIm);
 
+// One set of weights gives both CPF check digits. The second one weighs the first ten digits 11
+// down to 2; 11 times the first digit is nothing modulo 11, so the nine weights 10 down to 2 over
+// digits 2 to 10 give the same digit.
 constexpr std::array kCpfWeights{10, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array kCnpjFirstWeights{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr std::array kCnpjSecondWeights{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -120,6 +123,38 @@ bool IsAlphanumericCnpj(std::string_view number) {
   return CnpjCheckDigitsMatch(values);
 }
 
+BuyerNumber ReadBuyerNumber(std::string_view number) {
+  BuyerNumber buyer;
+  std::string plain;  // without what groups the characters, in upper case
+  for (const char c : TrimmedView(number)) {
+    if (c == '.' || c == '-' || c == '/' || IsBlank(c)) continue;
+    plain += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const bool digits = !plain.empty() && plain.size() <= 14 &&
+                      plain.find_first_not_of("0123456789") == std::string::npos;
+  if (TrimmedView(number).empty() ||
+      (digits && plain.find_first_not_of('0') == std::string::npos)) {
+    return buyer;
+  }
+  if (!digits) {
+    buyer.problem =
+        IsAlphanumericCnpj(plain) ? BuyerProblem::kAlphanumeric : BuyerProblem::kInvalid;
+    return buyer;
+  }
+  const int code = ClassifyTaxpayerNumber(plain);
+  // The field is zero-filled: a CPF is its last eleven digits.
+  const std::string_view significant = code == kTaxpayerCpf && plain.size() > 11
+                                           ? std::string_view(plain).substr(plain.size() - 11)
+                                           : std::string_view(plain);
+  if (code == kTaxpayerInvalid || IsOneRepeatedDigit(significant)) {
+    buyer.problem = BuyerProblem::kInvalid;
+    return buyer;
+  }
+  buyer.indicator = code;
+  buyer.digits = std::move(plain);
+  return buyer;
+}
+
 ImField ImForHeader(std::string_view im) {
   ImField field;
   std::string digits;
@@ -136,11 +171,13 @@ ImField ImForHeader(std::string_view im) {
     field.problem = ImProblem::kEmpty;
   } else if (otherCharacters) {
     field.problem = ImProblem::kNotDigits;
-  } else if (digits.size() > kImWidth) {
-    field.problem = ImProblem::kTooManyDigits;
   } else if (digits.find_first_not_of('0') == std::string::npos) {
     field.problem = ImProblem::kAllZeros;
+  } else if (digits.size() - digits.find_first_not_of('0') > kImWidth) {
+    field.problem = ImProblem::kTooManyDigits;
   } else {
+    // Zeros in front say nothing: "04.789.123-5" is the registration 4789123-5.
+    digits.erase(0, digits.find_first_not_of('0'));
     field.digits = std::string(kImWidth - digits.size(), '0') + digits;
   }
   return field;

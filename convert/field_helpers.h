@@ -38,6 +38,17 @@ bool IsOneRepeatedDigit(std::string_view number);
 // all-digit form too.
 bool IsAlphanumericCnpj(std::string_view number);
 
+// A buyer's CPF or CNPJ as a coupon holds it, read for the RPS line: grouped by ".", "-", "/" or
+// blanks, in any case. What is no valid CPF or numeric CNPJ in any of those forms goes out as
+// "not informed" (indicator 3), and `problem` says why; zeros alone are no number at all.
+enum class BuyerProblem { kNone, kInvalid, kAlphanumeric };
+struct BuyerNumber {
+  int indicator = kTaxpayerNone;  // kTaxpayerCpf, kTaxpayerCnpj or kTaxpayerNone
+  std::string digits;             // the number's digits, for a CPF or a CNPJ
+  BuyerProblem problem = BuyerProblem::kNone;
+};
+BuyerNumber ReadBuyerNumber(std::string_view number);
+
 // Whether every byte is a printable ISO-8859-1 character: no control byte, and none of 0x80-0x9F,
 // where Windows-1252 has characters that ISO-8859-1 lacks.
 bool IsPrintableIsoLatin1(std::string_view text);
@@ -54,8 +65,8 @@ struct ImField {
   ImProblem problem = ImProblem::kNone;
   std::string digits;  // 8 digits, zero-filled on the left, when there is no problem
 };
-// An IM is 1 to 8 digits once the ".", "-" and "/" that group them are taken out (blanks at both
-// ends are ignored).
+// An IM is digits grouped by ".", "-" or "/" (blanks at both ends are ignored), at most 8 of them
+// once the zeros in front are taken out, and not all zeros.
 ImField ImForHeader(std::string_view im);
 
 }  // namespace vizod

@@ -17,12 +17,25 @@
 namespace vizod {
 
 RpsChecker::RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding)
-    : rules_(std::make_unique<RpsFileRules>(today, std::move(onFinding), nullptr)) {}
+    : RpsChecker(RpsCheckOptions(today), std::move(onFinding)) {}
 
-RpsChecker::RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding,
+RpsChecker::RpsChecker(const RpsCheckOptions& options, RpsFindingHandler onFinding)
+    : rules_(std::make_unique<RpsFileRules>(options, std::move(onFinding), nullptr)) {}
+
+namespace {
+
+// A batch compared with others is sent for some function; its name's default is emission.
+RpsCheckOptions SentFor(RpsCheckOptions options) {
+  if (options.function == RpsFunction::kUnstated) options.function = RpsFunction::kEmission;
+  return options;
+}
+
+}  // namespace
+
+RpsChecker::RpsChecker(const RpsCheckOptions& options, RpsFindingHandler onFinding,
                        RpsCrossCheck& across, std::string name)
-    : rules_(std::make_unique<RpsFileRules>(today, std::move(onFinding), &across)) {
-  across.StartFile(std::move(name));
+    : rules_(std::make_unique<RpsFileRules>(SentFor(options), std::move(onFinding), &across)) {
+  across.StartFile(std::move(name), SentFor(options).function);
 }
 
 RpsChecker::~RpsChecker() = default;
@@ -131,9 +144,9 @@ RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day
   return checker.Finish();
 }
 
-RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day today,
+RpsCheckReport CheckRpsFile(const std::string& path, const RpsCheckOptions& options,
                             RpsFindingHandler onFinding, RpsCrossCheck& across) {
-  RpsChecker checker(today, std::move(onFinding), across, path);
+  RpsChecker checker(options, std::move(onFinding), across, path);
   ForEachCrLfLine(path, [&](std::string_view start, std::uint64_t length, bool crLf) {
     checker.TakeLine(start, length, crLf);
   });
@@ -153,11 +166,56 @@ std::chrono::year_month_day LocalToday() {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  text.remove_prefix(text.size() - end.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RpsFunction RpsFunctionOfFileName(std::string_view path) {
+  std::string_view stem = path.substr(path.find_last_of("/\\") + 1);  // npos + 1 is 0
+  if (const std::size_t dot = stem.rfind('.'); dot != std::string_view::npos) {
+    stem = stem.substr(0, dot);
+  }
+  // A part of a batch split in several files: "..._REEMISSAO_parte2".
+  if (const std::size_t part = stem.rfind('_'); part != std::string_view::npos) {
+    const std::string_view tail = stem.substr(part + 1);
+    if (tail.size() > 5 && EndsWithNoCase(tail.substr(0, 5), "PARTE") &&
+        tail.find_first_not_of("0123456789", 5) == std::string_view::npos) {
+      stem = stem.substr(0, part);
+    }
+  }
+  if (EndsWithNoCase(stem, "_REEMISSAO")) return RpsFunction::kReissue;
+  if (EndsWithNoCase(stem, "_CANCELAMENTO")) return RpsFunction::kCancellation;
+  return RpsFunction::kEmission;
+}
+
+const char* RpsFunctionName(RpsFunction function) {
+  switch (function) {
+    case RpsFunction::kReissue:
+      return "reemissão";
+    case RpsFunction::kCancellation:
+      return "cancelamento";
+    case RpsFunction::kEmission:
+    case RpsFunction::kUnstated:
+      break;
+  }
+  return "emissão";
+}
+
 std::string FindingKind(const RpsFinding& finding) {
   if (finding.severity == RpsSeverity::kNotChecked) return "Não verificada";
   std::string text = finding.severity == RpsSeverity::kError ? "Erro" : "Alerta";
   if (finding.code != 0) return text + " " + std::to_string(finding.code);
-  return text + " (" + std::string(finding.manualItem) + " do manual)";
+  return text + " (" + std::string(finding.statedIn) + ")";
 }
 
 std::string FormatFinding(const RpsFinding& finding) {
@@ -166,9 +224,13 @@ std::string FormatFinding(const RpsFinding& finding) {
   return where + FindingKind(finding) + ": " + finding.text;
 }
 
-std::string FormatCheckSummary(const RpsCheckReport& report) {
-  std::string text = report.Accepted() ? "A prefeitura aceitaria o arquivo: "
-                                       : "A prefeitura rejeitaria o arquivo: ";
+std::string FormatCheckSummary(const RpsCheckReport& report, RpsFunction function) {
+  std::string text =
+      report.Accepted() ? "A prefeitura aceitaria o arquivo" : "A prefeitura rejeitaria o arquivo";
+  if (function == RpsFunction::kReissue || function == RpsFunction::kCancellation) {
+    text += std::string(" de ") + RpsFunctionName(function);
+  }
+  text += ": ";
   text +=
       Plural(report.errors, "erro", "erros") + ", " + Plural(report.alerts, "alerta", "alertas");
   if (report.notChecked > 0) {

@@ -20,9 +20,10 @@ class RpsFileRules;
 class RpsChecker {
  public:
   explicit RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding = {});
+  explicit RpsChecker(const RpsCheckOptions& options, RpsFindingHandler onFinding = {});
   // Also compares the batch's RPS keys with those of the batches `across` took before, as the
-  // file `name` (alerts 217 and 224).
-  RpsChecker(std::chrono::year_month_day today, RpsFindingHandler onFinding, RpsCrossCheck& across,
+  // file `name` (rps_cross_check.h).
+  RpsChecker(const RpsCheckOptions& options, RpsFindingHandler onFinding, RpsCrossCheck& across,
              std::string name);
   ~RpsChecker();
   RpsChecker(const RpsChecker&) = delete;
@@ -50,8 +51,15 @@ RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day
                             RpsFindingHandler onFinding = {});
 // The same, also comparing its keys with the files `across` took before (the file is named by
 // `path` there).
-RpsCheckReport CheckRpsFile(const std::string& path, std::chrono::year_month_day today,
+RpsCheckReport CheckRpsFile(const std::string& path, const RpsCheckOptions& options,
                             RpsFindingHandler onFinding, RpsCrossCheck& across);
+
+// The function a batch's file name says: "..._REEMISSAO.TXT" a re-issue, "..._CANCELAMENTO.TXT"
+// a cancellation (either with "_parte1"... after it), any other name an emission. Any case.
+RpsFunction RpsFunctionOfFileName(std::string_view path);
+
+// "emissão", "reemissão", "cancelamento".
+const char* RpsFunctionName(RpsFunction function);
 
 // The machine's local date.
 std::chrono::year_month_day LocalToday();
@@ -64,7 +72,9 @@ std::string FormatFinding(const RpsFinding& finding);
 // manual)", "Não verificada". Findings of one rule share it.
 std::string FindingKind(const RpsFinding& finding);
 
-// One line that says whether the prefeitura would accept the file, with the counts.
-std::string FormatCheckSummary(const RpsCheckReport& report);
+// One line that says whether the prefeitura would accept the file, with the counts; a file of
+// re-issue or cancellation is named so.
+std::string FormatCheckSummary(const RpsCheckReport& report,
+                               RpsFunction function = RpsFunction::kUnstated);
 
 }  // namespace vizod

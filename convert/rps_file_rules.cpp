@@ -6,9 +6,9 @@
 
 namespace vizod {
 
-RpsFileRules::RpsFileRules(std::chrono::year_month_day today, RpsFindingHandler onFinding,
+RpsFileRules::RpsFileRules(const RpsCheckOptions& options, RpsFindingHandler onFinding,
                            RpsCrossCheck* across)
-    : reporter_(std::move(onFinding)), lineRules_(today, reporter_), across_(across) {}
+    : reporter_(std::move(onFinding)), lineRules_(options, reporter_), across_(across) {}
 
 void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool endsWithCrLf) {
   bytes_ += length + (endsWithCrLf ? 2 : 0);
@@ -23,15 +23,18 @@ void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool en
   if (lineNumber_ == 1) {
     if (type == rps::kHeaderType) {
       lineRules_.CheckHeader(line, length);
+      if (across_ != nullptr) across_->TakeProvider(Get(line, rps::Header::kIm));
       return;
     }
     reporter_.Report(Rule::kHeaderType);
   }
   switch (type) {
     case rps::kCouponType:
+      lastDetailType_ = rps::kCouponType;
       TakeCouponLine(line, length);
       break;
     case rps::kRpsType:
+      lastDetailType_ = rps::kRpsType;
       // It counts in the trailer all the same; types 2 and 3 share the amounts' positions.
       ++detailLines_;
       servicesTotal_.Add(
@@ -45,7 +48,10 @@ void RpsFileRules::TakeLine(std::string_view line, std::uint64_t length, bool en
       }
       break;
     case rps::kRpsMType:
-      reporter_.Report(Rule::kLineNotChecked);
+      // Manual 3.4 c): the intermediary's record belongs to the type-2 line above it, never to
+      // an RPS-C.
+      reporter_.Report(lastDetailType_ == rps::kCouponType ? Rule::kIntermediaryAfterCoupon
+                                                           : Rule::kLineNotChecked);
       break;
     case rps::kTrailerType:
       TakeTrailer(line, length, endsWithCrLf);
@@ -103,7 +109,9 @@ RpsCheckReport RpsFileRules::Finish() {
   if (lineNumber_ == 0) reporter_.ReportAt(0, Rule::kHeaderType, "arquivo vazio");
   if (detailLines_ == 0) reporter_.ReportAt(0, Rule::kNoDetailLines);
   if (!afterTrailer_) reporter_.ReportAt(0, Rule::kNoTrailer);
-  return reporter_.Take();
+  RpsCheckReport report = reporter_.Take();
+  if (across_ != nullptr) across_->FinishFile(report.Accepted());
+  return report;
 }
 
 }  // namespace vizod

@@ -18,8 +18,7 @@ namespace vizod {
 class RpsFileRules {
  public:
   // `across`, when given, is told this file's keys and compares them with earlier files'.
-  RpsFileRules(std::chrono::year_month_day today, RpsFindingHandler onFinding,
-               RpsCrossCheck* across);
+  RpsFileRules(const RpsCheckOptions& options, RpsFindingHandler onFinding, RpsCrossCheck* across);
 
   // `line` is the line as kept, without its CR LF, at most kKeptLineBytes of its `length`
   // bytes; `endsWithCrLf` is false only for a last line cut by the file's end.
@@ -64,6 +63,7 @@ class RpsFileRules {
   AmountSum servicesTotal_;
   AmountSum deductionsTotal_;
   RpsKeySet keys_;
+  char lastDetailType_ = 0;  // '2' or '3', of the last RPS line
   bool afterTrailer_ = false;
   bool reportedAfterTrailer_ = false;
 };

@@ -35,6 +35,12 @@ bool MayHoldABadByte(std::uint64_t word) {
 
 }  // namespace
 
+RpsLineRules::RpsLineRules(const RpsCheckOptions& options, RpsReporter& reporter)
+    : today_(DateValue(options.today)),
+      function_(options.function),
+      regimeBar_(options.regime ? BarOfRegime(*options.regime) : std::nullopt),
+      reporter_(reporter) {}
+
 // Manual 2.1: the file is ISO-8859-1 text, whose characters are 32 to 126 and 160 to 255; a line
 // break inside a description is written "|" (the description's field in 3.3 and 3.5). Each kind
 // of byte is reported once a line, at its first position.
@@ -111,10 +117,7 @@ CouponLineFacts RpsLineRules::CheckCouponLine(std::string_view line, std::uint64
   if (kind != rps::kCouponKind) Report(Rule::kRpsType, "tipo " + Quoted(kind));
   CheckRpsKey(Get(line, C::kSeries), Get(line, C::kNumber), facts);
   CheckIssueDate(Get(line, C::kIssueDate));
-  const char situation = GetChar(line, C::kSituation);
-  if (situation != 'T' && situation != 'C') {
-    Report(Rule::kSituation, "situação " + Quoted(Get(line, C::kSituation)));
-  }
+  CheckSituation(GetChar(line, C::kSituation));
   CheckAmounts(Get(line, C::kServicesValue), Get(line, C::kDeductions), facts);
   CheckServiceCode(Get(line, C::kServiceCode));
   if (NumberValue<Width(C::kRate)>(Get(line, C::kRate)) == kNotANumber) {
@@ -162,6 +165,27 @@ void RpsLineRules::CheckIssueDate(std::string_view field) {
     Report(Rule::kDateOutsidePeriod, DateText(date) + ", período de " + DateText(periodStart_) +
                                          " a " + DateText(periodEnd_));
   }
+  if (date != 0 && regimeBar_ && date >= regimeBar_->firstDay) {
+    const std::string detail =
+        "emissão " + DateText(date) + ", vedado desde " + DateText(regimeBar_->firstDay);
+    if (regimeBar_->regime == ProviderRegime::kMei) {
+      Report(Rule::kMeiBarred, detail);
+    } else {
+      reporter_.ReportAt(reporter_.Line(), Rule::kSimplesBarred, detail, regimeBar_->source);
+    }
+  }
+}
+
+// Manual 2.8: a "C" line only cancels, and only in the cancellation function (1600, 1602).
+void RpsLineRules::CheckSituation(char situation) {
+  if (situation != 'T' && situation != 'C') {
+    Report(Rule::kSituation, "situação " + Quoted(std::string_view(&situation, situation ? 1 : 0)));
+  } else if (function_ == RpsFunction::kCancellation && situation != 'C') {
+    Report(Rule::kNotCancelInCancellation);
+  } else if (situation == 'C' &&
+             (function_ == RpsFunction::kEmission || function_ == RpsFunction::kReissue)) {
+    Report(Rule::kCancelOutsideCancellation);
+  }
 }
 
 void RpsLineRules::CheckAmounts(std::string_view servicesField, std::string_view deductionsField,
@@ -199,6 +223,7 @@ void RpsLineRules::CheckBuyer(char retained, char indicator, std::string_view nu
     return;
   }
   if (retained == '1' && indicator == '3') Report(Rule::kRetentionWithoutBuyer);
+  if (retained == '1' && indicator == '1') Report(Rule::kRetentionByPerson);
   const BuyerVerdict verdict = JudgeBuyer(indicator, number);
   if (verdict.rule) Report(*verdict.rule, verdict.quoted ? Quoted(number) : std::string(number));
 }

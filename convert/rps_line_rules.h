@@ -34,8 +34,7 @@ struct TrailerFields {
 // Each Check takes the line as kept (at most kKeptLineBytes) and its whole length.
 class RpsLineRules {
  public:
-  RpsLineRules(std::chrono::year_month_day today, RpsReporter& reporter)
-      : today_(DateValue(today)), reporter_(reporter) {}
+  RpsLineRules(const RpsCheckOptions& options, RpsReporter& reporter);
 
   void CheckCharacters(std::string_view line);
   void CheckHeader(std::string_view line, std::uint64_t length);
@@ -51,6 +50,7 @@ class RpsLineRules {
   int CheckHeaderDate(std::string_view field, Rule invalid, Rule tooEarly, Rule afterToday);
   void CheckRpsKey(std::string_view series, std::string_view numberField, CouponLineFacts& facts);
   void CheckIssueDate(std::string_view field);
+  void CheckSituation(char situation);
   void CheckAmounts(std::string_view servicesField, std::string_view deductionsField,
                     CouponLineFacts& facts);
   void CheckServiceCode(std::string_view field);
@@ -78,6 +78,8 @@ class RpsLineRules {
   };
 
   const int today_;
+  const RpsFunction function_;
+  const std::optional<RegimeBar> regimeBar_;
   RpsReporter& reporter_;
   int periodStart_ = 0;
   int periodEnd_ = 0;

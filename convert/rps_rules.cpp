@@ -12,16 +12,16 @@ struct RuleRow {
   int code;
   RpsSeverity severity;
   const char* text;
-  const char* manualItem = "";  // for a rule without a code of its own
+  const char* statedIn = "";  // for a rule without a code of its own
 };
 
 constexpr RpsSeverity kError = RpsSeverity::kError;
 constexpr RpsSeverity kAlert = RpsSeverity::kAlert;
 
 // The prefeitura's rules for layout 001 that need none of its registers, with the codes of its
-// manual ("Arquivo de Envio de RPS em Lote", version 3.17, items 5.1 and 5.2). A rule the manual
-// states without a code has code 0 and the item that states it. A new version of the manual
-// changes this table.
+// manual ("Arquivo de Envio de RPS em Lote", version 3.20, items 5.1 and 5.2). A rule stated
+// without a code has code 0 and where it is stated. A new version of the manual changes this
+// table; the regimes' dates are in provider_regime.cpp.
 constexpr RuleRow kRuleTable[] = {
     {Rule::kHeaderType, 101, kError,
      "a primeira linha deve ser o cabeçalho: registro tipo 1, versão 001"},
@@ -67,12 +67,17 @@ constexpr RuleRow kRuleTable[] = {
      "RPS em duplicidade: série e número já usados; cada RPS precisa de série e número "
      "próprios"},
     {Rule::kResentWithChanges, 217, kAlert,
-     "RPS reenviado com alterações: a prefeitura cancelaria a NFS-e já emitida para ele e "
-     "emitiria outra; cada RPS precisa de série e número próprios"},
+     "RPS reenviado com alterações: a prefeitura cancelará a NFS-e já emitida para ele e emitirá "
+     "outra; para só cancelá-lo, mude apenas a situação para C"},
     {Rule::kServiceCodeTooHigh, 222, kError, "código de serviço deve ser no máximo 9000"},
-    {Rule::kResentUnchanged, 224, kAlert,
-     "RPS já enviado em outro arquivo, sem alterações: a prefeitura não o processa de novo; "
-     "retire-o de um dos arquivos"},
+    // Listed among the alerts (5.2), but item 2.8 b) of this version makes an RPS sent again
+    // unchanged an error: the stricter reading never passes a batch the prefeitura refuses.
+    {Rule::kResentCancelled, 223, kError,
+     "RPS já cancelado por um arquivo anterior, sem alterações: a NFS-e dele está cancelada e o "
+     "RPS não será processado; retire-o do arquivo"},
+    {Rule::kResentUnchanged, 224, kError,
+     "RPS já enviado em outro arquivo, sem alterações: a prefeitura aponta erro no reenvio "
+     "(item 2.8 b do manual); retire-o deste arquivo"},
     {Rule::kRate, 227, kError, "alíquota (posições 68 a 71) deve ter só algarismos"},
     {Rule::kRpsNumber, 228, kError, "número do RPS (posições 12 a 23) deve ter só algarismos"},
     {Rule::kCnpjCheckDigits, 302, kError,
@@ -101,11 +106,17 @@ constexpr RuleRow kRuleTable[] = {
     {Rule::kDescriptionTooLong, 341, kError,
      "linha longa demais: a discriminação passa do limite de caracteres que a prefeitura "
      "aceita"},
+    {Rule::kMeiBarred, 359, kError,
+     "prestador MEI: emissão por prestadores MEI não permitida desde 01/09/2023; emita a NFS-e "
+     "de padrão nacional (Emissor Nacional) e retire a linha do lote"},
     {Rule::kBuyerNumber, 360, kError,
      "CPF/CNPJ do tomador (posições 74 a 87) inválido: só algarismos, CPF com 11 e CNPJ com 14, "
      "não só zeros"},
     {Rule::kDeductionsOnCoupon, 391, kError,
      "linha de cupom (tipo 3) não admite deduções: o valor das deduções deve ser zero"},
+    {Rule::kIntermediaryAfterCoupon, 507, kError,
+     "registro tipo 5 (intermediário) após uma linha de cupom: o recibo tipo RPS-C não permite "
+     "identificação do intermediário; retire a linha"},
     {Rule::kRetentionByIntermediary, 517, kError,
      "ISS retido pelo intermediário (3) não cabe em cupom: use 1 ou 2"},
     {Rule::kTrailerCount, 902, kError,
@@ -129,18 +140,40 @@ constexpr RuleRow kRuleTable[] = {
     {Rule::kTrailerDeductionsInvalid, 910, kError,
      "valor total das deduções do rodapé (posições 24 a 38) deve ter só algarismos"},
     {Rule::kTrailerTooLong, 911, kError, "rodapé com caracteres além da posição 38: remova-os"},
+    {Rule::kCancelOutsideCancellation, 1600, kError,
+     "situação C (cancelado) fora de um arquivo de cancelamento: o cancelamento de notas não "
+     "pode ser realizado por este meio; cancele-o num arquivo de cancelamento "
+     "(..._CANCELAMENTO.TXT) ou retire a linha"},
+    {Rule::kNotCancelInCancellation, 1602, kError,
+     "arquivo de cancelamento com uma linha que não é de situação C: somente registro do tipo "
+     "cancelamento é permitido nessa funcionalidade"},
+    {Rule::kReissueByEmission, 1604, kError,
+     "RPS já enviado em outro arquivo, com outros dados: a reemissão de notas não pode ser "
+     "realizada pela emissão; envie-o num arquivo de reemissão (..._REEMISSAO.TXT)"},
+    {Rule::kReissueOfUnsent, 1609, kError,
+     "reemissão de um RPS que nenhum arquivo anterior converteu: somente RPS já utilizados podem "
+     "ser reemitidos; envie-o num arquivo de emissão"},
+    {Rule::kRetentionByPerson, 1616, kError,
+     "ISS retido pelo tomador (1) com tomador pessoa física (CPF): pessoa física não pode ser "
+     "responsável tributário; use 2 (sem retenção)"},
+    {Rule::kReissueUnchanged, 1620, kError,
+     "RPS já enviado em outro arquivo, sem alterações: não será processado para reemissão; "
+     "retire-o do arquivo"},
+    {Rule::kSimplesBarred, 0, kError,
+     "prestador do Simples Nacional (ME/EPP): serviços desta data em diante só em NFS-e de padrão "
+     "nacional (Emissor Nacional), não em lote de RPS; retire a linha do lote"},
     {Rule::kFileTooLarge, 0, kError,
      "arquivo maior que 10 MB (10.485.760 bytes): a prefeitura não o recebe; divida o período "
      "em arquivos menores",
-     "item 2.1"},
+     "item 2.1 do manual"},
     {Rule::kControlByte, 0, kError,
      "caractere de controle dentro da linha (CR ou LF soltos, tabulação, outros abaixo de 32 ou "
      "127): o arquivo é texto ISO-8859-1; na discriminação a quebra de linha se escreve \"|\"",
-     "itens 2.1 e 3.5"},
+     "itens 2.1 e 3.5 do manual"},
     {Rule::kNoIsoCharacter, 0, kError,
      "byte de 128 a 159, sem caractere em ISO-8859-1 (travessão, aspas curvas ou € do "
      "Windows-1252): troque-o por um caractere do ISO-8859-1",
-     "item 2.1"},
+     "item 2.1 do manual"},
     {Rule::kLineNotChecked, 0, RpsSeverity::kNotChecked,
      "registro tipo 2 ou 5 (RPS e RPS-M) não verificado por este programa: confira-o no sistema "
      "da prefeitura"},
@@ -160,7 +193,8 @@ const RuleRow& RowOf(Rule rule) {
 
 }  // namespace
 
-void RpsReporter::ReportAt(std::int64_t line, Rule rule, std::string detail) {
+void RpsReporter::ReportAt(std::int64_t line, Rule rule, const std::string& detail,
+                           std::string_view statedIn) {
   const RuleRow& row = RowOf(rule);
   switch (row.severity) {
     case RpsSeverity::kError:
@@ -174,7 +208,8 @@ void RpsReporter::ReportAt(std::int64_t line, Rule rule, std::string detail) {
       break;
   }
   if (!onFinding_ && report_.findings.size() >= RpsCheckReport::kKeptFindings) return;
-  RpsFinding finding{line, row.severity, row.code, row.text, row.manualItem};
+  RpsFinding finding{line, row.severity, row.code, row.text,
+                     statedIn.empty() ? std::string_view(row.statedIn) : statedIn};
   if (!detail.empty()) finding.text += " (" + detail + ")";
   if (onFinding_) onFinding_(finding);
   if (report_.findings.size() < RpsCheckReport::kKeptFindings) {

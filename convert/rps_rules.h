@@ -43,6 +43,7 @@ enum class Rule : std::uint8_t {
   kDuplicateRps,
   kResentWithChanges,
   kServiceCodeTooHigh,
+  kResentCancelled,
   kResentUnchanged,
   kRate,
   kRpsNumber,
@@ -60,8 +61,10 @@ enum class Rule : std::uint8_t {
   kServiceCode,
   kCpfCheckDigits,
   kDescriptionTooLong,
+  kMeiBarred,
   kBuyerNumber,
   kDeductionsOnCoupon,
+  kIntermediaryAfterCoupon,
   kRetentionByIntermediary,
   kTrailerCount,
   kTrailerServices,
@@ -73,6 +76,13 @@ enum class Rule : std::uint8_t {
   kTrailerServicesInvalid,
   kTrailerDeductionsInvalid,
   kTrailerTooLong,
+  kCancelOutsideCancellation,
+  kNotCancelInCancellation,
+  kReissueByEmission,
+  kReissueOfUnsent,
+  kRetentionByPerson,
+  kReissueUnchanged,
+  kSimplesBarred,
   kFileTooLarge,
   kControlByte,
   kNoIsoCharacter,
@@ -88,8 +98,10 @@ class RpsReporter {
   void SetLine(std::int64_t line) { line_ = line; }
   std::int64_t Line() const { return line_; }
 
-  void Report(Rule rule, std::string detail = {}) { ReportAt(line_, rule, std::move(detail)); }
-  void ReportAt(std::int64_t line, Rule rule, std::string detail = {});
+  void Report(Rule rule, const std::string& detail = {}) { ReportAt(line_, rule, detail); }
+  // `statedIn`, static text, replaces the table's for a rule whose source is given with it.
+  void ReportAt(std::int64_t line, Rule rule, const std::string& detail = {},
+                std::string_view statedIn = {});
 
   RpsCheckReport Take() { return std::move(report_); }
 

@@ -12,7 +12,9 @@
 #include "account/report_text.h"
 #include "archive/archive_manifest.h"
 #include "archive/memory_listing.h"
+#include "base/date_text.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/raw_file.h"
 #include "base/sha256.h"
@@ -22,7 +24,6 @@
 #include "device/device_result.h"
 #include "device/short_date.h"
 #include "run/device_result_message.h"
-#include "run/file_names.h"
 #include "run/run_messages.h"
 
 namespace vizod {
@@ -36,13 +37,6 @@ constexpr std::chrono::year_month_day kBeforeAnyPrinter{std::chrono::year{1990},
                                                         std::chrono::January, std::chrono::day{1}};
 constexpr std::string_view kStagingSuffix = ".parcial-";
 constexpr std::string_view kBatchesFolder = "LOTES";
-
-std::string CompactDate(std::chrono::year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
-}
 
 std::optional<std::chrono::year_month_day> DayOf(std::string_view yyyymmdd) {
   if (yyyymmdd.size() != 8) return std::nullopt;
@@ -271,7 +265,7 @@ class Archiver {
     const std::string serial = Trim(dumps->mf.SerialNumber());
     if (!SerialFitsFileName(serial)) throw UserError(InvalidSerialMessage(serial));
     const std::string name =
-        "ARQUIVO_" + Windows1252ToUtf8(serial) + "_" + CompactDate(inputs_.today);
+        "ARQUIVO_" + Windows1252ToUtf8(serial) + "_" + CompactDateText(inputs_.today);
     const std::string finalPath = PathInFolder(inputs_.outputFolder, name);
     if (fs::exists(PathFromUtf8(finalPath), error))
       throw UserError("Já existe um arquivo de hoje desta impressora: " + finalPath +
@@ -339,7 +333,7 @@ class Archiver {
     manifest.firstDocument = days.first;
     manifest.lastDocument = days.last;
     manifest.programVersion = inputs_.programVersion;
-    manifest.archivedOn = CompactDate(inputs_.today);
+    manifest.archivedOn = CompactDateText(inputs_.today);
     manifest.keepUntil = KeepUntil(days.last);
     WriteWholeFile(staging.File(kReadMeName), ReadMeText(manifest));
     names.push_back(kReadMeName);

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "account/report_files.h"
+#include "base/date_text.h"
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -24,7 +26,6 @@
 #include "convert/field_helpers.h"
 #include "device/device_result.h"
 #include "device/short_date.h"
-#include "run/file_names.h"
 #include "run/period_check.h"
 #include "run/run_batches.h"
 #include "run/run_messages.h"
@@ -65,14 +66,6 @@ std::map<int, std::string> UserIms(const DeviceInfo& deviceInfo) {
     if (!Trim(*im).empty()) ims[user] = Trim(*im);
   }
   return ims;
-}
-
-// "20261101" for the 1st of November 2026, as the file names carry the period.
-std::string CompactDate(std::chrono::year_month_day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
 }
 
 bool Requested(const RunCancellation* cancellation) {
@@ -356,6 +349,9 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     ui.ShowError(DifferentPrintersMessage(mfSerial, mfdSerial));
     return stopped;
   }
+  // The MF is read a third time on purpose: the library refills DeviceInfo at each read, and the
+  // rest of the run (the serial, the IM of the conversion) and the window after it want the MF's
+  // information, which the MFD's read has just replaced.
   if (const Step step = read(true); step != Step::kDone)
     return step == Step::kAborted ? aborted() : stopped;
 
@@ -386,8 +382,8 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   const PrivateTemporaryFolder cotepeFolder;
   const std::string cotepePath = PathInFolder(cotepeFolder.path(), "TDM" + serial + ".TXT");
   const std::string rpsPath =
-      PathInFolder(folder, "RPS_" + serial + "_" + CompactDate(inputs.start) + "_" +
-                               CompactDate(inputs.end) + ".TXT");
+      PathInFolder(folder, "RPS_" + serial + "_" + CompactDateText(inputs.start) + "_" +
+                               CompactDateText(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
 

@@ -1,4 +1,5 @@
 #include "run/period_check.h"
+#include "base/date_text.h"
 
 #include <cstdio>
 
@@ -15,29 +16,22 @@ std::string LatestPeriod(const year_month_day& start, const year_month_day& toda
   const year_month_day yesterday{sys_days{today} - std::chrono::days{1}};
   const year_month_day from =
       start <= yesterday ? start : yesterday.year() / yesterday.month() / std::chrono::day{1};
-  return "O período mais recente que pode ser gerado hoje é de " + FormatShownDate(from) + " a " +
-         FormatShownDate(yesterday) + ".";
+  return "O período mais recente que pode ser gerado hoje é de " + ShownDateText(from) + " a " +
+         ShownDateText(yesterday) + ".";
 }
 
 }  // namespace
 
-std::string FormatShownDate(const year_month_day& day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(day.day()),
-                static_cast<unsigned>(day.month()), static_cast<int>(day.year()));
-  return text;
-}
-
 std::optional<std::string> PeriodRefusal(const year_month_day& start, const year_month_day& end,
                                          const year_month_day& today) {
   if (end < start) {
-    return "Período inválido: a data final (" + FormatShownDate(end) +
-           ") é anterior à data inicial (" + FormatShownDate(start) +
+    return "Período inválido: a data final (" + ShownDateText(end) +
+           ") é anterior à data inicial (" + ShownDateText(start) +
            ").\r\nCorrija as datas e gere de novo. " + LatestPeriod(start, today);
   }
   if (end >= today) {
-    return "Período inválido: a data final (" + FormatShownDate(end) +
-           ") precisa ser anterior a hoje (" + FormatShownDate(today) +
+    return "Período inválido: a data final (" + ShownDateText(end) +
+           ") precisa ser anterior a hoje (" + ShownDateText(today) +
            "), porque o movimento do dia ainda não terminou e a prefeitura recusa um lote de data "
            "futura.\r\nCorrija a data final e gere de novo. " +
            LatestPeriod(start, today);

@@ -6,9 +6,6 @@
 
 namespace vizod {
 
-// "dd/mm/aaaa", as the window shows a date.
-std::string FormatShownDate(const std::chrono::year_month_day& day);
-
 // Why a run may not generate the period from `start` to `end` on `today`, and the latest period
 // it may: a period that ends before it starts, or that ends today or later (the day's movement
 // is not over, and the prefeitura refuses a batch dated in the future). Nothing when the period

@@ -165,17 +165,6 @@ std::string FailureHint(int code) {
   }
 }
 
-std::string WithFailureHint(std::string message, int code) {
-  const std::string hint = FailureHint(code);
-  if (!hint.empty()) message += "\r\n" + hint;
-  return message;
-}
-
-std::string WithSystemReason(std::string message, const std::optional<std::string>& reason) {
-  if (reason && !reason->empty()) message += " (" + *reason + ")";
-  return message;
-}
-
 std::string IdentificationMessage(const DeviceInfo& identification, int16_t port, int32_t speed,
                                   const std::optional<std::string>& portName) {
   // What the printer says of itself may hold anything, line breaks among it: each value stays on
@@ -452,13 +441,13 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
   std::string why;
   switch (problem) {
     case ImProblem::kTooManyDigits:
-      why = "tem mais de 8 dígitos";
+      why = "tem mais de 8 dígitos, fora os zeros à esquerda";
       break;
     case ImProblem::kAllZeros:
       why = "é feita só de zeros";
       break;
     default:
-      why = "não é formada de 1 a 8 dígitos";
+      why = "não é formada de até 8 dígitos";
       break;
   }
   return "A inscrição municipal (IM) do usuário do ECF, \"" + ShownInDialog(im) + "\", " + why +

@@ -25,14 +25,6 @@ inline constexpr const char* kClosingAfterRun =
 // results with nothing to suggest.
 std::string FailureHint(int code);
 
-// `message` and, on a line of its own, the hint for `code` when there is one.
-std::string WithFailureHint(std::string message, int code);
-
-// The device library's failure `message` as it stands, then the system's reason in parentheses
-// when the library gave one: "Erro: 10-Não foi possível abrir o arquivo de saída. (não há espaço
-// livre no disco)".
-std::string WithSystemReason(std::string message, const std::optional<std::string>& reason);
-
 // The failures of a run as the user reads them: what happened, then what to do, then the device
 // library's code (and the system's reason, when there is one) as a detail for the support.
 

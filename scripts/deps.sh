@@ -10,7 +10,7 @@ program=(
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev googletest
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth x11-utils
   # scripts/screenshots.sh and the native window under Wine: a window manager, the keyboard,
   # the pictures

@@ -124,7 +124,7 @@ window_start=$(date +%s)
 mkdir -p "$work/window-install" "$work/window"
 cp build-win64/bin/vizod-u.exe build-win64/bin/KVMFD.DLL "$work/window-install/"
 timeout 300 tests/win32/drive_window.sh "$work/window-install" "$samples" "$work/linux/$rps" \
-  "$work/window" build-win64/bin/dialog_texts.exe
+  "$work/window" build-win64/bin/dialog_texts.exe build-win64/bin/record_open.exe
 rm -rf build-win64/window-test
 mkdir -p build-win64/window-test
 cp "$work/window"/*.png build-win64/window-test/

@@ -3,21 +3,23 @@
 #   plain    the format check, the plain build and its tests
 #   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh)
 #   asan     the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   tsan     the same suite but the windows' (ctest label gui) under ThreadSanitizer
+#   tidy     clang-tidy with the repository's .clang-tidy over the project's sources
 #   fuzz     the fuzz targets for a bounded time
 # scripts/test.sh runs them all; scripts/test.sh STAGE... only those named, in the order above.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-all=(plain windows asan fuzz)
+all=(plain windows asan tsan tidy fuzz)
 usage() {
-  echo "usage: scripts/test.sh [plain|windows|asan|fuzz]..." >&2
+  echo "usage: scripts/test.sh [plain|windows|asan|tsan|tidy|fuzz]..." >&2
   exit 2
 }
 declare -A chosen=()
 for stage in "$@"; do
   case $stage in
-    plain | windows | asan | fuzz) chosen[$stage]=1 ;;
+    plain | windows | asan | tsan | tidy | fuzz) chosen[$stage]=1 ;;
     *) usage ;;
   esac
 done
@@ -63,6 +65,25 @@ stage_asan() {
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+stage_tsan() {
+  echo "== ThreadSanitizer"
+  # Qt's own threads are not built with it, so the windows' tests would report what is not ours.
+  scripts/build.sh build-tsan -DVIZOD_SANITIZE_THREAD=ON -DVIZOD_GUI=OFF -DVIZOD_BENCH=OFF
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -LE gui
+}
+
+stage_tidy() {
+  echo "== clang-tidy"
+  # The plain build's compile commands; the checks are the repository's .clang-tidy.
+  [ -f build/compile_commands.json ] || scripts/build.sh build
+  # The sources of the programs and libraries (the tests' are left to the compiler's warnings),
+  # those of the plain build.
+  cpp_files | grep -z '\.cpp$' | grep -zv '^tests/\|_win32\.cpp$\|^app/win32/' |
+    xargs -0 run-clang-tidy -quiet -p build -j "$jobs" >build/clang-tidy.log 2>&1 ||
+    { grep -E 'warning:|error:' build/clang-tidy.log; exit 1; }
 }
 
 stage_fuzz() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/date_text.h"
 #include "base/folders.h"
 #include "base/ini_file.h"
 #include "base/parse.h"
@@ -29,13 +30,6 @@ constexpr const char* kPeriodsSection = "Periodos";
 constexpr const char* kModeKey = "Modo";
 constexpr const char* kManualMode = "Manual";
 constexpr const char* kAutomaticMode = "Automatico";
-
-std::string IsoDate(const std::chrono::year_month_day& day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-  return text;
-}
 
 // The settings files hold Windows-1252 text; the window shows UTF-8.
 std::string ReadSetting(const std::string& iniPath, const char* section, const char* key,
@@ -200,7 +194,7 @@ bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
                                      WindowThread& windowThread) {
   if (running_) return false;
   const std::string folder = ReadSetting(RpsIniPath(), "PATH", "Binarios",
-                                         Windows1252ToUtf8(NativeToWindows1252(HomeFolder())));
+                                         Windows1252ToUtf8(Utf8ToWindows1252(HomeFolder())));
   const std::optional<std::string> chosen = view_.ChooseDumpFile(kind, folder);
   if (!chosen) return true;
   std::error_code error;
@@ -229,7 +223,7 @@ bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
   return true;
 }
 
-void MainWindowLogic::FinishDumpRead(const DumpRead& read, std::exception_ptr failure) {
+void MainWindowLogic::FinishDumpRead(const DumpRead& read, const std::exception_ptr& failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   view_.ShowStatus("");
@@ -275,8 +269,8 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
   inputs.discountEnabled = view_.DiscountEnabled();
   inputs.today = view_.Today();
   // The run writes into the folder: it is a native path, not a text of the window.
-  inputs.outputFolder = Windows1252ToNative(
-      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(HomeFolder())));
+  inputs.outputFolder = Windows1252ToUtf8(
+      ReadIniString(RpsIniPath(), "PATH", kOutputFolderKey, Utf8ToWindows1252(HomeFolder())));
   return inputs;
 }
 
@@ -287,12 +281,12 @@ void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
 
 void MainWindowLogic::RememberRun(const RunInputs& inputs, const RunOutcome& outcome) {
   if (outcome.outputFolder.empty()) return;
-  WriteIniString(RpsIniPath(), "PATH", kOutputFolderKey, NativeToWindows1252(outcome.outputFolder));
+  WriteIniString(RpsIniPath(), "PATH", kOutputFolderKey, Utf8ToWindows1252(outcome.outputFolder));
   if (!outcome.Succeeded()) return;
   // A serial that a settings key cannot hold is not remembered.
   const std::string printer = Trim(deviceInfo_.SerialNumber());
   if (printer.empty() || printer.find_first_of("=[];") != std::string::npos) return;
-  WriteIniString(RpsIniPath(), kPeriodsSection, printer, IsoDate(inputs.end));
+  WriteIniString(RpsIniPath(), kPeriodsSection, printer, IsoDateText(inputs.end));
   WriteIniString(RpsIniPath(), kLastPrinterSection, kLastPrinterKey, printer);
 }
 
@@ -320,7 +314,7 @@ bool MainWindowLogic::StartGenerate(DeviceLibrary& library, RunUi& windowUi,
 }
 
 void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outcome,
-                                std::exception_ptr failure) {
+                                const std::exception_ptr& failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
   view_.ShowStatus(outcome.end == RunOutcome::End::kAborted ? AbortedRunStatus(outcome) : "");

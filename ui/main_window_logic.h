@@ -136,7 +136,8 @@ class MainWindowLogic {
   void RememberMode(bool automatic);
   // On the window's thread, once the run's thread has ended: the window back to the user, the
   // pending close, and then the run's error, if any.
-  void FinishRun(const RunInputs& inputs, const RunOutcome& outcome, std::exception_ptr failure);
+  void FinishRun(const RunInputs& inputs, const RunOutcome& outcome,
+                 const std::exception_ptr& failure);
   // The output folder the user chose, for the chooser's next opening, and after a batch the
   // prefeitura would accept, the period's end for the printer's next default period.
   void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);
@@ -148,7 +149,7 @@ class MainWindowLogic {
     std::string serial;
   };
   // On the window's thread, once the chosen dump has been read.
-  void FinishDumpRead(const DumpRead& read, std::exception_ptr failure);
+  void FinishDumpRead(const DumpRead& read, const std::exception_ptr& failure);
   void TakeDumpFile(MemoryKind kind, const std::string& path);
 
   std::string settingsFolder_;

@@ -1,5 +1,7 @@
 #include "ui/window_texts.h"
 
+#include <cmath>
+
 #include "device/device_library.h"
 
 namespace vizod {
@@ -27,7 +29,7 @@ std::string CaptureStatusText(std::string_view stageText, int percent, double el
   std::string text = std::string(stageText) + " " + std::to_string(percent) + "%";
   // Too early, the pace says little: the first percent and the first second are left out.
   if (percent < 1 || percent >= kPanelMaximum || elapsedSeconds < 1) return text;
-  const auto left = static_cast<long>(elapsedSeconds * (kPanelMaximum - percent) / percent + 0.5);
+  const long left = std::lround(elapsedSeconds * (kPanelMaximum - percent) / percent);
   text += " (faltam ";
   if (left >= 60) text += std::to_string(left / 60) + " min ";
   return text + std::to_string(left % 60) + " s)";

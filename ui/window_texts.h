@@ -64,6 +64,9 @@ inline constexpr const char* kDetectionCaption = "Detecção Automática";
 inline constexpr const char* kOpenFolderCaption = "Abrir pasta";
 // The completion message's button that opens the period's report in the user's browser.
 inline constexpr const char* kOpenReportCaption = "Ver relatório";
+// Told when the shell's folder browser hands back a choice that has no path on disk.
+inline constexpr const char* kFolderNotOnDisk =
+    "A pasta escolhida não fica no disco. Escolha outra pasta.";
 
 // The general error report's text for an error's own: a full stop is added when the last
 // character's code is above that of ".". UTF-8 in and out (a last byte of a multi-byte

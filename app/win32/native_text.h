@@ -1,7 +1,9 @@
 #pragma once
 
-// The window speaks the system's 8-bit code page (Windows-1252 here) through the "A" functions;
-// the window logic speaks UTF-8. Every text crosses between them here.
+// The window's controls are made with the "A" functions and hold Windows-1252 text, the code
+// page the window's captions are written in; the window logic speaks UTF-8. The controls' texts
+// cross between them here, and only they: paths handed to the system, the message boxes and the
+// folder browser go wide from UTF-8 (base/system_text.h).
 
 #include <string>
 #include <string_view>

@@ -6,9 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/win32/native_text.h"
+#include "app/win32/folder_browser.h"
 #include "base/system_text.h"
-#include "run/browse_for_folder.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -31,22 +30,22 @@ thread_local WNDPROC takeOverWith = nullptr;
 
 LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
-  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
     // Renumbered first, so that the folder's answer is free for the third button.
     if (HWND yes = GetDlgItem(box, IDYES)) {
-      SetWindowTextA(yes, "OK");
-      SetWindowLongPtrA(yes, GWLP_ID, IDOK);
+      SetWindowTextW(yes, L"OK");
+      SetWindowLongPtrW(yes, GWLP_ID, IDOK);
     }
     if (HWND no = GetDlgItem(box, IDNO)) {
-      SetWindowTextA(no, Ansi(kOpenReportCaption).c_str());
-      SetWindowLongPtrA(no, GWLP_ID, kOpenReportAnswer);
+      SetWindowTextW(no, WideFromUtf8(kOpenReportCaption).c_str());
+      SetWindowLongPtrW(no, GWLP_ID, kOpenReportAnswer);
     }
     if (HWND cancel = GetDlgItem(box, IDCANCEL)) {
-      SetWindowTextA(cancel, Ansi(kOpenFolderCaption).c_str());
-      SetWindowLongPtrA(cancel, GWLP_ID, kOpenFolderAnswer);
+      SetWindowTextW(cancel, WideFromUtf8(kOpenFolderCaption).c_str());
+      SetWindowLongPtrW(cancel, GWLP_ID, kOpenFolderAnswer);
     }
-    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
 }
@@ -54,11 +53,11 @@ LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wPar
 // "Yes" and "No" in the program's language, whatever the system's.
 LRESULT CALLBACK NameYesAndNoAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
-  const LRESULT result = CallWindowProcA(original, box, message, wParam, lParam);
+  const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
-    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextA(yes, "Sim");
-    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextA(no, Ansi("Não").c_str());
-    SetWindowLongPtrA(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"Sim");
+    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, WideFromUtf8("Não").c_str());
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
 }
@@ -67,12 +66,12 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
   const HHOOK hook = creationHook;
   if (code == HCBT_CREATEWND) {
     HWND window = reinterpret_cast<HWND>(wParam);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
     // The box is the first dialog made; its buttons come after it.
-    if (std::string_view(className) == "#32770") {
+    if (std::wstring_view(className) == L"#32770") {
       boxProcedure = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(takeOverWith)));
+          SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(takeOverWith)));
       UnhookWindowsHookEx(hook);
       creationHook = nullptr;
     }
@@ -85,8 +84,8 @@ LRESULT CALLBACK TakeOverTheBox(int code, WPARAM wParam, LPARAM lParam) {
 int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std::string& text,
                               UINT icon, bool withReport) {
   takeOverWith = RenameCancelButtonAfterInit;
-  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
                                  (withReport ? MB_YESNOCANCEL : MB_OKCANCEL) | icon);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
@@ -95,16 +94,14 @@ int ShowMessageWithOpenFolder(HWND owner, const std::string& caption, const std:
   return answer;
 }
 
-// The report in the program the user opens web pages with. Paths are in the system's code page;
-// the shell takes them in UTF-16.
+// The report in the program the user opens web pages with. The path is UTF-8, as every path of
+// the run; the shell takes it wide.
 void OpenReport(HWND owner, const std::string& htmlPath) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, nullptr, 0);
-  std::wstring wide(length > 0 ? static_cast<std::size_t>(length) : 1, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, htmlPath.c_str(), -1, wide.data(), length);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(owner, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+      owner, L"open", WideFromUtf8(htmlPath).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Values up to 32 are the shell's failures.
   if (result <= 32)
-    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o relatório " + Utf8(htmlPath) + ".",
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o relatório " + htmlPath + ".",
                 MB_ICONERROR);
 }
 
@@ -120,13 +117,13 @@ void OpenFolder(HWND owner, const std::string& folder) {
 }  // namespace
 
 void ShowMessage(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
-  MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(), MB_OK | icon);
+  MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_OK | icon);
 }
 
 bool AskYesNo(HWND owner, const std::string& caption, const std::string& text) {
   takeOverWith = NameYesAndNoAfterInit;
-  creationHook = SetWindowsHookExA(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
-  const int answer = MessageBoxA(owner, Ansi(text).c_str(), Ansi(caption).c_str(),
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
@@ -164,9 +161,7 @@ void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const st
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,
                                      bool allowNewFolder) {
-  // The shell's browser takes its title in the system's code page; the folders are UTF-8 paths
-  // both ways, as files are opened by.
-  return vizod::SelectFolder(Ansi(title), initialFolder, allowNewFolder, *PlatformFolderBrowser());
+  return vizod::SelectFolder(title, initialFolder, allowNewFolder, ShellFolderBrowser());
 }
 
 }  // namespace vizod::win32

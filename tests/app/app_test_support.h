@@ -75,7 +75,7 @@ class RecordingServices : public WindowServices {
   }
   std::string BrowseForFolder(QWidget*, const vizod::BrowseRequest& request) override {
     browseRequests.push_back(request);
-    browseInitialFolders.push_back(vizod::InitialFolder());
+    browseInitialFolders.push_back(request.initialFolder);
     return browseAnswer;
   }
   void ShowModal(QDialog& dialog) override { modalDialogs.push_back(&dialog); }

@@ -14,7 +14,6 @@ namespace {
 TEST(TextTest, TrimRemovesBlanksAndControlCharactersOnly) {
   EXPECT_EQ(Trim(" \t\r\n\x01 A B\x1f "), "A B");
   EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");  // no-break space has a code above 32
-  EXPECT_EQ(TrimRight("  A B \r "), "  A B");
   EXPECT_EQ(Trim("   "), "");
 }
 

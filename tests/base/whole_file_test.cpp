@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "tests/support/expect_error.h"
 #include "tests/support/files.h"
 
 namespace vizod {
@@ -76,12 +77,8 @@ TEST(WholeFileTest, ReadsTellWhyTheyFailed) {
   EXPECT_EQ(ReadWholeFile(folder.Path("absent")).status, ReadStatus::kAbsent);
   EXPECT_EQ(ReadWholeFile(folder.path().string()).status, ReadStatus::kAbsent);
   EXPECT_EQ(ReadWholeFile("").status, ReadStatus::kAbsent);
-  try {
-    ReadWholeFileOrThrow(folder.Path("absent"));
-    ADD_FAILURE() << "no error";
-  } catch (const FileError& error) {
-    EXPECT_NE(std::string(error.what()).find(folder.Path("absent")), std::string::npos);
-  }
+  EXPECT_TRUE(test::ThrowsWith<FileError>([&] { ReadWholeFileOrThrow(folder.Path("absent")); },
+                                          folder.Path("absent")));
 }
 
 #if !defined(_WIN32)
@@ -108,12 +105,7 @@ TEST(WholeFileTest, WritesOnlyToRegularFilesOrNewNames) {
   };
   for (const auto& [path, reason] : refused) {
     SCOPED_TRACE(path);
-    try {
-      WriteWholeFile(path, "x");
-      ADD_FAILURE() << "written";
-    } catch (const FileError& error) {
-      EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
-    }
+    EXPECT_TRUE(test::ThrowsWith<FileError>([&] { WriteWholeFile(path, "x"); }, reason));
   }
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
   EXPECT_EQ(std::filesystem::status("/dev/null").type(), std::filesystem::file_type::character);

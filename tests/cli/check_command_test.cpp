@@ -43,7 +43,7 @@ std::vector<int> PrintedCodes(const std::string& out) {
   std::vector<int> codes;
   for (std::size_t at = out.find(": Erro "); at != std::string::npos;
        at = out.find(": Erro ", at + 1)) {
-    codes.push_back(std::stoi(out.substr(at + 7, 3)));
+    codes.push_back(std::stoi(out.substr(at + 7, 5)));
   }
   return codes;
 }
@@ -126,6 +126,9 @@ TEST(CheckCommandTest, UsageErrorsExitWithTwoAndUnreadableFilesWithThree) {
       {{"check"}, 2},
       {{"check", "--all"}, 2},
       {{"check", "--strict", "a.TXT"}, 2},
+      {{"check", "--regime", "lucro", "a.TXT"}, 2},
+      {{"check", "--function", "emission", "a.TXT"}, 2},
+      {{"check", "a.TXT", "--function"}, 2},
       {{"check", folder.Path("missing.TXT"), folder.Path("other.TXT")}, 3},
       {{"check", folder.Path("missing.TXT")}, 3},
       {{"check", folder.path().string()}, 3},
@@ -140,35 +143,78 @@ TEST(CheckCommandTest, UsageErrorsExitWithTwoAndUnreadableFilesWithThree) {
 }
 
 // Files named together are checked one by one, each line after its file's name, and each is
-// compared with the ones before it, as the prefeitura would see them sent in that order.
+// compared with the ones before it, as the prefeitura would see them sent in that order, each for
+// the function its name says.
 TEST(CheckCommandTest, SeveralFilesAreAlsoComparedWithEachOther) {
   test::TempFolder folder;
   Lines changed = ValidBatch();
-  Set(changed[2], 33, "000000000002000");  // the second RPS, other value
-  Set(changed[3], 9, "000000000003000");
+  changed.erase(changed.begin() + 1);  // only the second RPS, with another value
+  Set(changed[1], 33, "000000000002000");
+  Set(changed[2], 2, "0000001000000000002000");
   test::WriteFile(folder.Path("A.TXT"), Joined(ValidBatch()));
-  test::WriteFile(folder.Path("B.TXT"), Joined(changed));
+  test::WriteFile(folder.Path("B_REEMISSAO.TXT"), Joined(changed));
   const std::string a = folder.Path("A.TXT");
-  const std::string b = folder.Path("B.TXT");
+  const std::string b = folder.Path("B_REEMISSAO.TXT");
   const test::ProgramRun outcome = RunCli({"check", a, b});
-  EXPECT_EQ(outcome.status, 0);  // alerts: the prefeitura takes the file, and cancels notes
+  EXPECT_EQ(outcome.status, 0);  // an alert: the prefeitura re-issues the note
   EXPECT_EQ(outcome.out,
             a + ": A prefeitura aceitaria o arquivo: 0 erros, 0 alertas.\n" + b +
-                ": Linha 2: Alerta 224: RPS já enviado em outro arquivo, sem alterações: a "
-                "prefeitura não o processa de novo; retire-o de um dos arquivos (série \"001  \", "
-                "número 000000000001: linha 2 de " +
+                ": Linha 2: Alerta 217: RPS reenviado com alterações: a prefeitura cancelará a "
+                "NFS-e já emitida para ele e emitirá outra; para só cancelá-lo, mude apenas a "
+                "situação para C (série \"002  \", número 000000000001: linha 3 de " +
                 a + " e linha 2 de " + b + ")\n" + b +
-                ": Linha 3: Alerta 217: RPS reenviado com alterações: a prefeitura cancelaria a "
-                "NFS-e já emitida para ele e emitiria outra; cada RPS precisa de série e número "
-                "próprios (série \"002  \", número 000000000001: linha 3 de " +
-                a + " e linha 3 de " + b + ")\n" + b +
-                ": A prefeitura aceitaria o arquivo: 0 erros, 2 alertas.\n");
+                ": A prefeitura aceitaria o arquivo de reemissão: 0 erros, 1 alerta.\n");
   EXPECT_EQ(outcome.err, "");
+
+  // Sent for emission, the changed RPS is refused; so is the same batch again.
+  const test::ProgramRun emission = RunCli({"check", "--function", "emissao", a, b});
+  EXPECT_EQ(emission.status, 1);
+  EXPECT_EQ(PrintedCodes(emission.out), std::vector<int>{1604});
+  EXPECT_EQ(PrintedCodes(RunCli({"check", a, a}).out), (std::vector<int>{224, 224}));
 
   Lines bad = ValidBatch();
   Set(bad[1], 73, "0");
   test::WriteFile(folder.Path("C.TXT"), Joined(bad));
   EXPECT_EQ(RunCli({"check", a, folder.Path("C.TXT")}).status, 1);
+}
+
+// The file's function (its name, else emission; or the option) and the provider's regime decide
+// what a line may be.
+TEST(CheckCommandTest, TheFunctionAndTheRegimeDecide) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string file;
+    std::function<void(Lines&)> spoil;
+    int status;
+    std::vector<int> codes;
+  };
+  const auto cancel = [](Lines& l) { Set(l[2], 32, "C"); };
+  const Case cases[] = {
+      {"a C line in an emission", {}, "RPS.TXT", cancel, 1, {1600}},
+      {"a C line in a cancellation", {}, "RPS_CANCELAMENTO.TXT", cancel, 1, {1602}},
+      {"the option over the name",
+       {"--function", "emissao"},
+       "RPS_CANCELAMENTO.TXT",
+       cancel,
+       1,
+       {1600}},
+      {"a MEI in November 2026", {"--regime", "MEI"}, "RPS.TXT", [](Lines&) {}, 1, {359, 359}},
+      {"a provider of another regime", {"--regime", "outro"}, "RPS.TXT", [](Lines&) {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    Lines lines = ValidBatch();
+    c.spoil(lines);
+    test::WriteFile(folder.Path(c.file), Joined(lines));
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(folder.Path(c.file));
+    const test::ProgramRun outcome = RunCli(args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.out;
+    EXPECT_EQ(PrintedCodes(outcome.out), c.codes) << outcome.out;
+  }
 }
 
 // Of each kind of finding the first 20 are shown and the rest counted; --all shows them all.

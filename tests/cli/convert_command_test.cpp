@@ -99,8 +99,8 @@ TEST(ConvertCommandTest, UsageErrorsShowControlCharactersEscaped) {
             "Tente \"vizod-cli convert --help\" para mais informações.\n");
 }
 
-// The IM goes into the header as digits: anything but 1 to 8 digits and their separators is a
-// usage error, before anything is written.
+// The IM goes into the header as digits: anything but digits and their separators, or more than 8
+// digits once the zeros in front are taken out, is a usage error, before anything is written.
 TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
   const std::string in = kData + "/discounts.txt";
   for (const std::string im :
@@ -112,7 +112,7 @@ TEST(ConvertCommandTest, ImOtherThanDigitsAndSeparatorsIsAUsageError) {
     EXPECT_NE(outcome.err.find("uso:"), std::string::npos) << outcome.err;
     EXPECT_TRUE(folder.FileNames().empty());
   }
-  for (const std::string im : {"4.789.123-5", "1/2", " 4567 "}) {
+  for (const std::string im : {"4.789.123-5", "04.789.123-5", "1/2", " 4567 "}) {
     SCOPED_TRACE(im);
     test::TempFolder folder;
     EXPECT_NE(RunCli({"convert", "--im", im, in, folder.Path("RPS.TXT")}).status, 2);

@@ -69,9 +69,6 @@ TEST(ConversionErrorsTest, BadInputEndsWithAClearErrorAndNoRpsFile) {
        Lines({E01(), E14({.subtotal = "0", .discount = "100", .discountType = "V"})}), Kind::kFloat,
        "Desconto em valor num cupom de subtotal zero: o desconto não pode ser repartido entre os "
        "itens (linha 2 do arquivo COTEPE)"},
-      {"formatted buyer number",
-       Lines({E01(), E14({.buyer = "111.444.777-35"}), E15({.netTotal = "100"})}), Kind::kUser,
-       "CPF/CNPJ do comprador inválido (\"111.444.777-35\") no cupom COO 000001, CCF 000001"},
       {"service item without its coupon",
        Lines({E01(), E14({.coo = "1"}), E15({.coo = "99", .netTotal = "100"})}), Kind::kUser,
        "Item de serviço sem cupom: COO 000099, CCF 000001 na linha 3"},

@@ -430,6 +430,8 @@ TEST(ConversionTest, HeaderHoldsTheImDigitsOrNothingIsWritten) {
   const Case cases[] = {{"1234", "00001234"},
                         {" 12 ", "00000012"},
                         {"4.789.123-5", "47891235"},
+                        {"04.789.123-5", "47891235"},
+                        {"0012345678", "12345678"},
                         {"12345678", "12345678"},
                         {"123456789", ""},
                         {"12.345.678-90", ""},
@@ -526,7 +528,8 @@ TEST(ConversionTest, TheCheckAcrossTheShopsBatchesFindsNoKeyWithOtherData) {
     test::WriteFile(folder.Path("TDM.TXT"), cotepe);
     ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path(name), "12345678", true, kToday);
     CheckRpsFile(
-        folder.Path(name), kToday, [&](const RpsFinding& f) { codes.push_back(f.code); }, across);
+        folder.Path(name), RpsCheckOptions(kToday, RpsFunctionOfFileName(name)),
+        [&](const RpsFinding& f) { codes.push_back(f.code); }, across);
   };
   convertAndCheck("FIRST.TXT", kFirstMonth);
   convertAndCheck("SECOND.TXT", kSecondPrinter);
@@ -639,6 +642,12 @@ TEST(ConversionTest, BuyersTheFieldCannotHoldGoOutAsNotInformedAndAreCounted) {
        "300000000000000", 2, 0},
       {"fourteen repeated digits", "22222222222222", "300000000000000", 2, 0},
       {"an alphanumeric CNPJ", "12ABC34501DE35", "300000000000000", 0, 2},
+      {"an alphanumeric CNPJ in lower case", "12abc34501de35", "300000000000000", 0, 2},
+      {"an alphanumeric CNPJ with a wrong check digit", "12ABC34501DE36", "300000000000000", 2, 0},
+      {"a CPF as it is printed", "111.444.777-35", "100011144477735", 0, 0},
+      {"a CPF with a wrong check digit, as it is printed", "111.444.777-36", "300000000000000", 2,
+       0},
+      {"a word", "CONSUMIDOR", "300000000000000", 2, 0},
       {"no number", "00000000000000", "300000000000000", 0, 0},
   };
   for (const Case& c : cases) {
@@ -658,19 +667,6 @@ TEST(ConversionTest, BuyersTheFieldCannotHoldGoOutAsNotInformedAndAreCounted) {
     EXPECT_EQ(outcome.firstCoosWithoutBuyer,
               dropped ? std::vector<std::string>{"000042"} : std::vector<std::string>{});
     EXPECT_TRUE(outcome.check.Accepted());
-  }
-  // Any other content is a fault of the file, named by its coupon.
-  for (const std::string buyer : {"111.444.777-35", "12ABC34501DE36", "12abc34501de35"}) {
-    SCOPED_TRACE(buyer);
-    test::TempFolder folder;
-    test::WriteFile(folder.Path("TDM.TXT"), Lines({E01(), E14({.coo = "42", .buyer = buyer}),
-                                                   E15({.coo = "42", .netTotal = "100"})}));
-    try {
-      ConvertCotepeToRps(folder.Path("TDM.TXT"), folder.Path("RPS.TXT"), "12345678", true, kToday);
-      ADD_FAILURE() << "converted";
-    } catch (const UserError& error) {
-      EXPECT_NE(std::string(error.what()).find("COO 000042"), std::string::npos) << error.what();
-    }
   }
 }
 

@@ -101,6 +101,67 @@ TEST(TaxpayerNumberFormsTest, RepeatedDigitsAndAlphanumericCnpj) {
   }
 }
 
+// A buyer's number as a shop's coupon holds it: what is a CPF or numeric CNPJ in some form the
+// shop may write goes out as its digits, anything else as not informed, and says why.
+TEST(ReadBuyerNumberTest, Cases) {
+  struct Case {
+    std::string number;
+    int indicator;
+    std::string digits;
+    BuyerProblem problem;
+  };
+  constexpr BuyerProblem kNone = BuyerProblem::kNone;
+  constexpr BuyerProblem kInvalid = BuyerProblem::kInvalid;
+  const Case cases[] = {
+      {"", kTaxpayerNone, "", kNone},
+      {"000.000.000-00", kTaxpayerNone, "", kNone},
+      {"11144477735", kTaxpayerCpf, "11144477735", kNone},
+      {" 111.444.777-35 ", kTaxpayerCpf, "11144477735", kNone},
+      {"111 444 777 35", kTaxpayerCpf, "11144477735", kNone},
+      {"00011144477735", kTaxpayerCpf, "00011144477735", kNone},
+      {"11.222.333/0001-81", kTaxpayerCnpj, "11222333000181", kNone},
+      {"111.444.777-36", kTaxpayerNone, "", kInvalid},
+      {"111.111.111-11", kTaxpayerNone, "", kInvalid},
+      {"00011111111111", kTaxpayerNone, "", kInvalid},
+      {"12.ABC.345/01DE-35", kTaxpayerNone, "", BuyerProblem::kAlphanumeric},
+      {"12abc34501de35", kTaxpayerNone, "", BuyerProblem::kAlphanumeric},
+      {"12ABC34501DE36", kTaxpayerNone, "", kInvalid},
+      {"CONSUMIDOR", kTaxpayerNone, "", kInvalid},
+      {"11144477735X", kTaxpayerNone, "", kInvalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const BuyerNumber buyer = ReadBuyerNumber(c.number);
+    EXPECT_EQ(buyer.indicator, c.indicator);
+    EXPECT_EQ(buyer.digits, c.digits);
+    EXPECT_EQ(buyer.problem, c.problem);
+  }
+}
+
+TEST(ImForHeaderTest, Cases) {
+  struct Case {
+    std::string im;
+    ImProblem problem;
+    std::string digits;
+  };
+  const Case cases[] = {
+      {"4.789.123-5", ImProblem::kNone, "47891235"},
+      {"04.789.123-5", ImProblem::kNone, "47891235"},
+      {"0000000012345678", ImProblem::kNone, "12345678"},
+      {" 1/2 ", ImProblem::kNone, "00000012"},
+      {"123456789", ImProblem::kTooManyDigits, ""},
+      {"000.000-0", ImProblem::kAllZeros, ""},
+      {"ISENTO", ImProblem::kEmpty, ""},
+      {"4.567,8", ImProblem::kNotDigits, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.im);
+    const ImField field = ImForHeader(c.im);
+    EXPECT_EQ(field.problem, c.problem);
+    EXPECT_EQ(field.digits, c.digits);
+  }
+}
+
 // Every Windows-1252 byte that ISO-8859-1 lacks, and every control byte, has its written form.
 TEST(PrintableIsoLatin1Test, MapsWhatTheBatchFileCannotHold) {
   struct Case {

@@ -68,12 +68,12 @@ std::ostream& operator<<(std::ostream& out, const Found& f) {
 
 std::vector<Found> Codes(const RpsCheckReport& report) {
   std::vector<Found> found;
-  for (const RpsFinding& f : report.findings) found.push_back({f.line, f.code, f.manualItem});
+  for (const RpsFinding& f : report.findings) found.push_back({f.line, f.code, f.statedIn});
   return found;
 }
 
-constexpr std::string_view kText = "item 2.1";            // ISO-8859-1 text, at most 10 MB
-constexpr std::string_view kControl = "itens 2.1 e 3.5";  // and "|" for a line break
+constexpr std::string_view kText = "item 2.1 do manual";            // ISO-8859-1, at most 10 MB
+constexpr std::string_view kControl = "itens 2.1 e 3.5 do manual";  // and "|" for a line break
 
 RpsCheckReport Check(const std::vector<std::string>& lines) {
   RpsChecker checker(kToday);
@@ -213,16 +213,15 @@ std::vector<std::string> BatchOfBytes(std::size_t bytes) {
   return lines;
 }
 
-// The rules of the manual's version 3.17 that look beyond a line's fields: the file's size and
-// its last line end, a registration of zeros, the bytes a line may hold, buyers of one repeated
-// digit, a line longer than any record, and RPS keys a batch sent before holds.
-TEST(RpsCheckTest, RulesOfTheManual317) {
+// The rules that look beyond a line's fields: the file's size and its last line end, a
+// registration of zeros, the bytes a line may hold, buyers of one repeated digit, a line longer
+// than any record.
+TEST(RpsCheckTest, RulesBeyondTheFields) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
     std::vector<Found> expected;
     bool lastLineEnds = true;
-    std::vector<std::string> sentBefore = {};  // checked first, as the batch sent before
   };
   std::vector<std::string> tenMegabytes = BatchOfBytes(10 * 1024 * 1024);
   std::vector<std::string> overTenMegabytes = BatchOfBytes(10 * 1024 * 1024 + 1);
@@ -259,36 +258,189 @@ TEST(RpsCheckTest, RulesOfTheManual317) {
       {"a line longer than any record",
        {kHeader, Detail({.description = std::string(70000, 'x')}), Detail({.series = "002  "}), t2},
        {{2, 341}}},
-      {"the same lines sent again", ValidBatch(), {{2, 224}, {3, 224}}, true, ValidBatch()},
-      {"a key sent before with other data; only the situation turned to C cancels it",
-       {kHeader, Detail({.services = "000000000002000"}),
-        Detail({.series = "002  ", .situation = "C"}), Detail({.series = "003  "}),
-        Trailer(3, 4000)},
-       {{2, 217}},
-       true,
-       ValidBatch()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RpsCrossCheck across;
-    if (!c.sentBefore.empty()) {
-      RpsChecker before(kToday, {}, across, "ANTES.TXT");
-      for (const std::string& line : c.sentBefore) before.TakeLine(line);
-      ASSERT_TRUE(before.Finish().Clean());
-    }
-    RpsChecker checker(kToday, {}, across, "DEPOIS.TXT");
+    RpsChecker checker(kToday);
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       const bool last = i + 1 == c.lines.size();
       checker.TakeLine(c.lines[i], c.lines[i].size(), !last || c.lastLineEnds);
     }
+    EXPECT_EQ(Codes(checker.Finish()), c.expected);
+  }
+}
+
+constexpr RpsFunction kEmission = RpsFunction::kEmission;
+constexpr RpsFunction kReissue = RpsFunction::kReissue;
+constexpr RpsFunction kCancellation = RpsFunction::kCancellation;
+
+// What a line may be by the batch's function (manual 2.8), the provider's regime and the buyer.
+TEST(RpsCheckTest, RulesOfTheFunctionTheRegimeAndTheBuyer) {
+  struct Case {
+    const char* name;
+    RpsCheckOptions options;
+    std::vector<std::string> lines;
+    std::vector<Found> expected;
+  };
+  const std::string t2 = Trailer(2, 2000);
+  const std::vector<std::string> withCancelled = {
+      kHeader, Detail({}), Detail({.series = "002  ", .situation = "C"}), t2};
+  const std::vector<std::string> allCancelled = {kHeader, Detail({.situation = "C"}),
+                                                 Detail({.series = "002  ", .situation = "C"}), t2};
+  const std::string t5 = "52" + std::string("11222333000181") + std::string(8, '0');
+  constexpr std::string_view kSimplesRule =
+      "Resolução CGSN nº 191/2026; IN SF/SUREM nº 13/2026, art. 1º-A";
+  const Case cases[] = {
+      {"a C line in an emission", RpsCheckOptions(kToday, kEmission), withCancelled, {{3, 1600}}},
+      {"a C line in a re-issue", RpsCheckOptions(kToday, kReissue), withCancelled, {{3, 1600}}},
+      {"a T line in a cancellation",
+       RpsCheckOptions(kToday, kCancellation),
+       withCancelled,
+       {{2, 1602}}},
+      {"a cancellation of C lines", RpsCheckOptions(kToday, kCancellation), allCancelled, {}},
+      {"a writer that states no function", RpsCheckOptions(kToday), withCancelled, {}},
+      {"ISS retained by a CPF buyer; a CNPJ buyer may retain it",
+       RpsCheckOptions(kToday),
+       {kHeader, Detail({.retained = "1"}),
+        Detail({.series = "002  ", .retained = "1", .indicator = "2", .buyer = "11222333000181"}),
+        t2},
+       {{2, 1616}}},
+      {"an intermediary after an RPS-C; after a type-2 line it is not checked",
+       RpsCheckOptions(kToday),
+       {kHeader, Detail({}), t5, "2RPS  " + Detail({}).substr(6), t5, t2},
+       {{3, 507}, {4, 0}, {5, 0}}},
+      {"a MEI from 01/09/2023",
+       RpsCheckOptions(kToday, RpsFunction::kUnstated, ProviderRegime::kMei),
+       {"1001000045672023080120261130", Detail({.date = "20230831"}),
+        Detail({.series = "002  ", .date = "20230901"}), t2},
+       {{3, 359}}},
+      {"a Simples provider from 01/11/2026",
+       RpsCheckOptions(kToday, RpsFunction::kUnstated, ProviderRegime::kSimples),
+       {"1001000045672026100120261130", Detail({.date = "20261031"}),
+        Detail({.series = "002  ", .date = "20261101"}), t2},
+       {{3, 0, kSimplesRule}}},
+      {"another regime",
+       RpsCheckOptions(kToday, RpsFunction::kUnstated, ProviderRegime::kOther),
+       ValidBatch(),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RpsChecker checker(c.options);
+    for (const std::string& line : c.lines) checker.TakeLine(line);
     const RpsCheckReport report = checker.Finish();
     EXPECT_EQ(Codes(report), c.expected);
-    if (c.expected == std::vector<Found>{{2, 217}}) {
-      EXPECT_NE(report.findings[0].text.find("cancelaria a NFS-e já emitida"), std::string::npos);
-      EXPECT_NE(report.findings[0].text.find("linha 2 de ANTES.TXT e linha 2 de DEPOIS.TXT"),
-                std::string::npos)
-          << report.findings[0].text;
+    for (const RpsFinding& f : report.findings) {
+      if (f.code == 0 && !f.statedIn.empty()) {
+        EXPECT_EQ(FindingKind(f), "Erro (" + std::string(kSimplesRule) + ")");
+      }
     }
+  }
+}
+
+// Batches checked in the order they would be sent, each for its function: what each one's RPS
+// meet in the batches before it.
+TEST(RpsCheckTest, BatchesSentOneAfterAnother) {
+  struct Sent {
+    RpsFunction function;
+    std::vector<std::string> lines;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Sent> files;
+    std::vector<std::vector<Found>> expected;  // one list a file
+  };
+  const std::string t2 = Trailer(2, 2000);
+  const std::vector<std::string> sent = ValidBatch();
+  const std::vector<std::string> oneChanged = {
+      kHeader, Detail({}), Detail({.series = "002  ", .services = "000000000002000"}),
+      Trailer(2, 3000)};
+  const std::vector<std::string> cancelled = {kHeader, Detail({.situation = "C"}),
+                                              Detail({.series = "002  ", .situation = "C"}), t2};
+  const std::vector<std::string> cancelledChanged = {
+      kHeader, Detail({.situation = "C"}),
+      Detail({.series = "002  ", .situation = "C", .description = "Outra"}), t2};
+  const std::vector<std::string> rejected = {kHeader, Detail({}), Detail({.series = "002  "}),
+                                             Trailer(2, 2001)};
+  const std::vector<std::string> otherProvider = {"1001000099992026110120261130", Detail({}),
+                                                  Detail({.series = "002  "}), t2};
+  const Case cases[] = {
+      {"the same batch again is an error",
+       {{kEmission, sent}, {kEmission, sent}},
+       {{}, {{2, 224}, {3, 224}}}},
+      {"a changed RPS goes only by re-issue",
+       {{kEmission, sent}, {kEmission, oneChanged}},
+       {{}, {{2, 224}, {3, 1604}}}},
+      {"a re-issue: a changed RPS is re-issued, an unchanged one refused",
+       {{kEmission, sent}, {kReissue, oneChanged}},
+       {{}, {{2, 1620}, {3, 217}}}},
+      {"a re-issue of RPS no batch sent",
+       {{kEmission, {kHeader, Detail({}), Trailer(1, 1000)}}, {kReissue, oneChanged}},
+       {{}, {{2, 1620}, {3, 1609}}}},
+      {"a re-issue checked alone cannot know what was sent", {{kReissue, oneChanged}}, {{}}},
+      {"a cancellation, then the same RPS again",
+       {{kEmission, sent},
+        {kCancellation, cancelled},
+        {kCancellation, cancelled},
+        {kEmission, sent}},
+       {{}, {}, {{2, 223}, {3, 223}}, {{2, 223}, {3, 223}}}},
+      {"a cancellation that changes more than the situation",
+       {{kEmission, sent}, {kCancellation, cancelledChanged}},
+       {{}, {{3, 217}}}},
+      {"a rejected batch records nothing",
+       {{kEmission, rejected}, {kEmission, sent}, {kReissue, oneChanged}},
+       {{{4, 903}}, {}, {{2, 1620}, {3, 217}}}},
+      {"keys are the provider's own", {{kEmission, sent}, {kEmission, otherProvider}}, {{}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RpsCrossCheck across;
+    std::vector<std::vector<Found>> found;
+    std::vector<RpsFinding> last;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      RpsChecker checker(RpsCheckOptions(kToday, c.files[i].function), {}, across,
+                         "LOTE" + std::to_string(i + 1) + ".TXT");
+      for (const std::string& line : c.files[i].lines) checker.TakeLine(line);
+      const RpsCheckReport report = checker.Finish();
+      found.push_back(Codes(report));
+      last = report.findings;
+    }
+    EXPECT_EQ(found, c.expected);
+    for (const RpsFinding& f : last) {
+      EXPECT_EQ(f.severity, f.code == 217 ? RpsSeverity::kAlert : RpsSeverity::kError) << f.code;
+    }
+  }
+  // A finding names the key and both lines.
+  RpsCrossCheck across;
+  for (const auto* file : {&sent, &oneChanged}) {
+    RpsChecker checker(RpsCheckOptions(kToday, kEmission), {}, across,
+                       file == &sent ? "A.TXT" : "B.TXT");
+    for (const std::string& line : *file) checker.TakeLine(line);
+    const RpsCheckReport report = checker.Finish();
+    if (file == &sent) continue;
+    ASSERT_EQ(report.findings.size(), 2u);
+    EXPECT_EQ(FormatFinding(report.findings[1]),
+              "Linha 3: Erro 1604: RPS já enviado em outro arquivo, com outros dados: a reemissão "
+              "de notas não pode ser realizada pela emissão; envie-o num arquivo de reemissão "
+              "(..._REEMISSAO.TXT) (série \"002  \", número 000000000123: linha 3 de A.TXT e "
+              "linha 3 de B.TXT)");
+  }
+}
+
+TEST(RpsCheckTest, TheFileNameSaysTheFunction) {
+  const std::pair<const char*, RpsFunction> cases[] = {
+      {"RPS_KV01_20261101_20261130.TXT", kEmission},
+      {"/out/RPS_KV01_20261101_20261130_REEMISSAO.TXT", kReissue},
+      {"C:\\RPS\\rps_kv01_20261101_20261130_cancelamento.txt", kCancellation},
+      {"RPS_KV01_20261101_20261130_REEMISSAO_parte2.TXT", kReissue},
+      {"RPS_KV01_20261101_20261130_CANCELAMENTO_parte10.TXT", kCancellation},
+      {"RPS_REEMISSAO_KV01.TXT", kEmission},
+      {"/out/CANCELAMENTO", kEmission},
+      {"_CANCELAMENTO", kCancellation},
+  };
+  for (const auto& [name, function] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RpsFunctionOfFileName(name), function);
   }
 }
 

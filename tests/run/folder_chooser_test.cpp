@@ -11,10 +11,8 @@ class ScriptedBrowser : public FolderBrowser {
  public:
   std::string answer;
   BrowseRequest seen;
-  std::string initialFolderSeen;
   std::string Browse(const BrowseRequest& request) override {
     seen = request;
-    initialFolderSeen = InitialFolder();
     return answer;
   }
 };
@@ -27,7 +25,7 @@ TEST(FolderChooser, RequestFlagsCallbackAndInitialFolder) {
     bool hasCallback;
   };
   const Row rows[] = {
-      {"C:\\", true, 0x41, true},
+      {"C:\\Relatórios ção", true, 0x41, true},
       {"/", false, 0x241, true},
       {"", true, 0x41, false},
       {"", false, 0x241, false},
@@ -39,12 +37,12 @@ TEST(FolderChooser, RequestFlagsCallbackAndInitialFolder) {
     EXPECT_EQ(request.title, "Título");
     EXPECT_EQ(request.flags, row.flags);
     EXPECT_EQ(request.hasCallback, row.hasCallback);
-    EXPECT_EQ(InitialFolder(), row.initialFolder);
+    EXPECT_EQ(request.initialFolder, row.initialFolder);
   }
 }
 
-// The browser sees the request and, through InitialFolder, the folder to preselect; its answer
-// (the empty text on cancel) is the result.
+// The browser sees the request, the folder to preselect with it; its answer (the empty text on
+// cancel) is the result.
 TEST(FolderChooser, SelectFolderGivesTheBrowsersAnswer) {
   for (const std::string answer : {"/home/user/saida", ""}) {
     ScriptedBrowser browser;
@@ -52,7 +50,7 @@ TEST(FolderChooser, SelectFolderGivesTheBrowsersAnswer) {
     EXPECT_EQ(SelectFolder("Escolha", "/tmp", true, browser), answer);
     EXPECT_EQ(browser.seen.title, "Escolha");
     EXPECT_EQ(browser.seen.flags, 0x41u);
-    EXPECT_EQ(browser.initialFolderSeen, "/tmp");
+    EXPECT_EQ(browser.seen.initialFolder, "/tmp");
   }
 }
 

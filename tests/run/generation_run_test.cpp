@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_names.h"
 #include "base/folders.h"
 #include "device/short_date.h"
-#include "run/file_names.h"
 #include "run/generation_run.h"
 #include "run_fakes.h"
 #include "tests/support/files.h"
@@ -213,8 +213,8 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "12.345.678-90"); },
        {kReadMf,
         "error: A inscrição municipal (IM) do usuário do ECF, \"12.345.678-90\", tem mais "
-        "de 8 dígitos, e a prefeitura recusaria o arquivo. Corrija o cadastro da "
-        "impressora."}},
+        "de 8 dígitos, fora os zeros à esquerda, e a prefeitura recusaria o arquivo. Corrija o "
+        "cadastro da impressora."}},
       {"IM of zeros",
        [](Scenario& s) { SetIm(s.library.mfInfo, 1, "000.000-0"); },
        {kReadMf,

@@ -3,14 +3,17 @@
 # writes: the main window's title, a screenshot that is not blank, the About box, a manual run on
 # the sample dumps (dates typed whole, the MF refused in the MFD's chooser, a typed path, the MF
 # dump's chooser and the folder it remembers, Alt+G,
-# the folder browser, the completion message with its summary, its verdict against the Z
-# reductions and its "Ver relatório" and "Abrir pasta" buttons, left
-# by "OK") whose RPS file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the
-# exit by "Sai&r".
+# the folder browser opening on the remembered output folder "C:\Relatórios ção", the completion
+# message with its summary, its verdict against the Z reductions and its "OK" and "Abrir pasta"
+# buttons, left by "Ver relatório", which must hand the shell the report in that accented folder)
+# whose RPS file must equal EXPECTED_RPS byte for byte, the COTEPE file gone, and the exit by
+# "Sai&r".
 #
-#   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR DIALOG_TEXTS_EXE
+#   drive_window.sh INSTALL_DIR SAMPLES_DIR EXPECTED_RPS WORK_DIR DIALOG_TEXTS_EXE RECORD_OPEN_EXE
 #
-# DIALOG_TEXTS_EXE prints the texts of the open dialog boxes (tests/win32/dialog_texts.cpp).
+# DIALOG_TEXTS_EXE prints the texts of the open dialog boxes (tests/win32/dialog_texts.cpp);
+# RECORD_OPEN_EXE stands in for the browser, made the prefix's program for web pages: it writes
+# the path it was given into opened.txt beside itself (tests/win32/record_open.cpp).
 # INSTALL_DIR holds vizod-u.exe and KVMFD.DLL (its settings files land there). Needs DISPLAY (an
 # X server without a window manager), WINEPREFIX, xdotool and ImageMagick's import. The dates are
 # typed in the pt_BR short date form (dd/MM/yyyy), so Wine runs with LANG=pt_BR.UTF-8. Every
@@ -21,18 +24,25 @@ samples=$2
 expected=$3
 work=$4
 dialog_texts=$5
+record_open=$6
 wine=${WINE:-/usr/lib/wine/wine64}
 caption='Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) Versão 1.0.0.1'
 done_title='Concluído'
 rps=$(basename "$expected")
-# The folder chooser opens on "C:\" and Enter takes it: the prefix's drive C:.
-# The folder chooser opens in the user's own folder, where Enter leaves the files.
-out=$WINEPREFIX/drive_c/users/$(id -un)
-rm -f "$out/$rps" "$out"/TDM*
+# The folder chooser opens on the output folder that the settings remember, where Enter leaves
+# the files: a folder whose name has accents, which every path of the run must keep.
+out_windows='C:\Relatórios ção'
+out="$WINEPREFIX/drive_c/Relatórios ção"
+mkdir -p "$out"
+rm -f "$out/$rps" "$out"/TDM* "$out"/RELATORIO_*
 export LANG=pt_BR.UTF-8
+# The settings files are Windows-1252.
+printf '[PATH]\r\nSaida=%s\r\n' "$out_windows" | iconv -f UTF-8 -t WINDOWS-1252 >"$install/RPS.INI"
 
 fail() {
   echo "window test: $*" >&2
+  # What the desktop showed then, beside the test's other pictures.
+  import -window root "$work/failure.png" 2>/dev/null || true
   exit 1
 }
 # A Linux path as Wine's drive Z: names it.
@@ -57,6 +67,22 @@ wait_window() {
   fail "no window matching '$pattern' after $3 s"
 }
 
+# As wait_window, but gives up quietly: status 1 when no such window came.
+window_within() {
+  local pattern=$1 except=" $2 " deadline=$((SECONDS + $3)) id
+  while ((SECONDS < deadline)); do
+    for id in $(visible_windows); do
+      [[ $except == *" $id "* ]] && continue
+      if [[ $(xdotool getwindowname "$id" 2>/dev/null) =~ $pattern ]]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.2
+  done
+  return 1
+}
+
 wait_gone() {
   local id=$1 deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
@@ -68,6 +94,13 @@ wait_gone() {
 
 keys() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 15 "$1"; }
+
+# Web pages open with the stand-in browser.
+cp "$record_open" "$work/record_open.exe"
+rm -f "$work/opened.txt"
+"$wine" reg add 'HKCR\.html' /ve /d VizodTestPage /f >/dev/null 2>&1
+"$wine" reg add 'HKCR\VizodTestPage\shell\open\command' /ve \
+  /d "\"$(windows_path "$work/record_open.exe")\" \"%1\"" /f >/dev/null 2>&1
 
 "$wine" "$install/vizod-u.exe" >"$work/window.log" 2>&1 &
 program=$!
@@ -146,22 +179,45 @@ message_text=$("$wine" "$dialog_texts" 2>/dev/null | iconv -f WINDOWS-1252 -t UT
 echo "$message_text" >"$work/completion-message.txt"
 detail_lines=$(grep -c '^3' "$expected")
 for said in "Gerado o arquivo " "Linhas de RPS: $detail_lines" "Total dos serviços: R\$ " \
-  "Conferido com as reduções Z: sem diferença" "  OK" "  Ver relatório" "  Abrir pasta"; do
+  "Conferido com as reduções Z: sem diferença" "  OK" "  Ver relatório" "  Abrir pasta" \
+  "Relatórios ção"; do
   grep -qF -- "$said" <<<"$message_text" || fail "the completion message lacks '$said': $message_text"
 done
 import -window root "$work/completion-message.png"
+# "Ver relatório", the button after "OK": the shell gets the report's path as it is.
 xdotool windowfocus --sync "$done_message"
-keys Return
+keys Tab space
 wait_gone "$done_message" 20
+report="$out_windows\\RELATORIO_${rps#RPS_}"
+report=${report%.TXT}.html
+for _ in $(seq 100); do
+  [ -s "$work/opened.txt" ] && break
+  sleep 0.2
+done
+[ -s "$work/opened.txt" ] || fail "\"Ver relatório\" opened nothing"
+[ "$(cat "$work/opened.txt")" = "$report" ] ||
+  fail "\"Ver relatório\" opened '$(cat "$work/opened.txt")', not '$report'"
+# The browser took the focus: the user comes back to the window with a click on its status bar,
+# once the browser has ended.
+for _ in $(seq 50); do
+  pgrep -f record_open.exe >/dev/null || break
+  sleep 0.2
+done
 
 [ -f "$out/$rps" ] || fail "no $rps in the chosen folder"
 cmp "$expected" "$out/$rps" || fail "$rps differs from the Linux build's"
 if ls "$out"/TDM* >/dev/null 2>&1; then fail "the COTEPE file was left behind"; fi
 
 # The About box, and back.
-xdotool windowfocus --sync "$main"
-keys alt+s
-about=$(wait_window '^Sobre$' "$main" 20)
+about=
+for _ in 1 2 3; do
+  xdotool mousemove --window "$main" 75 240 click 1
+  sleep 0.5
+  xdotool windowfocus --sync "$main"
+  keys alt+s
+  about=$(window_within '^Sobre$' "$main" 10) && break
+done
+[ -n "$about" ] || fail "no window matching '^Sobre$' after three tries"
 import -window root "$work/about-box.png"
 xdotool windowfocus --sync "$about"
 keys Return
@@ -176,4 +232,4 @@ for _ in $(seq 100); do
 done
 kill -0 "$program" 2>/dev/null && fail "the program did not end after Sai&r"
 trap - EXIT
-echo "window test: title, typed dates, the MF refused as the MFD, About box, MF chooser, manual run ($rps byte for byte the Linux build's, its summary in the completion message), exit"
+echo "window test: title, typed dates, the MF refused as the MFD, About box, MF chooser, manual run into \"$out_windows\" ($rps byte for byte the Linux build's, its summary in the completion message, its report opened), exit"

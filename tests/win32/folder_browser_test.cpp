@@ -11,7 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "run/browse_for_folder.h"
+#include "app/win32/folder_browser.h"
+#include "base/folders.h"
+#include "base/system_text.h"
 
 namespace vizod {
 namespace {
@@ -82,9 +84,9 @@ class User {
             HWND dialog = FindBrowseDialog();
             if (dialog == nullptr || !IsWindowVisible(GetDlgItem(dialog, IDOK))) continue;
             WaitForTheSelectionToSettle(dialog);
-            char title[256] = {};
-            GetDlgItemTextA(dialog, kTitleControl, title, sizeof title);
-            seen_.title = title;
+            wchar_t title[256] = {};
+            GetDlgItemTextW(dialog, kTitleControl, title, 256);
+            seen_.title = Utf8FromWide(title);
             HWND newFolder = GetDlgItem(dialog, kNewFolderButton);
             seen_.newFolderButton = newFolder != nullptr && IsWindowVisible(newFolder);
             seen_.dialog = true;
@@ -108,20 +110,27 @@ class User {
   std::thread thread_;
 };
 
+// Title and folders are UTF-8 on our side, wide at the shell: an accented folder outside the
+// system's code page's reach comes back as it went.
 TEST(ShellFolderBrowser, OpensOnTheInitialFolderAndOkGivesIt) {
-  const std::string folder = std::filesystem::temp_directory_path().parent_path().string();
+  const std::string folder =
+      Utf8FromPath(std::filesystem::temp_directory_path() / PathFromUtf8("Relatórios ção Ω"));
+  std::filesystem::create_directory(PathFromUtf8(folder));
   User user(IDOK);
-  const std::string chosen = SelectFolder("Escolha", folder, true, *PlatformFolderBrowser());
+  const std::string chosen =
+      SelectFolder("Selecione a pasta de saída", folder, true, win32::ShellFolderBrowser());
   const Seen& seen = user.Wait();
   ASSERT_TRUE(seen.dialog) << "no folder browser appeared";
-  EXPECT_EQ(seen.title, "Escolha");
+  EXPECT_EQ(seen.title, "Selecione a pasta de saída");
   EXPECT_TRUE(seen.newFolderButton);
-  EXPECT_TRUE(std::filesystem::equivalent(chosen, folder)) << chosen << " / " << folder;
+  EXPECT_TRUE(std::filesystem::equivalent(PathFromUtf8(chosen), PathFromUtf8(folder)))
+      << chosen << " / " << folder;
+  std::filesystem::remove(PathFromUtf8(folder));
 }
 
 TEST(ShellFolderBrowser, CancelGivesNothingAndNoNewFolderButtonWhenNotAllowed) {
   User user(IDCANCEL);
-  EXPECT_EQ(SelectFolder("Selecione", "C:\\", false, *PlatformFolderBrowser()), "");
+  EXPECT_EQ(SelectFolder("Selecione", "C:\\", false, win32::ShellFolderBrowser()), "");
   const Seen& seen = user.Wait();
   ASSERT_TRUE(seen.dialog) << "no folder browser appeared";
   EXPECT_FALSE(seen.newFolderButton);

@@ -1,4 +1,4 @@
-#include "run/file_names.h"
+#include "base/file_names.h"
 
 #include "base/folders.h"
 
@@ -17,6 +17,7 @@ bool SerialFitsFileName(std::string_view serial) {
 }
 
 std::string PathInFolder(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
   std::string path = folder;
   const bool separated = !path.empty() && (path.ends_with(kPathSeparator) || path.ends_with('/'));
   if (!separated) path += kPathSeparator;
