@@ -100,14 +100,24 @@ std::string SystemErrorText(int errorNumber) {
   }
 }
 
-WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
+namespace {
+
+// Refuses a target that is a link or no regular file; gives the mode a file it replaces keeps.
+std::optional<unsigned> CheckedTarget(const std::string& targetPath) {
   std::optional<unsigned> keptMode;
-  const raw_file::TargetKind target = raw_file::TargetIsWritable(targetPath_, keptMode);
+  const raw_file::TargetKind target = raw_file::TargetIsWritable(targetPath, keptMode);
   if (target == raw_file::TargetKind::kLink || target == raw_file::TargetKind::kOther) {
     const char* reason = target == raw_file::TargetKind::kLink ? kLink : kNotRegular;
-    throw FileError("Não foi possível gravar o arquivo " + targetPath_ + " (" + reason + ")",
+    throw FileError("Não foi possível gravar o arquivo " + targetPath + " (" + reason + ")",
                     reason);
   }
+  return keptMode;
+}
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(std::string targetPath) : targetPath_(std::move(targetPath)) {
+  const std::optional<unsigned> keptMode = CheckedTarget(targetPath_);
   static std::atomic<unsigned> counter{0};
   // An exclusive create with a fresh name never touches a file that someone else owns.
   for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
@@ -175,6 +185,18 @@ void WholeFileWriter::WriteAll(std::string_view bytes) {
     done += static_cast<std::size_t>(written);
   }
   written_ += bytes.size();
+}
+
+void WholeFileWriter::Retarget(std::string targetPath) {
+  const std::optional<unsigned> keptMode = CheckedTarget(targetPath);
+  targetPath_ = std::move(targetPath);
+  if (keptMode) raw_file::KeepMode(fd_, *keptMode);
+}
+
+void WholeFileWriter::FinishInBackground() {
+  Flush();
+  pending_ = PageBlock();
+  if (written_ > earlySyncedSize_) SyncEarlyInBackground();
 }
 
 void WholeFileWriter::Commit() {

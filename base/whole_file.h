@@ -25,6 +25,13 @@ class WholeFileWriter {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   void Write(std::string_view bytes);
+  // Makes Commit put the file at `targetPath` instead, a name in the same folder, checked as the
+  // constructor checks its target: a file whose name is only known once it is written.
+  void Retarget(std::string targetPath);
+  // No more bytes come: the ones waiting go to the file, its memory is given back, and the sync
+  // starts on a thread of its own, so that a file finished long before its Commit (one of several
+  // written together) has nothing left to wait for then.
+  void FinishInBackground();
   void Commit();
 
  private:

@@ -1,8 +1,10 @@
 // Conversion speed against plain line reading (`wc -l`, getline, the COTEPE reader) of the same
 // generated COTEPE file, at two sizes so that the scaling shows, with the peak memory of a
 // conversion run on its own; and the speed of checking the RPS file that the conversion wrote.
-// The conversion is held against `wc -l` in wall time (times_wc_l) and in CPU time
-// (cpu_times_wc_l), which a machine busy with other work disturbs less.
+// The conversion, the check of what it writes included, is held against `wc -l` in wall time
+// (times_wc_l) and in CPU time (cpu_times_wc_l), which a machine busy with other work disturbs
+// less, and against reading its input with `cat` and copying its output with `cp` in the same run
+// (cat_ms, cp_ms, times_cat_cp, cpu_times_cat_cp).
 //
 //   build/bin/bench_convert [--benchmark_filter=...]
 // VIZOD_BENCH_DIR chooses where the generated files go (default: the system's temporary folder).
@@ -27,6 +29,7 @@
 #include "convert/cotepe_reader.h"
 #include "convert/cotepe_to_rps.h"
 #include "convert/rps_check.h"
+#include "formats/cotepe.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -46,9 +49,23 @@ vizod::test::TempFolder& BenchFolder() {
   return folder;
 }
 
-// Overwrites in place; the templates are laid out at full length.
-void Put(std::string& line, std::size_t position, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) line[position - 1 + i] = text[i];
+using vizod::cotepe::E01;
+using vizod::cotepe::E14;
+using vizod::cotepe::E15;
+
+// Overwrites a field, or fields that follow one another from `field` on, in place; the templates
+// are laid out at full length.
+template <typename Id>
+void Put(std::string& line, Id field, std::string_view text) {
+  if (vizod::Position(field) - 1 + text.size() > line.size()) std::abort();
+  text.copy(line.data() + vizod::Position(field) - 1, text.size());
+}
+
+template <typename Id>
+std::string Blank() {
+  std::string line(vizod::Layout<Id>::kLength, ' ');
+  Put(line, Id::kType, vizod::Layout<Id>::kType);
+  return line;
 }
 
 std::string Digits(std::size_t value, int width) {
@@ -56,24 +73,40 @@ std::string Digits(std::size_t value, int width) {
   return std::string(static_cast<std::size_t>(width) - text.size(), '0') + text;
 }
 
+constexpr std::string_view kSerial = "KV0101000000000123";
+
+template <typename Id>
+std::string ItemTemplate() {
+  std::string line = Blank<Id>();
+  Put(line, Id::kSerial, kSerial);
+  Put(line, Id::kModel, "KAVRO TERMICA 1000");
+  Put(line, Id::kUser, "01");
+  return line;
+}
+
 std::string E14Template() {
-  std::string line(191, ' ');
-  Put(line, 1, "E14KV0101000000000123  KAVRO TERMICA 1000  01");
-  Put(line, 59, "20261105");
-  Put(line, 108, "V");
-  Put(line, 137, "D");
-  Put(line, 138, "CLIENTE");
+  std::string line = ItemTemplate<E14>();
+  Put(line, E14::kIssueDate, "20261105");
+  Put(line, E14::kSurchargeType, "V");
+  Put(line, E14::kOrder, "D");
+  Put(line, E14::kBuyerName, "CLIENTE");
   return line;
 }
 
 std::string E15Template() {
-  std::string line(267, ' ');
-  Put(line, 1, "E15KV0101000000000123  KAVRO TERMICA 1000  01");
-  Put(line, 76, "SERVICO DE MANUTENCAO PREVENTIVA");
-  Put(line, 176, "0001000UN 00001000");
-  Put(line, 194, "00000000");
-  Put(line, 202, "00000000");
-  Put(line, 232, "000000000000000000000000000000000T32");
+  std::string line = ItemTemplate<E15>();
+  Put(line, E15::kDescription, "SERVICO DE MANUTENCAO PREVENTIVA");
+  Put(line, E15::kQuantity, "0001000");
+  Put(line, E15::kUnit, "UN ");
+  Put(line, E15::kUnitPrice, "00001000");
+  Put(line, E15::kDiscount, "00000000");
+  Put(line, E15::kSurcharge, "00000000");
+  Put(line, E15::kCancelledQuantity, "0000000");
+  Put(line, E15::kCancelledAmount, "0000000000000");
+  Put(line, E15::kCancelledSurcharge, "0000000000000");
+  Put(line, E15::kRounding, "T");
+  Put(line, E15::kQuantityDecimals, "3");
+  Put(line, E15::kPriceDecimals, "2");
   return line;
 }
 
@@ -83,10 +116,11 @@ GeneratedFile Generate(std::size_t serviceItems) {
   GeneratedFile file;
   file.path = BenchFolder().Path("TDM" + std::to_string(serviceItems) + ".TXT");
   std::ofstream out(file.path, std::ios::binary);
-  std::string e01(166, ' ');
-  Put(e01, 1, "E01KV0101000000000123");
-  Put(e01, 96, "001");
-  Put(e01, 128, "2026110120261130");
+  std::string e01 = Blank<E01>();
+  Put(e01, E01::kSerial, kSerial);
+  Put(e01, E01::kSequence, "001");
+  Put(e01, E01::kInitialDate, "20261101");
+  Put(e01, E01::kFinalDate, "20261130");
   out << e01 << "\r\n";
   std::string e14 = E14Template();
   std::string e15 = E15Template();
@@ -97,26 +131,30 @@ GeneratedFile Generate(std::size_t serviceItems) {
     std::size_t subtotal = 0;
     for (int i = 0; i < kItemsPerCoupon; ++i) subtotal += 1000 + (c * 7 + i) % 997;
     if (withIcms) subtotal += 500;
-    Put(e14, 47, coo);
-    Put(e14, 53, coo);
-    Put(e14, 67, Digits(subtotal, 14));
+    Put(e14, E14::kCcf, coo);
+    Put(e14, E14::kCoo, coo);
+    Put(e14, E14::kSubtotal, Digits(subtotal, 14));
     const int kind = static_cast<int>(c % 4);
-    Put(e14, 81, Digits(kind == 0 ? 0 : kind == 2 ? 1000 : 150, 13));
-    Put(e14, 94, kind == 2 ? "P" : "V");
-    Put(e14, 109, Digits(subtotal, 14));
-    Put(e14, 123, kind == 3 ? "S" : "N");
-    Put(e14, 178, c % 3 == 0 ? "00011144477735" : c % 3 == 1 ? "11222333000181" : "00000000000000");
+    Put(e14, E14::kDiscount, Digits(kind == 0 ? 0 : kind == 2 ? 1000 : 150, 13));
+    Put(e14, E14::kDiscountType, kind == 2 ? "P" : "V");
+    Put(e14, E14::kNetTotal, Digits(subtotal, 14));
+    Put(e14, E14::kCancel, kind == 3 ? "S" : "N");
+    Put(e14, E14::kBuyerNumber,
+        c % 3 == 0   ? "00011144477735"
+        : c % 3 == 1 ? "11222333000181"
+                     : "00000000000000");
     out << e14 << "\r\n";
     for (int i = 0; i <= kItemsPerCoupon; ++i) {
       if (i == kItemsPerCoupon && !withIcms) break;
       const bool icms = i == kItemsPerCoupon;
-      Put(e15, 47, coo);
-      Put(e15, 53, coo);
-      Put(e15, 59, Digits(static_cast<std::size_t>(i) + 1, 3));
-      Put(e15, 62, Digits(100 + static_cast<std::size_t>(i), 14));
-      Put(e15, 210, Digits(icms ? 500 : 1000 + (c * 7 + static_cast<std::size_t>(i)) % 997, 14));
-      Put(e15, 224, icms ? "01T1800" : "01S0500");
-      Put(e15, 231, "N");
+      Put(e15, E15::kCoo, coo);
+      Put(e15, E15::kCcf, coo);
+      Put(e15, E15::kItemNumber, Digits(static_cast<std::size_t>(i) + 1, 3));
+      Put(e15, E15::kProductCode, Digits(100 + static_cast<std::size_t>(i), 14));
+      Put(e15, E15::kNetTotal,
+          Digits(icms ? 500 : 1000 + (c * 7 + static_cast<std::size_t>(i)) % 997, 14));
+      Put(e15, E15::kTotaliser, icms ? "01T1800" : "01S0500");
+      Put(e15, E15::kCancel, "N");
       out << e15 << "\r\n";
     }
   }
@@ -198,10 +236,8 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The time `wc -l` takes on the file, the floor that any line-by-line reading is held against.
-// On a machine that other work shares, the CPU time says more than the wall time.
-Seconds WcLineSeconds(const GeneratedFile& input) {
-  const std::string command = "wc -l < '" + input.path + "' > /dev/null";
+// The time a shell command takes, its children's processor time with it.
+Seconds CommandSeconds(const std::string& command) {
   rusage before{};
   rusage after{};
   ::getrusage(RUSAGE_CHILDREN, &before);
@@ -213,14 +249,44 @@ Seconds WcLineSeconds(const GeneratedFile& input) {
   return {wall, CpuSeconds(after) - CpuSeconds(before)};
 }
 
-// The best of three runs of `wc -l`, wall and CPU apart.
-Seconds BestWcLineSeconds(const GeneratedFile& input) {
-  Seconds best = WcLineSeconds(input);
-  for (int i = 0; i < 2; ++i) {
-    const Seconds next = WcLineSeconds(input);
+// The time `wc -l` takes on the file, the floor that any line-by-line reading is held against.
+// On a machine that other work shares, the CPU time says more than the wall time.
+Seconds WcLineSeconds(const GeneratedFile& input) {
+  return CommandSeconds("wc -l < '" + input.path + "' > /dev/null");
+}
+
+// The best of three runs, wall and CPU apart; `prepare` runs before each, untimed.
+template <typename Measure, typename Prepare>
+Seconds BestOfThree(Measure measure, Prepare prepare) {
+  Seconds best{1e9, 1e9};
+  for (int i = 0; i < 3; ++i) {
+    prepare();
+    const Seconds next = measure();
     best = {std::min(best.wall, next.wall), std::min(best.cpu, next.cpu)};
   }
   return best;
+}
+
+Seconds BestWcLineSeconds(const GeneratedFile& input) {
+  return BestOfThree([&] { return WcLineSeconds(input); }, [] {});
+}
+
+// Reading the input and writing the output, the least a conversion does: `cat` of the COTEPE
+// file, and `cp` of the RPS files the last conversion wrote into a new folder.
+Seconds BestCatSeconds(const GeneratedFile& input) {
+  return BestOfThree([&] { return CommandSeconds("cat '" + input.path + "' > /dev/null"); }, [] {});
+}
+
+Seconds BestCopySeconds() {
+  const std::string copies = BenchFolder().Path("copies");
+  return BestOfThree(
+      [&] {
+        return CommandSeconds("cp '" + BenchFolder().path().string() + "'/RPS* '" + copies + "'");
+      },
+      [&] {
+        std::filesystem::remove_all(copies);
+        std::filesystem::create_directory(copies);
+      });
 }
 
 void BM_WcLines(benchmark::State& state) {
@@ -280,10 +346,18 @@ void BM_Convert(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   const Seconds wc = BestWcLineSeconds(input);
+  const Seconds cat = BestCatSeconds(input);
+  const Seconds cp = BestCopySeconds();
+  std::filesystem::remove_all(BenchFolder().Path("copies"));
   const auto iterations = static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
   state.counters["times_wc_l"] = seconds / iterations / wc.wall;
   state.counters["cpu_times_wc_l"] = cpuSeconds / iterations / wc.cpu;
+  // Beside reading the input and writing the output in the same run.
+  state.counters["cat_ms"] = cat.wall * 1e3;
+  state.counters["cp_ms"] = cp.wall * 1e3;
+  state.counters["times_cat_cp"] = seconds / iterations / (cat.wall + cp.wall);
+  state.counters["cpu_times_cat_cp"] = cpuSeconds / iterations / (cat.cpu + cp.cpu);
   state.counters["remove_previous_ms"] =
       removeSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;

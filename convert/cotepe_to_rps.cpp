@@ -152,35 +152,53 @@ class NetTotal {
   bool plain_;
 };
 
-// One file of the batch being made: its bytes, up to the largest file the prefeitura takes, are
-// kept until the file is complete, as only then is it known whether the batch needs another.
+// One file of the batch being made. Its bytes go to the output as they are made; only its counts
+// stay.
 struct BatchPart {
   explicit BatchPart(std::chrono::year_month_day today) : checker(today) {}
-  std::string bytes;
+  std::uint64_t bytes = 0;
   std::int64_t detailLines = 0;
   std::int64_t servicesTotal = 0;
   RpsChecker checker;
 };
 
-// Where the complete files of a batch go: all of them, or none when the conversion fails.
+// Where the files of a batch go, as they are made: all of them, or none when the conversion
+// fails.
 class BatchOutput {
  public:
   virtual ~BatchOutput() = default;
-  virtual void Add(const std::string& path, std::string_view bytes) = 0;
+  // A new file begins, named `path` until Rename names it otherwise.
+  virtual void Begin(const std::string& path) = 0;
+  // Bytes of the file begun last.
+  virtual void Write(std::string_view bytes) = 0;
+  // The file begun last is whole.
+  virtual void End() = 0;
+  // The file begun `index`-th (from 0) is to be named `path`.
+  virtual void Rename(std::size_t index, const std::string& path) = 0;
   virtual void CommitAll() = 0;
 };
 
-// Each file to its temporary file at once, renamed over its target with the others at the end.
+// Each file to its temporary file as it is made, renamed over its target with the others at the
+// end.
 class FilesOutput final : public BatchOutput {
  public:
   FilesOutput(std::string cotepePath, std::string rpsPath)
       : cotepePath_(std::move(cotepePath)), rpsPath_(std::move(rpsPath)) {}
 
-  void Add(const std::string& path, std::string_view bytes) override {
+  void Begin(const std::string& path) override {
     RefuseToReplaceTheInput(path);
     written_.push_back(path);
     writers_.push_back(std::make_unique<WholeFileWriter>(path));
-    writers_.back()->Write(bytes);
+  }
+
+  void Write(std::string_view bytes) override { writers_.back()->Write(bytes); }
+
+  void End() override { writers_.back()->FinishInBackground(); }
+
+  void Rename(std::size_t index, const std::string& path) override {
+    RefuseToReplaceTheInput(path);
+    writers_[index]->Retarget(path);
+    written_[index] = path;
   }
 
   void CommitAll() override {
@@ -241,9 +259,14 @@ class FilesOutput final : public BatchOutput {
 class MemoryOutput final : public BatchOutput {
  public:
   explicit MemoryOutput(std::vector<std::string>* files) : files_(files) {}
-  void Add(const std::string& /*path*/, std::string_view bytes) override {
-    if (files_ != nullptr) files_->emplace_back(bytes);
+  void Begin(const std::string& /*path*/) override {
+    if (files_ != nullptr) files_->emplace_back();
   }
+  void Write(std::string_view bytes) override {
+    if (files_ != nullptr) files_->back().append(bytes);
+  }
+  void End() override {}
+  void Rename(std::size_t /*index*/, const std::string& /*path*/) override {}
   void CommitAll() override {}
 
  private:
@@ -300,7 +323,7 @@ class RpsBatch {
   // Ends the last file and commits every file; gives what the batch holds.
   ConversionOutcome Finish() {
     FlushCoupon();
-    FinishPart(true);
+    FinishPart();
     for (const RpsFileWritten& file : outcome_.files) {
       outcome_.detailLines += file.detailLines;
       outcome_.servicesTotal += file.servicesTotal;
@@ -403,26 +426,38 @@ class RpsBatch {
 
   // The items of a coupon follow one another: the coupon is looked up once for all of them.
   const Coupon& CouponOfItem(std::string_view e15, std::int64_t lineNumber) {
+    const bool whole = e15.size() >= kItemKeyEnd;
+    if (coupon_ != nullptr && whole && itemKeyKept_ &&
+        std::memcmp(e15.data() + kItemKeyStart, itemKey_, sizeof itemKey_) == 0) {
+      return *coupon_;
+    }
     const std::string_view serial = Get(e15, E15::kSerial);
     const std::string_view coo = Get(e15, E15::kCoo);
     const std::string_view ccf = Get(e15, E15::kCcf);
-    if (coupon_ != nullptr && coo == itemCoo_ && ccf == itemCcf_ && serial == itemSerial_) {
-      return *coupon_;
-    }
     const std::uint8_t printer = PrinterOf(serial);
     if (printer == kNoPrinter) {
       throw UserError("Item de serviço de uma impressora sem registro E01 (COO " +
                       std::string(coo) + ") na linha " + LineText(lineNumber));
     }
-    const std::uint32_t row = coupons_.Find(printer, coo, ccf);
+    // Items come in the order of their coupons: the row after the last one found is tried first.
+    std::uint32_t row = itemRow_ + 1;
+    if (row >= coupons_.Size() || !IsCoupon(coupons_.Row(row), printer, coo, ccf)) {
+      row = coupons_.Find(printer, coo, ccf);
+    }
     if (row == CouponTable::kNoRow) {
       throw UserError("Item de serviço sem cupom: COO " + std::string(coo) + ", CCF " +
                       std::string(ccf) + " na linha " + LineText(lineNumber));
     }
-    itemSerial_.assign(serial);
-    itemCoo_.assign(coo);
-    itemCcf_.assign(ccf);
+    itemKeyKept_ = whole;
+    if (whole) std::memcpy(itemKey_, e15.data() + kItemKeyStart, sizeof itemKey_);
+    itemRow_ = row;
     return coupons_.Row(row);
+  }
+
+  // What CouponTable::Find matches: the printer and the exact COO and CCF.
+  static bool IsCoupon(const Coupon& coupon, std::uint8_t printer, std::string_view coo,
+                       std::string_view ccf) {
+    return coupon.printer == printer && coupon.coo.view() == coo && coupon.ccf.view() == ccf;
   }
 
   void WriteServiceItem(std::string_view e15, std::int64_t lineNumber) {
@@ -593,10 +628,10 @@ class RpsBatch {
     if (couponLineSizes_.empty()) return;
     if (!part_) StartPart();
     const auto fits = [&] {
-      return part_->bytes.size() + couponLines_.size() + kTrailerBytes <= options_.maxFileBytes;
+      return part_->bytes + couponLines_.size() + kTrailerBytes <= options_.maxFileBytes;
     };
     if (!fits() && part_->detailLines > 0) {
-      FinishPart(false);
+      FinishPart();
       StartPart();
     }
     if (!fits()) {
@@ -608,7 +643,8 @@ class RpsBatch {
       part_->checker.TakeLine(std::string_view(couponLines_).substr(start, size));
       start += size + kLineEnd.size();
     }
-    part_->bytes.append(couponLines_);
+    output_.Write(couponLines_);
+    part_->bytes += couponLines_.size();
     part_->detailLines += static_cast<std::int64_t>(couponLineSizes_.size());
     part_->servicesTotal = FitTotal(part_->servicesTotal + couponServices_);
     if (part_->detailLines > kMaxLineCount) {
@@ -622,8 +658,14 @@ class RpsBatch {
 
   void StartPart() {
     part_ = std::make_unique<BatchPart>(options_.today);
-    part_->bytes.reserve(
-        static_cast<std::size_t>(std::min<std::uint64_t>(options_.maxFileBytes, 64u << 10)));
+    const std::size_t number = outcome_.files.size() + 1;
+    // A batch is one file until a second one begins: the first is then its part 1.
+    if (number == 2) {
+      outcome_.files[0].path = RpsPartPath(rpsPath_, 1);
+      output_.Rename(0, outcome_.files[0].path);
+    }
+    partPath_ = number == 1 ? rpsPath_ : RpsPartPath(rpsPath_, static_cast<int>(number));
+    output_.Begin(partPath_);
     if (!headerKnown_) return;  // a file without E01 has no period to state
     line_.Clear();
     line_.Add(rps::kHeaderType);
@@ -638,10 +680,12 @@ class RpsBatch {
   // lines of the file without reading it again.
   void EmitLine(BatchPart& part) {
     part.checker.TakeLine(line_.View());
-    part.bytes.append(line_.View()).append(kLineEnd);
+    line_.Add(kLineEnd);
+    output_.Write(line_.View());
+    part.bytes += line_.View().size();
   }
 
-  void FinishPart(bool last) {
+  void FinishPart() {
     if (!part_) StartPart();
     line_.Clear();
     line_.Add(rps::kTrailerType);
@@ -650,16 +694,14 @@ class RpsBatch {
     // The deductions total: no line carries any.
     line_.AddRepeated('0', Width(rps::Trailer::kDeductionsTotal));
     EmitLine(*part_);
+    output_.End();
 
-    const bool alone = last && outcome_.files.empty();
-    const int number = static_cast<int>(outcome_.files.size()) + 1;
     RpsFileWritten written;
-    written.path = alone ? rpsPath_ : RpsPartPath(rpsPath_, number);
+    written.path = partPath_;
     written.detailLines = part_->detailLines;
     written.servicesTotal = part_->servicesTotal;
-    written.bytes = part_->bytes.size();
+    written.bytes = part_->bytes;
     written.check = part_->checker.Finish();
-    output_.Add(written.path, part_->bytes);
     outcome_.files.push_back(std::move(written));
     part_.reset();
   }
@@ -692,7 +734,14 @@ class RpsBatch {
 
   // The coupon whose items are being written, and its lines so far.
   const Coupon* coupon_ = nullptr;
-  std::string itemSerial_, itemCoo_, itemCcf_;  // what the coupon's items name it by
+  // What the coupon's items name it by: an item's bytes from its serial to its CCF, in one
+  // piece (a few more than the three fields, the same for the items of one coupon).
+  static constexpr std::size_t kItemKeyStart = Position(E15::kSerial) - 1;
+  static constexpr std::size_t kItemKeyEnd = End(E15::kCcf) - 1;
+  static_assert(kItemKeyStart < Position(E15::kCoo) && End(E15::kCoo) - 1 <= kItemKeyEnd);
+  char itemKey_[kItemKeyEnd - kItemKeyStart];
+  bool itemKeyKept_ = false;
+  std::uint32_t itemRow_ = CouponTable::kNoRow;  // its row; kNoRow + 1 wraps to row 0
   std::string rpsNumber_;
   double runningDiscount_ = 0;
   std::string buyer_;  // the digits of a CPF or CNPJ
@@ -705,6 +754,7 @@ class RpsBatch {
 
   LineBuffer line_;
   std::unique_ptr<BatchPart> part_;
+  std::string partPath_;  // the name of the file being made, for now
   ConversionOutcome outcome_;
 };
 

@@ -70,44 +70,90 @@ std::uint64_t CouponTable::Hash(const Key& key) const {
   return Mix(Mix(key.coo ^ seed_) ^ key.ccfAndPrinter);
 }
 
-std::size_t CouponTable::SlotOf(const Key& key) const {
+namespace {
+
+constexpr std::uint64_t kRowBits = 0xFFFF'FFFF;
+
+std::uint64_t Fingerprint(std::uint64_t hash) {
+  return hash & ~kRowBits;
+}
+
+}  // namespace
+
+std::size_t CouponTable::SlotOf(const Key& key, std::uint64_t hash) const {
   const std::size_t mask = slotCount_ - 1;
-  const std::uint32_t* slots = Slots();
-  for (std::size_t i = static_cast<std::size_t>(Hash(key)) & mask;; i = (i + 1) & mask) {
-    const std::uint32_t rowPlusOne = slots[i];
-    if (rowPlusOne == 0 || KeyOf(Row(rowPlusOne - 1)) == key) return i;
+  const std::uint64_t* slots = Slots();
+  const std::uint64_t fingerprint = Fingerprint(hash);
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const std::uint64_t slot = slots[i];
+    if (slot == 0) return i;
+    if (Fingerprint(slot) == fingerprint && KeyOf(Row((slot & kRowBits) - 1)) == key) return i;
   }
 }
 
+// The rows are read in their order, where the slots they had are scattered.
 void CouponTable::GrowSlots() {
-  PageBlock old = std::move(slots_);
-  const std::size_t oldCount = slotCount_;
-  slotCount_ = oldCount == 0 ? 1024 : oldCount * 2;
-  slots_ = PageBlock(slotCount_ * sizeof(std::uint32_t));
-  const auto* oldSlots = static_cast<const std::uint32_t*>(old.data());
-  for (std::size_t i = 0; i < oldCount; ++i) {
-    if (oldSlots[i] != 0) Slots()[SlotOf(KeyOf(Row(oldSlots[i] - 1)))] = oldSlots[i];
+  slotCount_ = slotCount_ == 0 ? 1024 : slotCount_ * 2;
+  while ((coupons_.size() + 1) * 10 > slotCount_ * 7) slotCount_ *= 2;
+  slots_ = PageBlock(slotCount_ * sizeof(std::uint64_t));
+  const std::size_t mask = slotCount_ - 1;
+  for (std::size_t row = 0; row < coupons_.size(); ++row) {
+    const std::uint64_t hash = Hash(KeyOf(coupons_[row]));
+    std::size_t i = static_cast<std::size_t>(hash) & mask;
+    while (Slots()[i] != 0) i = (i + 1) & mask;
+    Slots()[i] = Fingerprint(hash) | (row + 1);
   }
 }
 
 bool CouponTable::Add(const Coupon& coupon) {
   if (coupons_.size() >= kNoRow - 1) throw UserError("Cupons demais no arquivo COTEPE");
+  const Key key = KeyOf(coupon);
+  if (slotCount_ == 0) {
+    // The packed text with its first byte highest: a different text gives a different number.
+    const std::uint64_t order = __builtin_bswap64(key.coo);
+    std::uint64_t& last = lastCoo_[coupon.printer];
+    if (order > last) {
+      last = order;
+      coupons_.push_back(coupon);
+      return true;
+    }
+  }
   if ((coupons_.size() + 1) * 10 > slotCount_ * 7) GrowSlots();
-  std::uint32_t& slot = Slots()[SlotOf(KeyOf(coupon))];
+  const std::uint64_t hash = Hash(key);
+  std::uint64_t& slot = Slots()[SlotOf(key, hash)];
   if (slot != 0) return false;
   const auto row = static_cast<std::uint32_t>(coupons_.size());
   coupons_.push_back(coupon);
-  slot = row + 1;
+  slot = Fingerprint(hash) | (row + 1);
   return true;
 }
 
-std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo,
-                                std::string_view ccf) const {
-  if (coo.size() > 6 || ccf.size() > 6 || slotCount_ == 0) return kNoRow;
+std::uint32_t CouponTable::Find(std::uint8_t printer, std::string_view coo, std::string_view ccf) {
+  if (coo.size() > 6 || ccf.size() > 6 || coupons_.size() == 0) return kNoRow;
+  if (slotCount_ == 0) GrowSlots();
+  const Key key = KeyOf(printer, coo, ccf);
   // A slot holds its row plus one, so that 0 marks it free: a free slot's 0 - 1 wraps, as the
-  // unsigned arithmetic defines, to kNoRow (UINT32_MAX), and no test is needed.
-  return Slots()[SlotOf(KeyOf(printer, coo, ccf))] - 1;
+  // unsigned arithmetic defines, to kNoRow (UINT32_MAX) once cut to 32 bits, and no test is
+  // needed.
+  return static_cast<std::uint32_t>((Slots()[SlotOf(key, Hash(key))] & kRowBits) - 1);
 }
+
+namespace {
+
+// A discount of zero on a subtotal that is a number (not zero, for a value discount) is no
+// discount: most coupons have none, and the texts of its value and rate would read back as zero.
+bool IsNoDiscount(std::string_view subtotal, std::string_view discount, bool valueDiscount) {
+  using cotepe::E14;
+  std::int64_t subtotalValue = 0;
+  std::int64_t discountValue = 0;
+  return subtotal.size() == Width(E14::kSubtotal) &&
+         ReadFixedDigits<Width(E14::kSubtotal)>(subtotal.data(), subtotalValue) &&
+         discount.size() == Width(E14::kDiscount) &&
+         ReadFixedDigits<Width(E14::kDiscount)>(discount.data(), discountValue) &&
+         discountValue == 0 && (!valueDiscount || subtotalValue != 0);
+}
+
+}  // namespace
 
 Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   Coupon coupon;
@@ -120,9 +166,10 @@ Coupon MakeCoupon(std::string_view e14Line, bool discountEnabled) {
   if (coupon.cancelFlag.view() == "N" && discountEnabled) {
     const std::string_view subtotal = Get(e14Line, E14::kSubtotal);
     const std::string_view discount = Get(e14Line, E14::kDiscount);
-    const CouponDiscount recorded = Get(e14Line, E14::kDiscountType) == "V"
-                                        ? ValueDiscount(subtotal, discount)
-                                        : PercentDiscount(subtotal, discount);
+    const bool valueDiscount = Get(e14Line, E14::kDiscountType) == "V";
+    if (IsNoDiscount(subtotal, discount, valueDiscount)) return coupon;
+    const CouponDiscount recorded =
+        valueDiscount ? ValueDiscount(subtotal, discount) : PercentDiscount(subtotal, discount);
     // Read back exactly as the texts would be read at each item.
     coupon.discountRate = static_cast<double>(StrToFloat(recorded.rate));
     coupon.discountValue = StrToFloat(recorded.value);

@@ -60,7 +60,7 @@ class CouponTable {
 
   // The row of that printer's coupon with exactly this COO and CCF (case and blanks count), or
   // kNoRow.
-  std::uint32_t Find(std::uint8_t printer, std::string_view coo, std::string_view ccf) const;
+  std::uint32_t Find(std::uint8_t printer, std::string_view coo, std::string_view ccf);
 
   const Coupon& Row(std::uint32_t row) const { return coupons_[row]; }
   std::size_t Size() const { return coupons_.size(); }
@@ -78,15 +78,19 @@ class CouponTable {
   // Seeded per process: a file crafted to make every key meet in one slot cannot know where they
   // land, so the table stays linear whatever the input.
   std::uint64_t Hash(const Key& key) const;
-  std::size_t SlotOf(const Key& key) const;
+  std::size_t SlotOf(const Key& key, std::uint64_t hash) const;
   void GrowSlots();
-  std::uint32_t* Slots() const { return static_cast<std::uint32_t*>(slots_.data()); }
+  std::uint64_t* Slots() const { return static_cast<std::uint64_t*>(slots_.data()); }
 
   GrowingArray<Coupon> coupons_;
-  // Open addressing with linear probing; rows are kept one above their number, so that the
-  // zero-filled slots of a new table are free.
+  // Open addressing with linear probing. A slot holds its row one above its number, so that the
+  // zero-filled slots of a new table are free, and above it the hash's top 32 bits: a probe
+  // looks at a row only when they match, and the rows stay where they are in memory.
+  // While each printer's COOs ascend, no two coupons can share printer, COO and CCF, and the
+  // table has no slots: they are made when a COO turns back or a coupon is looked for.
   PageBlock slots_;
-  std::size_t slotCount_ = 0;  // a power of two
+  std::size_t slotCount_ = 0;                 // a power of two, or 0
+  std::array<std::uint64_t, 256> lastCoo_{};  // each printer's last COO, in an order of texts
   std::uint64_t seed_;
 };
 

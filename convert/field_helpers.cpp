@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -212,9 +213,16 @@ std::string_view PlainFormOf(unsigned char c) {
 
 }  // namespace
 
+// Descriptions are read eight bytes at a time.
 bool IsPrintableIsoLatin1(std::string_view text) {
-  for (const char c : text) {
-    if (IsUnprintable(static_cast<unsigned char>(c))) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (MayHoldAnUnprintableByte(word)) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (IsUnprintable(static_cast<unsigned char>(text[i]))) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ bool IsOneRepeatedDigit(std::string_view number);
 // digits, each character valued at its code minus 48 under the usual weights. Holds for the
 // all-digit form too.
 bool IsAlphanumericCnpj(std::string_view number);
+
+// Whether one of the eight bytes of `word` is below 32, from 127 to 159: no printable ISO-8859-1
+// character. Such a byte and only such a byte has bits 5 and 6 clear, or is 127.
+inline bool MayHoldAnUnprintableByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return hasZero(word & (kOnes * 0x60)) || hasZero(word ^ (kOnes * 0x7F));
+}
 
 // A buyer's CPF or CNPJ as a coupon holds it, read for the RPS line: grouped by ".", "-", "/" or
 // blanks, in any case. What is no valid CPF or numeric CNPJ in any of those forms goes out as

@@ -24,15 +24,6 @@ bool OneDigitRepeated(std::string_view digits) {
   return digits.find_first_not_of(digits.front()) == std::string_view::npos;
 }
 
-// Whether one of the eight bytes of `word` is below 32, from 128 to 159, or 127. Such a byte and
-// only such a byte has bits 5 and 6 clear, or is 127.
-bool MayHoldABadByte(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-  return hasZero(word & (kOnes * 0x60)) || hasZero(word ^ (kOnes * 0x7F));
-}
-
 }  // namespace
 
 RpsLineRules::RpsLineRules(const RpsCheckOptions& options, RpsReporter& reporter)
@@ -45,12 +36,12 @@ RpsLineRules::RpsLineRules(const RpsCheckOptions& options, RpsReporter& reporter
 // break inside a description is written "|" (the description's field in 3.3 and 3.5). Each kind
 // of byte is reported once a line, at its first position.
 void RpsLineRules::CheckCharacters(std::string_view line) {
-  // Lines are clean but for rare faults: eight bytes at a time, then the faulty word's bytes.
+  // Lines are clean but for rare faults: sixteen bytes at a time, then the faulty words' bytes.
   std::size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, line.data() + i, sizeof word);
-    if (MayHoldABadByte(word)) break;
+  for (; i + 16 <= line.size(); i += 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, line.data() + i, sizeof words);
+    if (MayHoldAnUnprintableByte(words[0]) || MayHoldAnUnprintableByte(words[1])) break;
   }
   std::size_t control = 0;
   std::size_t noCharacter = 0;

@@ -115,6 +115,25 @@ TEST(WholeFileTest, WritesOnlyToRegularFilesOrNewNames) {
                                                           "link-to-file", "target"}));
 }
 
+// A file whose name is known only once it is written takes it before its commit, checked as a
+// first name is.
+TEST(WholeFileTest, ARetargetedFileIsCommittedUnderItsNewName) {
+  test::TempFolder folder;
+  std::filesystem::create_symlink(folder.Path("elsewhere"), folder.Path("link"));
+  WholeFileWriter writer(folder.Path("first"));
+  writer.Write("bytes");
+  try {
+    writer.Retarget(folder.Path("link"));
+    ADD_FAILURE() << "retargeted to a link";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("é um link simbólico"), std::string::npos);
+  }
+  writer.Retarget(folder.Path("second"));
+  writer.Commit();
+  EXPECT_EQ(test::ReadFile(folder.Path("second")), "bytes");
+  EXPECT_EQ(folder.FileNames(), (std::vector<std::string>{"link", "second"}));
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat info;
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
