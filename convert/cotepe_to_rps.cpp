@@ -511,8 +511,8 @@ class RpsBatch {
 
     const LineRoute route =
         options_.route
-            ? options_.route(RpsLineMade{line_.View(), TrimmedView(itemSerial_), coupon.user,
-                                         coupon.issueDate.view(), cancelled})
+            ? options_.route(RpsLineMade{line_.View(), TrimmedView(Get(e15, E15::kSerial)),
+                                         coupon.user, coupon.issueDate.view(), cancelled})
             : LineRoute::kBatch;
     // A cancelled coupon or item never became a note: an emission batch cannot carry it.
     if (cancelled) {
