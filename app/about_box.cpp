@@ -77,6 +77,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
                                        QString::fromUtf8(vizod::kAboutCopyright));
   commentsLabel_ = CreateWrappedLabel(panel_, "Comments", 8, 128, 281, 25,
                                       QString::fromUtf8(vizod::kAboutComments));
+  // The library file in use, on the panel's last line; a long path loses its middle, and shows
+  // whole as the label's tip.
+  inUseLabel_ = CreateLabel(panel_, "LibraryInUse", 8, 154);
+  inUseLabel_->resize(289, 13);
 
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
   okButton_->setObjectName(QStringLiteral("OKButton"));
@@ -102,6 +106,10 @@ void AboutBox::ShowTexts() {
   libraryLabel_->move(libraryLabel_->x(), libraryLabel_->y() + extraLines);
   SetAutoSizedText(versionLabel_, QString::fromUtf8(vizod::kAboutVersion));
   SetAutoSizedText(libraryLabel_, QString::fromStdString(vizod::AboutLibraryText()));
+  const QString inUse = QString::fromStdString(vizod::AboutLibraryInUseText());
+  inUseLabel_->setText(
+      inUseLabel_->fontMetrics().elidedText(inUse, Qt::ElideMiddle, inUseLabel_->width()));
+  inUseLabel_->setToolTip(inUse);
   FitHeightToText(copyrightLabel_);
   FitHeightToText(commentsLabel_);
 }

@@ -30,6 +30,7 @@ class AboutBox : public QDialog {
   QLabel* libraryLabel_;
   QLabel* copyrightLabel_;
   QLabel* commentsLabel_;
+  QLabel* inUseLabel_;
   QPushButton* okButton_;
   bool placed_ = false;
 };

@@ -1,18 +1,63 @@
 #include "device/library_loader.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/library_home.h"
 #include "base/system_text.h"
 #include "device/device_result.h"
 #include "device/kvmfd_api.h"
+#include "device/library_fault.h"
 #include "device/shared_library.h"
 
 namespace vizod {
 
 namespace {
+
+bool IsPath(const std::string& candidate) {
+  return !FolderPart(candidate).empty();
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(PathFromUtf8(path), error);
+}
+
+// Enough of a file to tell a library's format, width and processor.
+std::string FirstBytes(const std::string& path) {
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  std::string bytes(4096, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return bytes;
+}
+
+// The candidates of OpenDeviceLibrary, in order: the maker's library in an installation's home,
+// then ours beside the program (in lib/vizod-u/ of a Linux package), then the system's search.
+std::vector<std::string> DefaultCandidates() {
+  const std::string name = DeviceLibraryFileName();
+  const std::string folder = ProgramFolder();
+  std::vector<std::string> candidates;
+  if (!folder.empty()) {
+#ifdef VIZOD_LIBRARY_FOLDER
+    const std::string ours = folder + VIZOD_LIBRARY_FOLDER;
+#else
+    const std::string ours = folder;
+#endif
+    const std::string home = MakerLibraryHome(ours);
+    if (!home.empty()) candidates.push_back(home + name);
+    candidates.push_back(folder + name);
+    if (ours != folder) candidates.push_back(ours + name);
+  }
+  candidates.push_back(name);
+  return candidates;
+}
 
 // Imports the library when an operation is first needed, so that the program starts (and its
 // window works) without it; each missing piece is reported when a run reaches for it.
@@ -97,6 +142,9 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     bool given;
   };
 
+  static constexpr const char* kOperations[] = {
+      "KAVRO_DetectarECF", "KAVRO_ConectarECF", "KAVRO_CapturarDispositivo",
+      "KAVRO_ExtrairInformacoesECF", "KAVRO_ArquivoEletronicoCOTEPE"};
   static constexpr int32_t kPortBufferSize = 260;
   static constexpr int32_t kReasonBufferSize = 256;
 
@@ -105,9 +153,12 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     std::lock_guard lock(mutex_);
     Load(name);
     void* symbol = shared_library::Find(module_, name);
-    if (symbol == nullptr)
-      throw UserError("Operação " + std::string(name) + " não encontrada na biblioteca do ECF " +
-                      displayName_ + ".");
+    if (symbol == nullptr) {
+      bool hasNone = true;
+      for (const char* operation : kOperations)
+        hasNone = hasNone && shared_library::Find(module_, operation) == nullptr;
+      throw UserError(MissingOperationFault(loadedName_, name, hasNone));
+    }
     return reinterpret_cast<Function>(symbol);
   }
 
@@ -131,17 +182,28 @@ class LazyDeviceLibrary final : public DeviceLibrary {
     return std::string(buffer);
   }
 
+  // The first candidate that is there is the one: a file that is there and cannot be loaded (of
+  // the other width, say) is reported, never passed over for another copy, which would read the
+  // printer with a library the shop did not choose.
   void Load(const char* operation) {
     if (module_) return;
     for (const auto& candidate : candidates_) {
+      if (IsPath(candidate) && !IsFile(candidate)) continue;
       module_ = shared_library::Load(candidate);
-      if (module_) return;
+      if (module_) {
+        loadedName_ = IsPath(candidate) ? candidate : displayName_;
+        return;
+      }
+      if (IsPath(candidate))
+        throw UserError(
+            LibraryLoadFault(candidate, FirstBytes(candidate), shared_library::LoadFailure()));
     }
     throw UserError("Biblioteca do ECF não encontrada: " + displayName_ + " (" + operation + ").");
   }
 
   std::vector<std::string> candidates_;
   std::string displayName_;
+  std::string loadedName_;
   // Captures run on a thread of their own while another asks how far they have got.
   std::mutex mutex_;
   shared_library::Handle module_ = nullptr;
@@ -153,20 +215,19 @@ const char* DeviceLibraryFileName() {
   return shared_library::DeviceLibraryName();
 }
 
-// The program's own folder comes first, so that the library installed beside the program wins
-// over any other copy on the system's search path. A Linux package keeps it apart from the
-// programs, in a folder of its own under lib/ (VIZOD_LIBRARY_FOLDER, relative to the programs'
-// folder, so that an unpacked package works wherever it lies).
+// In an installation the maker's library has a home of its own that no upgrade touches, tried
+// first (base/library_home.h). Then the program's own folder, so that the library installed
+// beside the program wins over any other copy on the system's search path. A Linux package keeps
+// it apart from the programs, in a folder of its own under lib/ (VIZOD_LIBRARY_FOLDER, relative
+// to the programs' folder, so that an unpacked package works wherever it lies).
 std::unique_ptr<DeviceLibrary> OpenDeviceLibrary() {
-  const std::string name = DeviceLibraryFileName();
-  std::vector<std::string> candidates;
-  const std::string folder = ProgramFolder();
-  if (!folder.empty()) candidates.push_back(folder + name);
-#ifdef VIZOD_LIBRARY_FOLDER
-  if (!folder.empty()) candidates.push_back(folder + VIZOD_LIBRARY_FOLDER + name);
-#endif
-  candidates.push_back(name);
-  return std::make_unique<LazyDeviceLibrary>(std::move(candidates), name);
+  return std::make_unique<LazyDeviceLibrary>(DefaultCandidates(), DeviceLibraryFileName());
+}
+
+std::string DeviceLibraryInUse() {
+  for (const auto& candidate : DefaultCandidates())
+    if (!IsPath(candidate) || IsFile(candidate)) return candidate;
+  return {};
 }
 
 std::unique_ptr<DeviceLibrary> OpenDeviceLibraryAt(const std::string& path) {

@@ -12,6 +12,8 @@ using Handle = void*;
 // Nothing (nullptr) when the library cannot be loaded. A bare name is looked up on the system's
 // search path.
 Handle Load(const std::string& path);
+// The system's reason why the last Load on this thread failed; empty when it gives none.
+std::string LoadFailure();
 // nullptr when the library has no such symbol.
 void* Find(Handle library, const char* name);
 void Free(Handle library);

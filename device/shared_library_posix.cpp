@@ -10,6 +10,11 @@ Handle Load(const std::string& path) {
   return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
+std::string LoadFailure() {
+  const char* reason = dlerror();
+  return reason ? std::string(reason) : std::string();
+}
+
 void* Find(Handle library, const char* name) {
   return dlsym(library, name);
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "base/system_text.h"
 
 namespace vizod::shared_library {
@@ -20,8 +22,25 @@ Handle Load(const std::string& path) {
   // Windows 7 without its 2011 loader update knows no search flags: its own order applies there.
   if (module == nullptr && !isPath && GetLastError() == ERROR_INVALID_PARAMETER)
     module = LoadLibraryW(wide.c_str());
+  const DWORD error = module == nullptr ? GetLastError() : 0;
   SetErrorMode(previous);
+  SetLastError(error);
   return reinterpret_cast<Handle>(module);
+}
+
+std::string LoadFailure() {
+  const DWORD code = GetLastError();
+  if (code == 0) return {};
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = n ? std::wstring(text, n) : std::wstring();
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L' ' || reason.back() == L'.'))
+    reason.pop_back();
+  return "erro " + std::to_string(code) + (reason.empty() ? "" : ": " + Utf8FromWide(reason));
 }
 
 void* Find(Handle library, const char* name) {

@@ -6,6 +6,7 @@
 
 #include "base/folders.h"
 #include "base/ini_file.h"
+#include "base/library_home.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "kvmfd/device_failure.h"
@@ -91,7 +92,7 @@ std::vector<TrustedKey> TrustedPublicKeys(const std::string& settingsFolder) {
 }
 
 std::vector<TrustedKey> TrustedPublicKeys() {
-  return TrustedPublicKeys(vizod::ThisModuleFolder());
+  return TrustedPublicKeys(vizod::DeviceSettingsFolder(vizod::ThisModuleFolder()));
 }
 
 }  // namespace kvmfd

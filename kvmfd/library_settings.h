@@ -14,8 +14,9 @@ namespace kvmfd {
 
 inline constexpr const char* kSettingsFileName = "KVMFD.INI";
 
-// The library's folder is the folder of the module that holds this code: the library, or a
-// program linking it statically (base/folders.h).
+// It lies in the library's folder, the folder of the module that holds this code (the library,
+// or a program linking it statically); in an installation, in the home that the maker's library
+// shares with it; or in the folder that KVMFD_INI_FOLDER names (base/library_home.h).
 
 // A settings file is a few hundred bytes; a larger one is no settings file of ours.
 inline constexpr std::size_t kMaxSettingsFileSize = 64 * 1024;

@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "base/folders.h"
+#include "base/library_home.h"
 #include "base/system_text.h"
 #include "base/whole_file.h"
 #include "device/device_info.h"
@@ -80,10 +81,13 @@ std::string CaptureFileName(const std::string& serial, int32_t kind) {
 
 bool SerialLink::Detect(int16_t* port, int32_t* speed) {
   detected_.reset();
+  refusal_.clear();
   const SessionTimings timings{settings_.detectTimeout, 1};
   for (const auto& path : settings_.ports) {
     for (int32_t candidate : settings_.speeds) {
-      auto serial = SerialPort::Open(path, candidate);
+      std::string refusal;
+      auto serial = SerialPort::Open(path, candidate, &refusal);
+      if (!refusal.empty() && refusal_.empty()) refusal_ = refusal;
       if (!serial) continue;
       try {
         PrinterSession session(*serial, candidate, timings);
@@ -102,7 +106,9 @@ bool SerialLink::Detect(int16_t* port, int32_t* speed) {
 }
 
 SerialPort SerialLink::OpenDetectedPort() {
-  if (!detected_ && !Detect(nullptr, nullptr)) throw DeviceFailure(DeviceResult::kOffline);
+  // A port this user may not open is the likelier reason than a printer that is off.
+  if (!detected_ && !Detect(nullptr, nullptr))
+    throw DeviceFailure(DeviceResult::kOffline, "no printer", refusal_);
   auto serial = SerialPort::Open(detected_->path, detected_->speed);
   if (!serial) throw DeviceFailure(DeviceResult::kOffline, "cannot open " + detected_->path);
   return std::move(*serial);
@@ -162,7 +168,8 @@ std::mutex& LinkMutex() {
 
 link::SerialLink& TheLink() {
   static link::SerialLink instance{link::LinkSettings{}};
-  instance.Reconfigure(link::LoadLinkSettings(vizod::ThisModuleFolder()));
+  instance.Reconfigure(
+      link::LoadLinkSettings(vizod::DeviceSettingsFolder(vizod::ThisModuleFolder())));
   return instance;
 }
 

@@ -64,6 +64,8 @@ class SerialLink {
 
   LinkSettings settings_;
   std::optional<DetectedPort> detected_;
+  // Why the last detection could not open a port that is there: the first such reason.
+  std::string refusal_;
 };
 
 // The name a captured dump gets: the printer's serial reduced to characters that are safe in a

@@ -31,8 +31,10 @@ class ByteChannel {
 class SerialPort final : public ByteChannel {
  public:
   // Opens and configures the port ("/dev/ttyUSB0"; "COM3" on Windows); nothing when it cannot
-  // be opened at that speed.
-  static std::optional<SerialPort> Open(const std::string& name, int32_t speed);
+  // be opened at that speed. A port that is there but refused to this user (Linux: not in the
+  // port's group; Windows: another program holds it) also says why, in Portuguese, in `refusal`.
+  static std::optional<SerialPort> Open(const std::string& name, int32_t speed,
+                                        std::string* refusal = nullptr);
 
   SerialPort(SerialPort&& other) noexcept : handle_(other.handle_) { other.handle_ = kClosed; }
   SerialPort& operator=(SerialPort&&) = delete;

@@ -6,6 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -77,11 +80,31 @@ std::optional<unsigned> TermiosSpeed(int32_t speed) {
   }
 }
 
-std::optional<SerialPort> SerialPort::Open(const std::string& name, int32_t speed) {
+namespace {
+
+// The port's group (dialout on Debian) is what a user must belong to.
+std::string PermissionRefusal(const std::string& name) {
+  std::string group = "dialout";
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0) {
+    if (const struct group* owner = getgrgid(info.st_gid); owner && owner->gr_name)
+      group = owner->gr_name;
+  }
+  return "sem permissão para abrir a porta " + name + ": o usuário precisa estar no grupo " +
+         group + " (sudo adduser \"$USER\" " + group + ", e entre de novo na sessão)";
+}
+
+}  // namespace
+
+std::optional<SerialPort> SerialPort::Open(const std::string& name, int32_t speed,
+                                           std::string* refusal) {
   const auto termiosSpeed = TermiosSpeed(speed);
   if (!termiosSpeed) return std::nullopt;
   const int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if ((errno == EACCES || errno == EPERM) && refusal) *refusal = PermissionRefusal(name);
+    return std::nullopt;
+  }
   if (!isatty(fd) || !ConfigureRaw(fd, static_cast<speed_t>(*termiosSpeed))) {
     close(fd);
     return std::nullopt;

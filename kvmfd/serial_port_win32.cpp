@@ -69,11 +69,19 @@ bool SetWaits(HANDLE port, DWORD readWait, DWORD writeWait) {
 
 }  // namespace
 
-std::optional<SerialPort> SerialPort::Open(const std::string& name, int32_t speed) {
+std::optional<SerialPort> SerialPort::Open(const std::string& name, int32_t speed,
+                                           std::string* refusal) {
   if (speed <= 0) return std::nullopt;
   HANDLE port = CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
-  if (port == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (port == INVALID_HANDLE_VALUE) {
+    // Windows opens a COM port for one program at a time, and does not say which holds it.
+    if (GetLastError() == ERROR_ACCESS_DENIED && refusal)
+      *refusal = "a porta " + name +
+                 " está sendo usada por outro programa (outro emissor de cupons ou de "
+                 "relatórios do ECF, por exemplo): feche-o e tente de novo";
+    return std::nullopt;
+  }
   if (!Configure(port, speed)) {
     CloseHandle(port);
     return std::nullopt;

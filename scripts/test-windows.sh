@@ -87,6 +87,17 @@ LANG=pt_BR.UTF-8 "$wine" "$install/vizod-cli.exe" generate --mf "$samples/SAMPLE
 cmp "$work/linux/$rps" "$work/manual/$rps"
 echo "manual mode: $rps byte for byte the Linux build's"
 
+echo "-- a 32-bit KVMFD.DLL beside the 64-bit program, under Wine"
+# What a shop with the maker's 32-bit DLL sees: what is wrong, and which package to take.
+mkdir -p "$work/width"
+cp build-win64/bin/vizod-cli.exe "$work/width/"
+cp build-win32/bin/KVMFD.DLL "$work/width/"
+said=$("$wine" "$work/width/vizod-cli.exe" generate --mf "$samples/SAMPLE.MF" \
+  --mfd "$samples/SAMPLE.MFD" "${period[@]}" --out "$work/manual" 2>&1 || true)
+grep -q "é de 32 bits e este VIZOD-U é de 64 bits" <<<"$said" &&
+  grep -q "vizod-u-windows-i686" <<<"$said" || { echo "$said"; exit 1; }
+echo "the 32-bit DLL named as such, with the package to take"
+
 echo "-- device names, a long folder and a folder the code page cannot name, under Wine"
 # A device is refused by its name before it is opened: a serial port or the console would wait.
 manual=("${period[@]}" --out "$work/manual")

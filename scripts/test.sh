@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the tests, in stages:
 #   plain    the format check, the plain build and its tests
-#   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh)
+#   windows  the Windows builds with their tests under Wine (scripts/test-windows.sh), the 32-bit
+#            conversion, the packages and whether they are reproducible
 #   asan     the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tsan     the same suite but the windows' (ctest label gui) under ThreadSanitizer
 #   tidy     clang-tidy with the repository's .clang-tidy over the project's sources
@@ -28,6 +29,12 @@ if [ $# -eq 0 ]; then
 fi
 
 scripts/deps.sh
+# Wine, the installer's shortcuts and the tests name files with accented letters, which a locale
+# without UTF-8 (none set, as in a minimal system, a container or a cron job) cannot make.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  unset LC_ALL LC_CTYPE
+  export LANG=C.UTF-8
+fi
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
@@ -56,6 +63,7 @@ stage_windows() {
   scripts/test-windows.sh build
   scripts/test-i686.sh build      # the 32-bit conversion under qemu-i386
   scripts/test-packages.sh build  # the .deb, the MSIs (installed under Wine) and the zips
+  scripts/test-reproducible.sh    # the same packages from two clean clones
 }
 
 stage_asan() {

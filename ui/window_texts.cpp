@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "device/device_library.h"
+#include "device/library_loader.h"
 
 namespace vizod {
 
@@ -12,6 +13,12 @@ constexpr int kPanelMaximum = 100;
 
 std::string AboutLibraryText() {
   return std::string(DeviceLibraryFileName()) + " (1.27.4.0)";
+}
+
+std::string AboutLibraryInUseText() {
+  const std::string file = DeviceLibraryInUse();
+  if (file == DeviceLibraryFileName()) return "Em uso: " + file + ", das pastas do sistema";
+  return "Em uso: " + file;
 }
 
 std::string ErrorReportText(std::string_view text) {

@@ -50,6 +50,9 @@ inline constexpr const char* kAboutCaption = "Sobre";
 inline constexpr const char* kAboutVersion = kMainWindowVersion;
 // The device library as the About box names it: its file's name on this system and its version.
 std::string AboutLibraryText();
+// The device library file the program loads, so that the shop sees whether the maker's library
+// is the one in use (device/library_loader.h).
+std::string AboutLibraryInUseText();
 inline constexpr const char* kAboutCopyright = "Copyright © VIZOD-U. Todos os direitos reservados.";
 inline constexpr const char* kAboutComments =
     "Aplicativo gerador do arquivo digital para ECFs térmicos.";

@@ -66,6 +66,9 @@ void AboutBox::CreateControls(HINSTANCE instance) {
   add("STATIC", AboutLibraryText(), SS_NOPREFIX, InPanel(67, 51), true);
   add("STATIC", kAboutCopyright, SS_NOPREFIX | SS_LEFT, InPanel(8, 89, 193, 33), false);
   add("STATIC", kAboutComments, SS_NOPREFIX | SS_LEFT, InPanel(8, 128, 281, 25), false);
+  // The library file in use, on the panel's last line; a long path loses its middle.
+  add("STATIC", AboutLibraryInUseText(), SS_NOPREFIX | SS_LEFT | SS_PATHELLIPSIS,
+      InPanel(8, 154, 289, 13), false);
   add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{214, 183, 75, 25}, false, IDOK);
 }
 

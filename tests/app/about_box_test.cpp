@@ -43,6 +43,15 @@ class AboutBoxTest : public QObject {
     QCOMPARE(label->text(), text);
   }
 
+  // The library the program would load: the build's, beside the test program.
+  void namesTheLibraryInUse() {
+    AboutBox box;
+    auto* label = Control<QLabel>(box, "LibraryInUse");
+    QCOMPARE(label->toolTip(),
+             "Em uso: " + QCoreApplication::applicationDirPath() + "/libkvmfd.so");
+    QVERIFY(label->text().startsWith("Em uso: "));
+  }
+
   // Every text shows whole in the fonts the box is shown in: a label of one line as wide as its
   // text, a wrapped one as tall as its lines, each inside the panel and none over another.
   void noTextIsCut() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/folders.h"
@@ -89,6 +90,58 @@ TEST(LibraryLoader, OptionalQuestionsAnswerNothingWhenTheLibraryCannotTell) {
   EXPECT_EQ(missing->DetectedPort(), std::nullopt);
   EXPECT_EQ(missing->CaptureProgressNow().has_value(), false);
   EXPECT_EQ(missing->LastFailureReason(), std::nullopt);
+}
+
+// A file that is there but cannot be used is reported with what is wrong with it and the package
+// to take, never passed over for another copy.
+TEST(LibraryLoader, UnusableLibraryFileSaysWhatIsWrong) {
+  // The headers' first bytes, as far as the loader reads them: i386 ELF and PE files.
+  std::string elf32(64, '\0');
+  elf32.replace(0, 7,
+                "\x7f"
+                "ELF\x01\x01\x01");
+  elf32.replace(18, 1, "\x03");
+  std::string pe32(256, '\0');
+  pe32.replace(0, 2, "MZ");
+  pe32.replace(0x3C, 1, "\x80");
+  pe32.replace(0x80, 6, std::string("PE\0\0\x4c\x01", 6));
+#if defined(_WIN32)
+  const std::string otherWidth = pe32;
+  const std::string otherSystem = elf32;
+  const char* otherPackage = sizeof(void*) == 8 ? "vizod-u-windows-i686" : "vizod-u-windows-x86_64";
+#else
+  const std::string otherWidth = elf32;
+  const std::string otherSystem = pe32;
+  const char* otherPackage = "biblioteca de 64 bits";
+#endif
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"other-width", otherWidth, {"é de 32 bits", otherPackage}},
+      {"other-system", otherSystem, {"é para outro sistema"}},
+      {"text", "[Serial]\r\nPorts=COM3\r\n", {"não é ", "reinstale o pacote"}},
+      {"empty", "", {"não é ", "reinstale o pacote"}},
+  };
+  const test::TempFolder scratch;
+  for (const auto& row : cases) {
+    const std::string path = scratch.Path(std::string(row.file) + "-" + DeviceLibraryFileName());
+    test::WriteFile(path, row.bytes);
+    auto library = OpenDeviceLibraryAt(path);
+    DeviceInfo info;
+    const std::string message =
+        MessageOf([&] { library->ExtrairInformacoesECF("x", info.data(), DeviceInfo::kSize, 0); });
+    EXPECT_NE(message.find(path), std::string::npos) << row.file << ": " << message;
+    for (const auto& words : row.says)
+      EXPECT_NE(message.find(words), std::string::npos) << row.file << ": " << message;
+  }
+  // A library, but not the device library.
+  auto unrelated = OpenDeviceLibraryAt(UNRELATED_LIBRARY_PATH);
+  int16_t port = 0;
+  int32_t speed = 0;
+  const std::string message = MessageOf([&] { unrelated->DetectarECF(0, &port, &speed); });
+  EXPECT_NE(message.find("não é a biblioteca do ECF"), std::string::npos) << message;
 }
 
 TEST(LibraryLoader, MissingOperationIsReportedByName) {

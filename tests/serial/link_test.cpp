@@ -3,7 +3,10 @@
 #include <chrono>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "device/device_info.h"
+#include "kvmfd/device_failure.h"
 #include "kvmfd/serial_link.h"
 #include "tests/kvmfd/result_of.h"
 #include "tests/serial/serial_support.h"
@@ -178,6 +181,26 @@ TEST_F(SerialLinkTest, NoPortAnsweringMeansOffline) {
   EXPECT_EQ(ResultOf([&] { link.Connect(reinterpret_cast<uint8_t*>(buffer.data()), 512); }),
             DeviceResult::kOffline);
   EXPECT_EQ(ResultOf([&] { link.Capture(kMemoryMf, buffer.data(), 512); }), DeviceResult::kOffline);
+}
+
+// A port this user may not open says so, with the group that may, rather than "no printer".
+TEST_F(SerialLinkTest, APortRefusedToTheUserNamesItsGroup) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens every port";
+  const std::filesystem::path port = scratch_.path() / "ttyS9";
+  serial_test::WriteBytes(port, {});
+  std::filesystem::permissions(port, std::filesystem::perms::none);
+  SerialLink link(SettingsFor(port.string()));
+  std::vector<char> buffer(512, 0);
+  try {
+    link.Capture(kMemoryMf, buffer.data(), 512);
+    ADD_FAILURE() << "captured from a port it may not open";
+  } catch (const kvmfd::DeviceFailure& failure) {
+    EXPECT_EQ(failure.result(), DeviceResult::kOffline);
+    EXPECT_NE(failure.systemReason().find("sem permissão para abrir a porta " + port.string()),
+              std::string::npos)
+        << failure.systemReason();
+    EXPECT_NE(failure.systemReason().find("grupo "), std::string::npos) << failure.systemReason();
+  }
 }
 
 }  // namespace
