@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "device/device_result.h"
 #include "device/short_date.h"
 #include "run/period_check.h"
+#include "run/run_batches.h"
 #include "run/run_messages.h"
 
 namespace vizod {
@@ -56,6 +58,17 @@ class PathBuffer {
 std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
   return im ? Trim(*im) : std::string();
+}
+
+// The IM of every user of the printer that has one, by its number in the MF.
+std::map<int, std::string> UserIms(const DeviceInfo& deviceInfo) {
+  std::map<int, std::string> ims;
+  for (int user = 0;; ++user) {
+    const std::optional<std::string> im = deviceInfo.UserIm(user);
+    if (!im) break;
+    if (!Trim(*im).empty()) ims[user] = Trim(*im);
+  }
+  return ims;
 }
 
 bool Requested(const RunCancellation* cancellation) {
@@ -216,9 +229,15 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
   const std::string withDumps =
       CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
   std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, {});
+  // Everything of the period went elsewhere, or had gone before: no batch to send.
+  if (outcome.conversion.files.empty() && !outcome.notes.empty()) {
+    text = NothingNewMessage(outcome.conversion);
+  }
   // The report's lines follow the check's verdict; the captured dumps stay last.
-  const std::string dumps = withDumps.substr(text.size());
+  const std::string dumps =
+      withDumps.substr(CompletionSummary(outcome.rpsPath, outcome.conversion, {}).size());
   if (!outcome.replaced.empty()) text += "\r\n\r\n" + ReplacedText(outcome.replaced);
+  for (const std::string& note : outcome.notes) text += "\r\n\r\n" + note;
   if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
   if (!outcome.reportPath.empty()) {
     text += "\r\nRelatório: " + outcome.reportPath;
@@ -436,21 +455,35 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   outcome.outputFolder = folder;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
-    ConversionOptions options;
-    options.discountEnabled = inputs.discountEnabled;
-    options.today = inputs.today;
-    options.omitEmptyBatch = true;
+    BatchesRequest request;
+    request.cotepePath = cotepePath;
+    request.rpsPath = rpsPath;
+    request.serial = serial;
+    request.userIms = UserIms(deviceInfo);
+    request.options.discountEnabled = inputs.discountEnabled;
+    request.options.today = inputs.today;
+    request.options.omitEmptyBatch = true;
     // The last moment a stop leaves nothing among the user's files.
-    options.abandonBeforeCommit = [&] { return requested(); };
-    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, im.digits, options);
-    if (outcome.conversion.abandoned) return aborted();
+    request.options.abandonBeforeCommit = [&] { return requested(); };
+    request.choices = inputs.registerChoices;
+    request.atStep = inputs.atBatchStep;
+    BatchesOutcome batches = WriteRunBatches(request, ui);
+    if (batches.end == BatchesOutcome::End::kAbandoned) return aborted();
+    if (batches.end == BatchesOutcome::End::kStopped) {
+      ui.ShowError(batches.refusal);
+      return stopped;
+    }
+    outcome.conversion = std::move(batches.conversion);
+    outcome.notes = std::move(batches.notes);
     outcome.end = RunOutcome::End::kWritten;
     if (!outcome.conversion.emptyBatchOmitted) {
-      outcome.rpsPath = rpsPath;
+      outcome.rpsPath =
+          outcome.conversion.files.empty() ? rpsPath : outcome.conversion.files.front().path;
       outcome.replaced = replaced;
     }
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
-    WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
+    WriteReport(inputs, cotepePath, batches.ims.empty() ? im.digits : batches.ims.front(), folder,
+                serial, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/folders.h"
 #include "convert/cotepe_to_rps.h"
@@ -9,8 +12,10 @@
 #include "device/device_info.h"
 #include "device/device_library.h"
 #include "run/earlier_batches.h"
+#include "run/run_batches.h"
 #include "run/run_cancellation.h"
 #include "run/run_messages.h"
+#include "run/run_questions.h"
 #include "run/run_stage.h"
 
 namespace vizod {
@@ -32,10 +37,14 @@ struct RunInputs {
   // What tells the run of an earlier batch that the new one would replace; none: the files of
   // the output folder (BatchFilesInFolder).
   const EarlierBatches* earlierBatches = nullptr;
+  // The register of RPS, the provider's regime and what the user said of earlier batches.
+  RegisterChoices registerChoices;
+  // For the tests of what a crash leaves (BatchesRequest::atStep).
+  std::function<void(BatchesRequest::Step)> atBatchStep = nullptr;
 };
 
 // The run's modal messages and its folder chooser. Texts are UTF-8.
-class RunUi {
+class RunUi : public RunQuestions {
  public:
   virtual ~RunUi() = default;
   // The run starts a stage; a user interface that shows no progress ignores it.
@@ -104,6 +113,9 @@ struct RunOutcome {
   // The files of an earlier batch that the new one replaced.
   std::vector<EarlierBatchFile> replaced;
   ConversionOutcome conversion;
+  // What the completion told beside the counts: the IMs, RPS sent before, re-issue and
+  // cancellation files, the regime's rule (WriteRunBatches).
+  std::vector<std::string> notes;
   // The report beside the batch (empty when none was written) and the reconciliation verdict.
   std::string reportPath;
   std::string reconciliation;

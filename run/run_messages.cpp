@@ -1,5 +1,6 @@
 #include "run/run_messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,9 +59,13 @@ std::vector<std::string> WrittenPaths(const std::string& rpsPath,
 // "Gerado o arquivo " and the path, or, for a batch split across files, each of them.
 std::string FilesWrittenText(const std::vector<std::string>& paths) {
   if (paths.size() == 1) return "Gerado o arquivo " + paths.front();
+  const bool parts = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+    return path.find("_parte") != std::string::npos;
+  });
   std::string text = "Gerados " + std::to_string(paths.size()) +
-                     " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita por "
-                     "arquivo; envie todos):";
+                     (parts ? " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita "
+                              "por arquivo; envie todos):"
+                            : " arquivos:");
   for (const std::string& path : paths) text += "\r\n   " + path;
   return text;
 }
@@ -84,6 +89,28 @@ std::string BuyersLeftOutText(const ConversionOutcome& conversion) {
   }
   return text + ". Confira esses cupons: o comprador pode precisar da nota com o número certo.";
 }
+
+}  // namespace
+
+std::string CancelledLeftOutText(const ConversionOutcome& conversion) {
+  if (conversion.cancelled.empty()) return {};
+  std::int64_t wholeCoupons = 0;
+  const std::string* lastCoupon = nullptr;
+  for (const CancelledItem& item : conversion.cancelled) {
+    if (!item.wholeCoupon || (lastCoupon != nullptr && *lastCoupon == item.coo)) continue;
+    ++wholeCoupons;
+    lastCoupon = &item.coo;
+  }
+  const auto items = static_cast<std::int64_t>(conversion.cancelled.size());
+  std::string text = "Itens de serviço cancelados no ECF, fora do lote: " + std::to_string(items);
+  if (wholeCoupons > 0) {
+    text += " (" + std::to_string(wholeCoupons) +
+            (wholeCoupons == 1 ? " cupom cancelado inteiro)" : " cupons cancelados inteiros)");
+  }
+  return text + ".";
+}
+
+namespace {
 
 // "dd/mm/aaaa" for a date written AAAAMMDD; anything else as it is.
 std::string ShownDate(const std::string& written) {
@@ -159,6 +186,9 @@ std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcom
   const RpsCheckReport& check = conversion.check;
   const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
   std::string text = FilesWrittenText(paths);
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += "\r\n" + buyers;
   }
@@ -206,10 +236,15 @@ std::string NoServicesMessage(const std::vector<std::string>& paths,
       conversion.emptyBatchOmitted
           ? ": nenhum arquivo RPS foi gravado."
           : ".\r\nNão envie o arquivo gravado sem RPS (" + PathsText(paths) + ").";
-  return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
-         (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
-                                  : "nenhum dos " + std::to_string(conversion.coupons) +
-                                        " cupons lidos tem item de serviço") +
+  const std::string why = conversion.coupons == 0
+                              ? std::string("a impressora não emitiu cupons nele")
+                          : !conversion.cancelled.empty()
+                              ? "os itens de serviço dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos foram todos cancelados no ECF (" +
+                                    std::to_string(conversion.cancelled.size()) + ")"
+                              : "nenhum dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos tem item de serviço";
+  return "Não houve serviços no período de " + PeriodText(conversion) + ": " + why +
          ", e não há RPS a enviar à prefeitura" + advice +
          " Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
 }
@@ -251,6 +286,9 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
   }
   text += "Cupons lidos: " + std::to_string(conversion.coupons) + "\r\n";
   text += "Linhas de RPS: " + std::to_string(conversion.detailLines) + "\r\n";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += cancelled + "\r\n";
+  }
   text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n";
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += buyers + "\r\n";
@@ -460,6 +498,15 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
 
 std::string InvalidSerialMessage(std::string_view serial) {
   return "Número de série do ECF inválido para nome de arquivo: \"" + ShownInDialog(serial) + "\"";
+}
+
+std::string NothingNewMessage(const ConversionOutcome& conversion) {
+  std::string text = "Nenhum arquivo de lote foi gravado para o período de " +
+                     PeriodText(conversion) + ": não há RPS novas a enviar à prefeitura nele.";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
+  return text;
 }
 
 }  // namespace vizod

@@ -92,6 +92,14 @@ std::string KeepCapturedDumpsQuestion(const std::string& mfPath, const std::stri
 // verdict, the first errors and the command that lists every finding.
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);
 
+// "Itens de serviço cancelados no ECF, fora do lote: 3 (1 cupom cancelado inteiro)."; empty when
+// the printer cancelled none of the period's service items.
+std::string CancelledLeftOutText(const ConversionOutcome& conversion);
+
+// A run that wrote no batch because none of the period's RPS is to be sent in one: they were
+// sent before, or go by another way (the run's notes say which).
+std::string NothingNewMessage(const ConversionOutcome& conversion);
+
 // The dump files an automatic run captured and left on disk; both empty in manual mode, where
 // the dumps are the user's own.
 struct CapturedDumps {

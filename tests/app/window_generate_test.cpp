@@ -36,6 +36,9 @@ class WindowGenerateTest : public QObject {
                         "--out",
                         folder};
     if (!discount) args << "--no-discount";
+    // A register of its own for each run: with and without discounts the lines differ.
+    const QTemporaryDir registerFolder;
+    args << "--register" << registerFolder.path();
     QProcess cli;
     cli.start(QCoreApplication::applicationDirPath() + "/vizod-cli", args);
     if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return {};

@@ -46,6 +46,7 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
     words.insert(words.begin(), {cli, "generate"});
     words.insert(words.end(), period.begin(), period.end());
     words.insert(words.end(), {"--out", (root / folder).string()});
+    words.insert(words.end(), {"--register", (root / "registro").string()});
     return vizod::test::RunProgram(words);
   };
   const vizod::test::ProgramRun automaticRun = run({"--automatic"}, "automatic");
