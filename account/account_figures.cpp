@@ -158,6 +158,11 @@ class AccountBuilder {
         p.account.sequence = Trimmed(Get(line, E01::kSequence));
         p.sequence = Number(Get(line, E01::kSequence), "Número da impressora", path, n);
         p.periodEnd = Trimmed(Get(line, E01::kFinalDate));
+        // The batch's header carries the same period; a period without services has no batch.
+        if (a_.periodStart.empty()) {
+          a_.periodStart = Trimmed(Get(line, E01::kInitialDate));
+          a_.periodEnd = Trimmed(Get(line, E01::kFinalDate));
+        }
       } else if (type == RecordTypeOf<E02>()) {
         p.account.cnpj = Trimmed(Get(line, E02::kCnpj));
         p.account.userName = Trimmed(Get(line, E02::kName));

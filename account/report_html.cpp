@@ -1,6 +1,7 @@
 #include "account/report_html.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "account/report_text.h"
 #include "base/text.h"
@@ -125,6 +126,18 @@ struct Series {
   std::vector<std::int64_t> values;
 };
 
+// A coordinate with one decimal, always with a point: SVG takes no other separator, whatever
+// the locale of the process that writes it.
+std::string Coordinate(double value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, written.ptr);
+}
+
+std::string Attribute(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + value + "\"";
+}
+
 std::string BarChart(const std::string& title, const std::vector<std::string>& labels,
                      const std::vector<Series>& series) {
   const bool slanted = labels.size() > 12;
@@ -140,51 +153,48 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
                     std::to_string(width) + " " + std::to_string(height) +
                     "\" role=\"img\" aria-label=\"" + E(title) + "\">";
   svg += "<title>" + E(title) + "</title>";
-  char buffer[256];
   for (int k = 0; k <= 4; ++k) {
     const double y = top + plotHeight - plotHeight * k / 4.0;
-    std::snprintf(buffer, sizeof buffer,
-                  "<line x1=\"%d\" y1=\"%.1f\" x2=\"%d\" y2=\"%.1f\" stroke=\"#ddd\"/>", left, y,
-                  width - 5, y);
-    svg += buffer;
-    std::snprintf(buffer, sizeof buffer,
-                  "<text x=\"%d\" y=\"%.1f\" font-size=\"14\" text-anchor=\"end\">", left - 4,
-                  y + 5);
+    svg += "<line" + Attribute("x1", std::to_string(left)) + Attribute("y1", Coordinate(y)) +
+           Attribute("x2", std::to_string(width - 5)) + Attribute("y2", Coordinate(y)) +
+           " stroke=\"#ddd\"/>";
+    svg += "<text" + Attribute("x", std::to_string(left - 4)) + Attribute("y", Coordinate(y + 5)) +
+           " font-size=\"14\" text-anchor=\"end\">";
     const std::string reais = ReaisText(max * k / 4);
-    svg += buffer + reais.substr(0, reais.size() - 3) + "</text>";  // whole reais
+    svg += reais.substr(0, reais.size() - 3) + "</text>";  // whole reais
   }
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double x0 = left + group * double(i) + group * 0.1;
     for (std::size_t s = 0; s < series.size(); ++s) {
       const std::int64_t v = i < series[s].values.size() ? series[s].values[i] : 0;
       const double h = v > 0 ? plotHeight * double(v) / double(max) : 0;
-      std::snprintf(buffer, sizeof buffer,
-                    "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\">",
-                    x0 + bar * double(s), top + plotHeight - h, bar, h, series[s].colour.c_str());
-      svg += buffer;
+      svg += "<rect" + Attribute("x", Coordinate(x0 + bar * double(s))) +
+             Attribute("y", Coordinate(top + plotHeight - h)) +
+             Attribute("width", Coordinate(bar)) + Attribute("height", Coordinate(h)) +
+             Attribute("fill", series[s].colour) + ">";
       svg += "<title>" + E(labels[i]) + " " + E(series[s].name) + ": R$ " + ReaisText(v) +
              "</title></rect>";
     }
     const double x = left + group * (double(i) + 0.5);
     const int y = height - bottom + 18;
     if (slanted) {
-      std::snprintf(buffer, sizeof buffer,
-                    "<text x=\"%.1f\" y=\"%d\" font-size=\"14\" text-anchor=\"end\" "
-                    "transform=\"rotate(-50 %.1f %d)\">",
-                    x + 5, y, x + 5, y);
+      svg += "<text" + Attribute("x", Coordinate(x + 5)) + Attribute("y", std::to_string(y)) +
+             " font-size=\"14\" text-anchor=\"end\"" +
+             Attribute("transform",
+                       "rotate(-50 " + Coordinate(x + 5) + " " + std::to_string(y) + ")") +
+             ">";
     } else {
-      std::snprintf(buffer, sizeof buffer,
-                    "<text x=\"%.1f\" y=\"%d\" font-size=\"14\" text-anchor=\"middle\">", x, y);
+      svg += "<text" + Attribute("x", Coordinate(x)) + Attribute("y", std::to_string(y)) +
+             " font-size=\"14\" text-anchor=\"middle\">";
     }
-    svg += buffer + E(labels[i]) + "</text>";
+    svg += E(labels[i]) + "</text>";
   }
   int legendX = left;
   for (const auto& s : series) {
-    std::snprintf(buffer, sizeof buffer,
-                  "<rect x=\"%d\" y=\"8\" width=\"14\" height=\"14\" fill=\"%s\"/>"
-                  "<text x=\"%d\" y=\"20\" font-size=\"14\">",
-                  legendX, s.colour.c_str(), legendX + 18);
-    svg += buffer + E(s.name) + "</text>";
+    svg += "<rect" + Attribute("x", std::to_string(legendX)) +
+           " y=\"8\" width=\"14\" height=\"14\"" + Attribute("fill", s.colour) + "/>";
+    svg += "<text" + Attribute("x", std::to_string(legendX + 18)) + " y=\"20\" font-size=\"14\">";
+    svg += E(s.name) + "</text>";
     legendX += 50 + static_cast<int>(s.name.size()) * 8;
   }
   svg += "</svg>";

@@ -36,6 +36,7 @@
 #include "app/status_bar.h"
 #include "app/window_services.h"
 #include "ui/elided_path.h"
+#include "ui/user_guide.h"
 #include "ui/window_layout.h"
 #include "ui/window_texts.h"
 
@@ -298,7 +299,10 @@ QAction* NamedAction(QAction* action, const char* name) {
 }  // namespace
 
 MainWindow::MainWindow(const QString& programFolder, WindowServices* services, QWidget* parent)
-    : QMainWindow(parent), services_(services), logic_(NativePath(programFolder), *this) {
+    : QMainWindow(parent),
+      services_(services),
+      logic_(NativePath(programFolder), *this),
+      programFolder_(NativePath(programFolder)) {
   if (!services_) {
     ownServices_ = std::make_unique<QtWindowServices>();
     services_ = ownServices_.get();
@@ -371,6 +375,12 @@ void MainWindow::CreateControls() {
   mfdPathEdit_ = CreatePathEdit(dumpFilesGroup_, "txtCaminhoBinMFD");
   chooseMfdButton_ = CreateButton(dumpFilesGroup_, "BitBtn3");
 
+  // A label's access key takes the keyboard to its field.
+  startDateLabel_->setBuddy(startDatePicker_);
+  endDateLabel_->setBuddy(endDatePicker_);
+  mfPathLabel_->setBuddy(mfPathEdit_);
+  mfdPathLabel_->setBuddy(mfdPathEdit_);
+
   discountCheck_ = Create<QCheckBox>(printerGroup_, "DescontoHabilitado");
   discountCheck_->setChecked(true);
 
@@ -428,6 +438,8 @@ void MainWindow::CreateMenu() {
       NamedAction(program->addAction(Text(vizod::kSaoPauloMenuCaption)), "NotaFiscalPaulista1");
   saoPauloAction_->setCheckable(true);
   aboutAction_ = NamedAction(bar->addAction(Text(vizod::kAboutMenuCaption)), "Sobre1");
+  helpAction_ = NamedAction(bar->addAction(Text(vizod::kHelpMenuCaption)), "Ajuda1");
+  helpAction_->setShortcut(QKeySequence::HelpContents);
   exitAction_ = NamedAction(bar->addAction(Text(vizod::kExitMenuCaption)), "Sair1");
 }
 
@@ -449,6 +461,12 @@ void MainWindow::SetTabOrder() {
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto* shortcut = new QShortcut(key, this);
     connect(shortcut, &QShortcut::activated, this, [this] {
+      // A button with an action of its own ("...") does that action, as on Windows.
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button && button != generateButton_ && isAncestorOf(button)) {
+        if (button->isEnabled()) button->click();
+        return;
+      }
       if (generateButton_->isEnabled()) generateButton_->click();
     });
   }
@@ -468,6 +486,10 @@ void MainWindow::ConnectHandlers() {
     if (checked) Guarded([this] { logic_.SelectAutomaticMode(); });
   });
   for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (logic_.Activated()) Guarded([this] { logic_.ShowFirstStep(); });
+    });
+  for (QLineEdit* edit : {mfPathEdit_, mfdPathEdit_})
     connect(edit, &QLineEdit::textChanged, edit,
             [edit](const QString& text) { edit->setToolTip(text); });
   connect(chooseMfButton_, &QPushButton::clicked, this,
@@ -482,6 +504,7 @@ void MainWindow::ConnectHandlers() {
           [this] { Guarded([this] { logic_.SelectSaoPaulo(); }); });
   connect(aboutAction_, &QAction::triggered, this,
           [this] { Guarded([this] { services_->ShowModal(*aboutBox_); }); });
+  connect(helpAction_, &QAction::triggered, this, [this] { Guarded([this] { OpenUserGuide(); }); });
   connect(exitAction_, &QAction::triggered, this, [this] { Guarded([this] { close(); }); });
 }
 
@@ -557,6 +580,17 @@ void MainWindow::Generate() {
   logic_.StartGenerate(services_->DeviceLibrary(), *runUi_, *this);
 }
 
+void MainWindow::OpenUserGuide() {
+  const std::string guide = vizod::UserGuidePath(programFolder_);
+  if (guide.empty()) {
+    services_->ShowMessage(this, Text(vizod::kErrorCaption),
+                           QString::fromUtf8(vizod::UserGuideMissingMessage(programFolder_)),
+                           QMessageBox::Critical);
+    return;
+  }
+  services_->OpenDocument(QString::fromUtf8(guide));
+}
+
 void MainWindow::ChooseDump(MemoryKind kind) {
   logic_.ChooseDumpFile(
       kind, [this]() -> vizod::DeviceLibrary& { return services_->DeviceLibrary(); }, *this);
@@ -583,8 +617,13 @@ void MainWindow::Post(std::function<void()> task) {
 }
 
 void MainWindow::ShowRunning(bool running) {
+  // The control that started the work (Gera, a "..." button) gets the keyboard back at its end:
+  // disabled meanwhile, it would hand it to the first control of the window.
+  if (running) focusBeforeRun_ = QApplication::focusWidget();
   running_ = running;
   ApplyEnabledStates();
+  if (!running && focusBeforeRun_ && focusBeforeRun_->isEnabled() && isActiveWindow())
+    focusBeforeRun_->setFocus();
   saoPauloAction_->setEnabled(!running);
   progressBar_->setValue(0);
   if (running) {
@@ -624,8 +663,13 @@ bool MainWindow::AskStopRunAndClose() {
   return services_->AskYesNo(this, Text(vizod::kWarningCaption), Text(vizod::kStopRunQuestion));
 }
 
+bool MainWindow::AskKeepCapturedDumps(const std::string& text) {
+  return services_->AskYesNo(this, Text(vizod::kWarningCaption), QString::fromUtf8(text));
+}
+
 void MainWindow::PaintProgressPanel(QPainter& painter, int panel, const QRect& rect) {
-  if (panel != 0) return;
+  // Only a run shows its progress: an empty box beside the municipality looks like a field.
+  if (panel != 0 || !running_) return;
   // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.
   const int left = rect.left(), top = rect.top();
   const int right = rect.left() + rect.width(), bottom = rect.top() + rect.height();

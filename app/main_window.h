@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -62,6 +63,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ShowCreationState();
   void Generate();
   void ChooseDump(vizod::MemoryKind kind);
+  void OpenUserGuide();
   void PaintProgressPanel(QPainter& painter, int panel, const QRect& rect);
   template <class Body>
   void Guarded(Body&& body);
@@ -87,6 +89,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   void ShowProgress(int percent) override;
   void CloseWindow() override;
   bool AskStopRunAndClose() override;
+  bool AskKeepCapturedDumps(const std::string& text) override;
 
   // vizod::WindowThread
   void Call(const std::function<void()>& task) override;
@@ -101,10 +104,12 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   // Outlives the logic, whose end waits for a run that may still use it.
   std::unique_ptr<QtRunUi> runUi_;
   vizod::MainWindowLogic logic_;
+  std::string programFolder_;  // with its separator
   bool centred_ = false;
   // The window's state as the enable rules see it: dump files usable (manual mode), a run working.
   bool dumpFilesEnabled_ = false;
   bool running_ = false;
+  QPointer<QWidget> focusBeforeRun_;
 
   QScrollArea* controlsScroll_;
   QMetaObject::Connection focusConnection_;
@@ -133,6 +138,7 @@ class MainWindow : public QMainWindow, private vizod::MainWindowView, private vi
   QTimer* busyTimer_;
   QAction* saoPauloAction_;
   QAction* aboutAction_;
+  QAction* helpAction_;
   QAction* exitAction_;
   OpenDialog* openDialog_;
   AboutBox* aboutBox_;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "run/browse_for_folder.h"
+#include "run/run_messages.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -39,12 +40,23 @@ void QtRunUi::ShowDetection(const std::string& text, bool failure) {
                         failure ? QMessageBox::Critical : QMessageBox::NoIcon);
 }
 
+bool QtRunUi::ConfirmDetection(const std::string& text) {
+  return services_.Confirm(parent_, QString::fromUtf8(vizod::kDetectionCaption),
+                           QString::fromUtf8(text), QMessageBox::NoIcon);
+}
+
 // A batch ready to send is done; one written that should not be sent calls for attention.
 void QtRunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
   services_.ShowCompletion(
       parent_, QString::fromUtf8(accepted ? vizod::kDoneCaption : vizod::kWarningCaption),
       QString::fromUtf8(text), accepted ? QMessageBox::Information : QMessageBox::Warning,
       QString::fromLocal8Bit(folder));
+}
+
+bool QtRunUi::ConfirmReplace(const std::string& text) {
+  return services_.AskYesNo(parent_, QString::fromUtf8(vizod::kWarningCaption),
+                            QString::fromUtf8(text), QString::fromUtf8(vizod::kReplaceAnswer),
+                            QString::fromUtf8(vizod::kKeepAnswer));
 }
 
 std::string QtRunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

@@ -15,10 +15,12 @@ class QtRunUi : public vizod::RunUi {
   void ShowPlain(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ShowDetection(const std::string& text, bool failure) override;
+  bool ConfirmDetection(const std::string& text) override;
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override;
   void OfferReport(const std::string& htmlPath) override {
     services_.OfferReport(QString::fromLocal8Bit(htmlPath));
   }
+  bool ConfirmReplace(const std::string& text) override;
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override;
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTranslator>
 #include <QWidget>
+#include <clocale>
 
 #include "base/folders.h"
 
@@ -28,6 +29,11 @@ void LoadQtPortuguese() {
 }  // namespace
 
 void InitialiseApplication() {
+  // QApplication takes the user's locale for the C library too: under pt_BR every printf and
+  // strtod of the process would then write and read decimal commas, in the report's charts, the
+  // settings and everything else the program writes for other programs to read. Qt formats what
+  // the window shows through its own QLocale, which this leaves alone.
+  std::setlocale(LC_NUMERIC, "C");
   // The name, not the display name: Qt appends a display name to every window's title bar,
   // and each title bar must read its own caption only.
   QApplication::setApplicationName(kApplicationTitle);

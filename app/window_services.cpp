@@ -12,6 +12,7 @@
 
 #include "app/folder_dialog.h"
 #include "app/open_dialog.h"
+#include "run/run_messages.h"
 
 int CaptionWidth(const QString& caption, const QFont& font) {
   // The window manager draws the caption in a bold face of about the window's size, between the
@@ -48,18 +49,37 @@ void QtWindowServices::ShowCompletion(QWidget* parent, const QString& caption, c
   if (openReport != nullptr && box.clickedButton() == openReport) OpenReport(report);
 }
 
-bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+bool QtWindowServices::AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                                const QString& yesText, const QString& noText) {
   QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
-  QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-  QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+  QPushButton* yes = box.addButton(yesText, QMessageBox::YesRole);
+  QPushButton* no = box.addButton(noText, QMessageBox::NoRole);
   box.setDefaultButton(no);
   box.setEscapeButton(no);
   box.exec();
   return box.clickedButton() == yes;
 }
 
+bool QtWindowServices::Confirm(QWidget* parent, const QString& caption, const QString& text,
+                               QMessageBox::Icon icon) {
+  QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* cancel =
+      box.addButton(QString::fromUtf8(vizod::kKeepAnswer), QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(cancel);
+  box.exec();
+  return box.clickedButton() == ok;
+}
+
 void QtWindowServices::OpenFolder(const QString& folder) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void QtWindowServices::OpenDocument(const QString& path) {
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    ShowMessage(nullptr, QString::fromUtf8(vizod::kErrorCaption),
+                QStringLiteral("Não foi possível abrir ") + path + u'.', QMessageBox::Critical);
 }
 
 void QtWindowServices::OpenReport(const QString& htmlPath) {

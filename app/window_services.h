@@ -31,14 +31,23 @@ class WindowServices {
   // The next completion message also has "Ver relatório", which opens `htmlPath` (a native path)
   // in the user's browser.
   virtual void OfferReport(const QString& /*htmlPath*/) {}
-  // A modal question with the buttons "Sim" and "Não" ("Não" the default, and Esc's answer);
-  // true for "Sim".
-  virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // A modal question with two buttons, "Sim" and "Não" unless named otherwise (the second the
+  // default, and Esc's answer); true for the first.
+  virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                        const QString& yes, const QString& no) = 0;
+  bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+    return AskYesNo(parent, caption, text, QStringLiteral("Sim"), QStringLiteral("Não"));
+  }
+  // A modal message with "OK" (the default) and "Cancelar" (Esc's answer); true for "OK".
+  virtual bool Confirm(QWidget* parent, const QString& caption, const QString& text,
+                       QMessageBox::Icon icon) = 0;
   // Shows the file-open dialog as `dialog` describes it. On a confirmed choice, stores the chosen
   // path and filter entry back into `dialog` and gives true; on cancel leaves it and gives false.
   virtual bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) = 0;
   // Shows the folder browser for a request; the native path of the chosen folder, or empty.
   virtual std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) = 0;
+  // Opens a document (a native path) in the program the desktop opens its kind with.
+  virtual void OpenDocument(const QString& path) = 0;
   // Shows a dialog of the program modally; its result is not used.
   virtual void ShowModal(QDialog& dialog) = 0;
   // The device library, opened on first use.
@@ -63,9 +72,14 @@ class QtWindowServices : public WindowServices {
   void OfferReport(const QString& htmlPath) override { report_ = htmlPath; }
   // Opens the report in the user's browser; tests stand in for it.
   virtual void OpenReport(const QString& htmlPath);
-  bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+  using WindowServices::AskYesNo;
+  bool AskYesNo(QWidget* parent, const QString& caption, const QString& text, const QString& yes,
+                const QString& no) override;
+  bool Confirm(QWidget* parent, const QString& caption, const QString& text,
+               QMessageBox::Icon icon) override;
   bool ExecuteOpenDialog(QWidget* parent, OpenDialog& dialog) override;
   std::string BrowseForFolder(QWidget* parent, const vizod::BrowseRequest& request) override;
+  void OpenDocument(const QString& path) override;
   void ShowModal(QDialog& dialog) override;
   vizod::DeviceLibrary& DeviceLibrary() override;
 

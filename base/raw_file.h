@@ -18,6 +18,14 @@ int CreateExclusive(const std::string& path);
 // Bytes written (some, at least one, when it succeeds); -1 on failure.
 long WriteSome(int fd, const char* data, std::size_t size);
 bool SyncToDisk(int fd);
+// A file kept by appending to it, opened for reading and writing at its start (made, private to
+// the user, when missing), that no other process may write until it is closed. -1 on failure,
+// with errno EBUSY when another process holds it, EACCES when it is no regular file.
+int OpenHeld(const std::string& path);
+// Bytes read, 0 at the end; -1 on failure.
+long ReadSome(int fd, char* data, std::size_t size);
+// Cuts the file to `size` bytes when it is longer and goes to its end.
+bool CutAndGoToEnd(int fd, std::uint64_t size);
 bool Close(int fd);
 void Remove(const std::string& path);
 // Puts `from` in the place of `to` in one step, replacing `to` when it exists.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -34,6 +35,37 @@ long WriteSome(int fd, const char* data, std::size_t size) {
 
 bool SyncToDisk(int fd) {
   return ::fsync(fd) == 0;
+}
+
+int OpenHeld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  struct stat info;
+  int error = 0;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? EBUSY : errno;
+  } else if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EACCES;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+long ReadSome(int fd, char* data, std::size_t size) {
+  return static_cast<long>(::read(fd, data, size));
+}
+
+bool CutAndGoToEnd(int fd, std::uint64_t size) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  if (static_cast<std::uint64_t>(info.st_size) > size &&
+      ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+    return false;
+  return ::lseek(fd, 0, SEEK_END) >= 0;
 }
 
 bool Close(int fd) {

@@ -141,6 +141,55 @@ bool SyncToDisk(int fd) {
   return false;
 }
 
+int OpenHeld(const std::string& path) {
+  const std::wstring wide = WideFilePath(path);
+  if (NamesDevice(wide)) {
+    errno = EACCES;
+    return -1;
+  }
+  // Others may read it while it is held, but neither write it nor open it for writing.
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_SHARING_VIOLATION ? EBUSY : ErrnoOf(error);
+    return -1;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    errno = EACCES;
+    return -1;
+  }
+  return DescriptorOf(file, _O_RDWR | _O_BINARY);
+}
+
+long ReadSome(int fd, char* data, std::size_t size) {
+  const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), data, chunk, &read, nullptr)) {
+    KeepSystemError();
+    return -1;
+  }
+  return static_cast<long>(read);
+}
+
+bool CutAndGoToEnd(int fd, std::uint64_t size) {
+  const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  LARGE_INTEGER length;
+  LARGE_INTEGER keep;
+  keep.QuadPart = static_cast<LONGLONG>(size);
+  LARGE_INTEGER none;
+  none.QuadPart = 0;
+  if (!GetFileSizeEx(file, &length) ||
+      (length.QuadPart > keep.QuadPart &&
+       (!SetFilePointerEx(file, keep, nullptr, FILE_BEGIN) || !SetEndOfFile(file))) ||
+      !SetFilePointerEx(file, none, nullptr, FILE_END)) {
+    KeepSystemError();
+    return false;
+  }
+  return true;
+}
+
 bool Close(int fd) {
   return ::_close(fd) == 0;
 }

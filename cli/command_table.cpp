@@ -25,6 +25,12 @@ constexpr Operand kCotepeOperand = {
     "o arquivo COTEPE (Ato COTEPE/ICMS 17/04) do período, como a biblioteca do "
     "ECF o escreve"};
 
+constexpr Option kRegisterOption = {
+    "--register", "PASTA", Need::kOptional,
+    "a pasta do registro de RPS; sem ela, a pasta registro ao lado das configurações"};
+constexpr Option kRegisterImOption = {"--im", "IM", Need::kOptional,
+                                      "só a inscrição municipal dada"};
+
 constexpr Option kGenerateOptions[] = {
     {"--mf", "MF", Need::kFirstWay, "o arquivo da memória fiscal (MF) da impressora"},
     {"--mfd", "MFD", Need::kFirstWay, "o arquivo da memória de fita-detalhe (MFD) da impressora"},
@@ -35,6 +41,16 @@ constexpr Option kGenerateOptions[] = {
     kOutOption,
     kNoDiscountOption,
     {"--no-report", "", Need::kOptional, "não escreve o relatório do período ao lado do lote"},
+    {"--regime", "simples|mei|outro", Need::kOptional,
+     "o regime do prestador: Simples Nacional (ME/EPP), MEI ou outro; o registro o guarda para "
+     "a IM"},
+    {"--sent", "LOTE[,LOTE...]", Need::kOptional,
+     "lotes anteriores que cobrem dias do período e foram enviados e aceitos: só as RPS novas "
+     "saem (LOTE: o nome do arquivo, o número no registro ou todos)"},
+    {"--not-sent", "LOTE[,LOTE...]", Need::kOptional,
+     "lotes anteriores que cobrem dias do período e não foram enviados: as RPS deles saem de "
+     "novo"},
+    kRegisterOption,
 };
 
 constexpr Option kConvertOptions[] = {kNoDiscountOption, kImOption};
@@ -75,6 +91,18 @@ constexpr Option kArchiveOptions[] = {
      "captura a MF e a MFD da impressora pela porta serial, em lugar de --mf e --mfd"},
     {"--verify", "PASTA", Need::kThirdWay,
      "confere cada arquivo de uma pasta ARQUIVO_... com o seu manifesto, em lugar de guardar"},
+};
+
+constexpr Option kBatchesOptions[] = {kRegisterImOption, kRegisterOption};
+constexpr Option kMarkOptions[] = {
+    {"--sent", "", Need::kFirstWay, "o lote foi enviado e aceito pela prefeitura"},
+    {"--not-sent", "", Need::kSecondWay,
+     "o lote não foi enviado (ou foi recusado): as RPS dele saem de novo no próximo lote"},
+    kRegisterImOption,
+    kRegisterOption,
+};
+constexpr Operand kMarkOperands[] = {
+    {"LOTE", "o nome do arquivo do lote, ou o seu número no registro"},
 };
 
 constexpr Command kCommands[] = {
@@ -133,6 +161,19 @@ constexpr Command kCommands[] = {
      {},
      false,
      RunArchiveCommand},
+    {"batches",
+     "lista os lotes do registro de RPS",
+     "Lista, por inscrição municipal, as impressoras da loja com o seu número e cada lote que o "
+     "programa escreveu: o arquivo, a função (emissão, reemissão, cancelamento), o período, "
+     "quando foi gravado, quantas RPS tem e se foi enviado.",
+     kBatchesOptions,
+     {},
+     false,
+     RunBatchesCommand},
+    {"mark", "diz ao registro de RPS se um lote foi enviado",
+     "Guarda no registro de RPS se o lote foi enviado e aceito pela prefeitura (--sent: as RPS "
+     "dele não saem de novo) ou não (--not-sent: saem de novo no próximo lote do período).",
+     kMarkOptions, kMarkOperands, false, RunMarkCommand},
 };
 
 }  // namespace

@@ -19,6 +19,11 @@ int RunCheckCommand(const Arguments& arguments);
 // converted into a batch that is accounted and not kept.
 int RunReportCommand(const Arguments& arguments);
 
+// Lists the register's printers and batches, per IM.
+int RunBatchesCommand(const Arguments& arguments);
+// Records whether a batch of the register was sent (and accepted) or not.
+int RunMarkCommand(const Arguments& arguments);
+
 // The value of --im as the RPS header holds it (8 digits, zero-filled): the one rule of the
 // municipal registration, the same for every command. Throws UsageError saying what is wrong.
 std::string ImOption(const Arguments& arguments);

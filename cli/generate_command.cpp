@@ -11,6 +11,8 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/print_message.h"
+#include "cli/register_folder.h"
+#include "convert/provider_regime.h"
 #include "device/device_info.h"
 #include "device/device_library.h"
 #include "run/generation_run.h"
@@ -55,6 +57,20 @@ RunInputs InputsOf(const Arguments& arguments) {
     (option == std::string_view("--from") ? inputs.start : inputs.end) = *date;
   }
   if (arguments.Value("--out").empty()) throw UsageError("--out não pode ser vazio");
+  RegisterChoices& choices = inputs.registerChoices;
+  choices.folder = RegisterFolderOption(arguments);
+  if (arguments.Has("--regime")) {
+    choices.regime = ParseRegime(arguments.Value("--regime"));
+    if (!choices.regime) {
+      throw UsageError("--regime: use " + std::string(RegimeChoices()) + ", não " +
+                       arguments.Value("--regime"));
+    }
+  }
+  for (const auto& [option, sent] : {std::pair{"--sent", true}, std::pair{"--not-sent", false}}) {
+    if (!arguments.Has(option)) continue;
+    for (const std::string& batch : SplitList(arguments.Value(option)))
+      choices.batchesSent.emplace_back(batch, sent);
+  }
   return inputs;
 }
 

@@ -306,6 +306,20 @@ class RpsBatch {
     }
   }
 
+  // A batch of lines made before (a re-issue, a cancellation): each line is a coupon of its own.
+  void TakePeriod(std::string_view start, std::string_view end) {
+    outcome_.periodStart = start;
+    outcome_.periodEnd = end;
+    headerKnown_ = true;
+  }
+  void TakeMadeLine(std::string_view line) {
+    couponLines_.append(line).append(kLineEnd);
+    couponLineSizes_.push_back(line.size());
+    std::int64_t services = 0;
+    if (line.size() >= 47 && ReadDigits(line.substr(32, 15), services)) couponServices_ = services;
+    FlushCoupon();
+  }
+
   // Ends the last file and commits every file; gives what the batch holds.
   ConversionOutcome Finish() {
     FlushCoupon();
@@ -317,6 +331,11 @@ class RpsBatch {
     }
     if (options_.abandonBeforeCommit && options_.abandonBeforeCommit()) {
       outcome_.abandoned = true;
+      return std::move(outcome_);
+    }
+    if (options_.omitEmptyBatch && outcome_.detailLines == 0) {
+      outcome_.files.clear();
+      outcome_.emptyBatchOmitted = true;
       return std::move(outcome_);
     }
     output_.CommitAll();
@@ -373,6 +392,13 @@ class RpsBatch {
     }
     if (PrinterOf(serial) != kNoPrinter) return;
     if (printers_.size() >= kMaxPrinters) throw UserError("Impressoras demais no arquivo COTEPE");
+    if (options_.printerNumber) {
+      value = options_.printerNumber(TrimmedView(serial), static_cast<int>(value));
+      if (value < 1 || value > 99) {
+        throw UserError("A loja não tem número livre para a impressora " + Trim(serial) +
+                        ": os números de 1 a 99 já são de outras impressoras");
+      }
+    }
     printers_.push_back(
         Printer{serial, std::string(value < 10 ? "0" : "") + std::to_string(value)});
   }
@@ -389,6 +415,9 @@ class RpsBatch {
   void TakeCoupon(std::string_view e14) {
     Coupon coupon = MakeCoupon(e14, options_.discountEnabled);
     coupon.printer = PrinterOf(Get(e14, E14::kSerial));
+    std::int64_t user = 0;
+    coupon.user =
+        ReadDigits(Get(e14, E14::kUser), user) && user <= 99 ? static_cast<std::uint8_t>(user) : 0;
     if (!coupons_.Add(coupon)) {
       throw UserError(
           "O arquivo COTEPE tem dois cupons da mesma impressora com o mesmo COO e o "
@@ -448,9 +477,11 @@ class RpsBatch {
     }
 
     const NetTotal netTotal(Get(e15, E15::kNetTotal));
+    // A cancelled item's share counts all the same: the coupon's later items see a smaller rest.
     const double share = ShareOf(coupon, netTotal);
 
-    const bool cancelled = coupon.cancelFlag.view() == "S" || Get(e15, E15::kCancel) == "S";
+    const bool wholeCoupon = coupon.cancelFlag.view() == "S";
+    const bool cancelled = wholeCoupon || Get(e15, E15::kCancel) == "S";
     std::int64_t servicesValue = 0;
     if (!cancelled) {
       servicesValue = FitAmount(netTotal.AsInteger() - share, "Valor dos serviços", lineNumber);
@@ -483,10 +514,32 @@ class RpsBatch {
     AppendBuyer();
     AppendDescription(Get(e15, E15::kDescription), serviceCode);
 
+    const LineRoute route =
+        options_.route
+            ? options_.route(RpsLineMade{line_.View(), TrimmedView(Get(e15, E15::kSerial)),
+                                         coupon.user, coupon.issueDate.view(), cancelled})
+            : LineRoute::kBatch;
+    // A cancelled coupon or item never became a note: an emission batch cannot carry it.
+    if (cancelled) {
+      if (route != LineRoute::kElsewhere) KeepCancelled(coupon, e15, wholeCoupon);
+      return;
+    }
+    if (route != LineRoute::kBatch) return;
     couponLines_.append(line_.View()).append(kLineEnd);
     couponLineSizes_.push_back(line_.View().size());
     couponServices_ += servicesValue;
     if (buyerDropped_) CountDroppedBuyer(coupon);
+  }
+
+  void KeepCancelled(const Coupon& coupon, std::string_view e15, bool wholeCoupon) {
+    CancelledItem item;
+    item.coo = coupon.coo.view();
+    item.ccf = coupon.ccf.view();
+    item.item = Get(e15, E15::kItemNumber);
+    item.issueDate = coupon.issueDate.view();
+    item.key = line_.View().substr(6, 17);
+    item.wholeCoupon = wholeCoupon;
+    outcome_.cancelled.push_back(std::move(item));
   }
 
   // The RPS number is the coupon's issue date (YYMMDD) and its CCF: the CCF alone comes back
@@ -587,7 +640,7 @@ class RpsBatch {
       StartPart();
     }
     if (!fits()) {
-      throw UserError("As linhas do " + CouponName(*coupon_) +
+      throw UserError("As linhas do " + (coupon_ ? CouponName(*coupon_) : "RPS") +
                       " não cabem num arquivo RPS do tamanho que a prefeitura aceita");
     }
     std::size_t start = 0;
@@ -671,7 +724,7 @@ class RpsBatch {
       throw UserError(
           "Total dos serviços não cabe no campo de 15 dígitos do arquivo RPS a partir "
           "do " +
-          CouponName(*coupon_));
+          (coupon_ ? CouponName(*coupon_) : std::string("RPS")));
     }
     return total;
   }
@@ -748,6 +801,27 @@ ConversionOutcome ConvertCotepeToRps(const std::string& cotepePath, const std::s
   RpsBatch batch(im, options, rpsPath, output);  // an IM the header cannot hold is refused first
   CotepeReader reader(cotepePath);
   return ConvertLines(reader, batch);
+}
+
+ConversionOutcome ConvertCotepeFileToMemory(const std::string& cotepePath,
+                                            const std::string& rpsPath, const std::string& im,
+                                            const ConversionOptions& options,
+                                            std::vector<std::string>& files) {
+  MemoryOutput output(&files);
+  RpsBatch batch(im, options, rpsPath, output);
+  CotepeReader reader(cotepePath);
+  return ConvertLines(reader, batch);
+}
+
+ConversionOutcome RpsBatchOfLines(const std::vector<std::string>& lines, const std::string& rpsPath,
+                                  const std::string& im, std::string_view periodStart,
+                                  std::string_view periodEnd, const ConversionOptions& options,
+                                  std::vector<std::string>& files) {
+  MemoryOutput output(&files);
+  RpsBatch batch(im, options, rpsPath, output);
+  batch.TakePeriod(periodStart, periodEnd);
+  for (const std::string& line : lines) batch.TakeMadeLine(line);
+  return batch.Finish();
 }
 
 ConversionOutcome ConvertCotepeBytes(std::string_view cotepe, const std::string& rpsPath,

@@ -37,6 +37,7 @@ struct Coupon {
   ShortText<Width(cotepe::E14::kBuyerNumber)> buyerNumber;
   ShortText<Width(cotepe::E14::kCancel)> cancelFlag;
   std::uint8_t printer = 0;
+  std::uint8_t user = 0;          // the printer's user that issued it
   double discountRate = 0;        // hundredths of a percent
   long double discountValue = 0;  // centavos
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -68,7 +69,7 @@ void WriteCapture(const std::string& path, const std::vector<uint8_t>& memory) {
 
 }  // namespace
 
-std::string CaptureFileName(const std::string& serial, int32_t kind) {
+std::string CaptureFileName(const std::string& serial, int32_t kind, const std::string& stamp) {
   std::string name;
   for (char c : serial) {
     const bool safe = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -76,7 +77,51 @@ std::string CaptureFileName(const std::string& serial, int32_t kind) {
     if (safe) name.push_back(c);
   }
   if (name.empty()) name = "ECF";
-  return name + (kind == kMemoryMf ? ".MF" : ".MFD");
+  return name + stamp + (kind == kMemoryMf ? ".MF" : ".MFD");
+}
+
+namespace {
+
+// "_20261218-010502": the local date and time a capture was made, for its file's name.
+std::string CaptureStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "_%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace
+
+std::string SerialLink::FreshCapturePath(const std::string& folder, const std::string& serial,
+                                         int32_t kind) {
+  const std::filesystem::path where = vizod::PathFromUtf8(folder);
+  std::string stamp;
+  const bool pairsWithLastMf =
+      kind == kMemoryMfd && lastMf_ && lastMf_->folder == folder && lastMf_->serial == serial;
+  if (pairsWithLastMf && !Exists(where / CaptureFileName(serial, kind, lastMf_->stamp))) {
+    stamp = lastMf_->stamp;
+  } else if (Exists(where / CaptureFileName(serial, kind))) {
+    const std::string now = CaptureStamp();
+    stamp = now;
+    for (int n = 2; Exists(where / CaptureFileName(serial, kind, stamp)); ++n)
+      stamp = now + "-" + std::to_string(n);
+  }
+  if (kind == kMemoryMf)
+    lastMf_ = CapturedName{folder, serial, stamp};
+  else
+    lastMf_.reset();
+  return vizod::Utf8FromPath(where / CaptureFileName(serial, kind, stamp));
 }
 
 bool SerialLink::Detect(int16_t* port, int32_t* speed) {
@@ -140,8 +185,7 @@ void SerialLink::Capture(int32_t kind, char* buffer, int32_t size) {
   const Identity identity = IdentifyOrOffline(session);
   const bool isDefaultFolder = settings_.captureFolder == DefaultCaptureFolder();
   const std::string folder = PrepareCaptureFolder(settings_.captureFolder, isDefaultFolder);
-  const std::string path =
-      vizod::Utf8FromPath(vizod::PathFromUtf8(folder) / CaptureFileName(identity.serial, kind));
+  const std::string path = FreshCapturePath(folder, identity.serial, kind);
   // The caller's 8-bit interface names the file in the system's code page.
   const std::string given = vizod::PathForDeviceLibrary(path);
   // Refuse before reading, so that no dump is written whose path the caller cannot receive.

@@ -61,16 +61,28 @@ class SerialLink {
   // The port of the detected printer, detecting one first when there is none; kOffline.
   SerialPort OpenDetectedPort();
   SessionTimings CaptureTimings() const;
+  // A capture never replaces an earlier dump, so that an earlier pair stays whole whatever
+  // becomes of this capture (a stop, a failure, a printer unplugged before its MFD is read):
+  // the first dump of a printer in a folder takes the plain name, a later one the date and time
+  // of its capture after the serial, and an MFD captured after an MF takes that MF's name, so
+  // that the pair reads as one.
+  std::string FreshCapturePath(const std::string& folder, const std::string& serial, int32_t kind);
+
+  struct CapturedName {
+    std::string folder, serial, stamp;
+  };
 
   LinkSettings settings_;
   std::optional<DetectedPort> detected_;
+  // The MF captured last, until an MFD follows it.
+  std::optional<CapturedName> lastMf_;
   // Why the last detection could not open a port that is there: the first such reason.
   std::string refusal_;
 };
 
 // The name a captured dump gets: the printer's serial reduced to characters that are safe in a
 // file name, and the memory's extension.
-std::string CaptureFileName(const std::string& serial, int32_t kind);
+std::string CaptureFileName(const std::string& serial, int32_t kind, const std::string& stamp = "");
 
 }  // namespace link
 }  // namespace kvmfd

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "device/device_result.h"
 #include "device/short_date.h"
 #include "run/period_check.h"
+#include "run/run_batches.h"
 #include "run/run_messages.h"
 
 namespace vizod {
@@ -35,6 +37,9 @@ namespace {
 constexpr std::size_t kPathBufferSize = 512;
 // Options 4, 8 and 16 of the COTEPE operation.
 constexpr int32_t kCotepeOptions = 28;
+// The report's verdict when the period had no service item and no batch was written.
+constexpr const char* kNoBatchWrittenVerdict =
+    "Nenhum arquivo RPS gravado: o período não tem item de serviço.";
 
 // A dump path as the library sees it: 512 bytes it may fill, plus one zero byte of our own so
 // that reading it back never runs past the end even when the library fills all 512.
@@ -53,6 +58,17 @@ class PathBuffer {
 std::string ImText(const DeviceInfo& deviceInfo) {
   const std::optional<std::string> im = deviceInfo.UserIm(deviceInfo.CurrentUser());
   return im ? Trim(*im) : std::string();
+}
+
+// The IM of every user of the printer that has one, by its number in the MF.
+std::map<int, std::string> UserIms(const DeviceInfo& deviceInfo) {
+  std::map<int, std::string> ims;
+  for (int user = 0;; ++user) {
+    const std::optional<std::string> im = deviceInfo.UserIm(user);
+    if (!im) break;
+    if (!Trim(*im).empty()) ims[user] = Trim(*im);
+  }
+  return ims;
 }
 
 bool Requested(const RunCancellation* cancellation) {
@@ -141,9 +157,9 @@ Step ReportDetection(DeviceLibrary& library, RunUi& ui, const RunCancellation* c
   });
   if (Requested(cancellation)) return Step::kAborted;
   if (!detected) return Step::kDone;
-  ui.ShowDetection(IdentificationMessage(identification, port, speed, library.DetectedPort()),
-                   false);
-  return Step::kDone;
+  const bool goOn = ui.ConfirmDetection(
+      IdentificationMessage(identification, port, speed, library.DetectedPort()));
+  return goOn && !Requested(cancellation) ? Step::kDone : Step::kAborted;
 }
 
 // A dump captured is kept in `captured` as soon as the library has written it, so that a run
@@ -215,8 +231,15 @@ void ReportCompletion(RunUi& ui, const RunOutcome& outcome) {
   const std::string withDumps =
       CompletionSummary(outcome.rpsPath, outcome.conversion, outcome.capturedDumps);
   std::string text = CompletionSummary(outcome.rpsPath, outcome.conversion, {});
+  // Everything of the period went elsewhere, or had gone before: no batch to send.
+  if (outcome.conversion.files.empty() && !outcome.notes.empty()) {
+    text = NothingNewMessage(outcome.conversion);
+  }
   // The report's lines follow the check's verdict; the captured dumps stay last.
-  const std::string dumps = withDumps.substr(text.size());
+  const std::string dumps =
+      withDumps.substr(CompletionSummary(outcome.rpsPath, outcome.conversion, {}).size());
+  if (!outcome.replaced.empty()) text += "\r\n\r\n" + ReplacedText(outcome.replaced);
+  for (const std::string& note : outcome.notes) text += "\r\n\r\n" + note;
   if (!outcome.reconciliation.empty()) text += "\r\n\r\n" + outcome.reconciliation;
   if (!outcome.reportPath.empty()) {
     text += "\r\nRelatório: " + outcome.reportPath;
@@ -238,9 +261,11 @@ void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const s
                  const std::string& folder, const std::string& serial, RunOutcome& outcome) {
   if (!inputs.writeReport) return;
   try {
-    const RunReport report =
-        WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im, inputs.today,
-                       FormatCheckSummary(outcome.conversion.check), folder, serial);
+    const std::string verdict = outcome.conversion.emptyBatchOmitted
+                                    ? std::string(kNoBatchWrittenVerdict)
+                                    : FormatCheckSummary(outcome.conversion.check);
+    const RunReport report = WriteRunReport(cotepePath, BatchPaths(outcome.conversion), im,
+                                            inputs.today, verdict, folder, serial);
     outcome.reportPath = report.files.html;
     outcome.reconciliation = report.verdict;
   } catch (const UserError& error) {
@@ -251,6 +276,16 @@ void WriteReport(const RunInputs& inputs, const std::string& cotepePath, const s
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(PathFromUtf8(path), error);
+}
+
+// Why no file can be made in `folder`, when none can: a hidden file is made there and removed.
+std::optional<std::string> WhyFolderRefusesFiles(const std::string& folder) {
+  try {
+    const WholeFileWriter probe(PathInFolder(folder, ".vizod-u-teste-de-gravacao"));
+  } catch (const FileError& error) {
+    return error.reason();
+  }
+  return std::nullopt;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -271,6 +306,39 @@ bool OutputsAvoidDumps(const std::string& cotepePath, const std::string& rpsPath
   return true;
 }
 
+// The end of a run that the user called off before anything was written: the dumps captured so
+// far stay, and the outcome names them, for the window to offer them.
+RunOutcome Cancelled(const std::vector<std::string>& captured, const std::string& folder) {
+  RunOutcome cancelled;
+  cancelled.end = RunOutcome::End::kCancelled;
+  cancelled.outputFolder = folder;
+  if (captured.size() == 2) cancelled.capturedDumps = {captured[0], captured[1]};
+  return cancelled;
+}
+
+// The output folder, asked of the user: an outcome when the run ends there.
+std::optional<RunOutcome> ChooseOutputFolder(const RunInputs& inputs, RunUi& ui,
+                                             const RunCancellation* cancellation,
+                                             const std::vector<std::string>& captured,
+                                             std::string& folder) {
+  if (Requested(cancellation)) return Aborted(captured);
+  folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
+  if (Requested(cancellation)) return Aborted(captured);
+  if (folder.empty()) return Cancelled(captured, "");
+  // The files go into this folder or nowhere: a name the chooser could not resolve must not
+  // turn into another folder (the current one, or the root).
+  if (!IsExistingFolder(folder)) {
+    ui.ShowError(OutputFolderMissingMessage(folder));
+    return RunOutcome{};
+  }
+  // Found out now, before a capture or a conversion that would end in a file it cannot write.
+  if (const std::optional<std::string> reason = WhyFolderRefusesFiles(folder)) {
+    ui.ShowError(UnwritableFolderMessage(folder, *reason));
+    return RunOutcome{};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, DeviceInfo& deviceInfo,
@@ -289,6 +357,12 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
   if (requested()) return aborted();
+
+  std::string folder;
+  if (inputs.automatic) {
+    if (std::optional<RunOutcome> end = ChooseOutputFolder(inputs, ui, cancellation, {}, folder))
+      return *end;
+  }
 
   PathBuffer mfPath, mfdPath;
   if (inputs.automatic) {
@@ -347,19 +421,10 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
     return stopped;
   }
 
-  if (requested()) return aborted();
-  const std::string folder = ui.SelectFolder(kOutputFolderTitle, inputs.outputFolder, true);
-  if (requested()) return aborted();
-  if (folder.empty()) {
-    RunOutcome cancelled;
-    cancelled.end = RunOutcome::End::kCancelled;
-    return cancelled;
-  }
-  // The files go into this folder or nowhere: a name the chooser could not resolve must not
-  // turn into another folder (the current one, or the root).
-  if (!IsExistingFolder(folder)) {
-    ui.ShowError(OutputFolderMissingMessage(folder));
-    return stopped;
+  if (!inputs.automatic) {
+    if (std::optional<RunOutcome> end =
+            ChooseOutputFolder(inputs, ui, cancellation, captured, folder))
+      return *end;
   }
   // The COTEPE file is the run's own intermediate file: it never goes among the user's files,
   // and it goes when the run ends, whatever the end.
@@ -370,6 +435,17 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
                                CompactDateText(inputs.end) + ".TXT");
 
   if (!OutputsAvoidDumps(cotepePath, rpsPath, mfPath, mfdPath, ui)) return stopped;
+
+  const BatchFilesInFolder filesInFolder;
+  const EarlierBatches& earlier =
+      inputs.earlierBatches != nullptr ? *inputs.earlierBatches : filesInFolder;
+  const std::vector<EarlierBatchFile> replaced = earlier.ReplacedBy(rpsPath);
+  if (!replaced.empty()) {
+    if (requested()) return aborted();
+    const bool replace = ui.ConfirmReplace(ReplaceQuestion(replaced));
+    if (requested()) return aborted();
+    if (!replace) return Cancelled(captured, folder);
+  }
 
   ui.ShowStage(RunStage::kGeneratingCotepe);
   const int16_t result = Watched(library, ui, cancellation, false, [&] {
@@ -385,17 +461,35 @@ RunOutcome GenerationRun(const RunInputs& inputs, DeviceLibrary& library, Device
   outcome.demonstrationKey = demonstrationKey;
   if (result == Code(DeviceResult::kOk)) {
     ui.ShowStage(RunStage::kConverting);
-    ConversionOptions options;
-    options.discountEnabled = inputs.discountEnabled;
-    options.today = inputs.today;
+    BatchesRequest request;
+    request.cotepePath = cotepePath;
+    request.rpsPath = rpsPath;
+    request.serial = serial;
+    request.userIms = UserIms(deviceInfo);
+    request.options.discountEnabled = inputs.discountEnabled;
+    request.options.today = inputs.today;
+    request.options.omitEmptyBatch = true;
     // The last moment a stop leaves nothing among the user's files.
-    options.abandonBeforeCommit = [&] { return requested(); };
-    outcome.conversion = ConvertCotepeToRps(cotepePath, rpsPath, im.digits, options);
-    if (outcome.conversion.abandoned) return aborted();
+    request.options.abandonBeforeCommit = [&] { return requested(); };
+    request.choices = inputs.registerChoices;
+    request.atStep = inputs.atBatchStep;
+    BatchesOutcome batches = WriteRunBatches(request, ui);
+    if (batches.end == BatchesOutcome::End::kAbandoned) return aborted();
+    if (batches.end == BatchesOutcome::End::kStopped) {
+      ui.ShowError(batches.refusal);
+      return stopped;
+    }
+    outcome.conversion = std::move(batches.conversion);
+    outcome.notes = std::move(batches.notes);
     outcome.end = RunOutcome::End::kWritten;
-    outcome.rpsPath = rpsPath;
+    if (!outcome.conversion.emptyBatchOmitted) {
+      outcome.rpsPath =
+          outcome.conversion.files.empty() ? rpsPath : outcome.conversion.files.front().path;
+      outcome.replaced = replaced;
+    }
     if (inputs.automatic) outcome.capturedDumps = {mfPath.c_str(), mfdPath.c_str()};
-    WriteReport(inputs, cotepePath, im.digits, folder, serial, outcome);
+    WriteReport(inputs, cotepePath, batches.ims.empty() ? im.digits : batches.ims.front(), folder,
+                serial, outcome);
     ReportCompletion(ui, outcome);
   } else {
     // Asked at once, before any other call of the library's can replace the reason.

@@ -1,5 +1,6 @@
 #include "run/run_messages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,9 +59,13 @@ std::vector<std::string> WrittenPaths(const std::string& rpsPath,
 // "Gerado o arquivo " and the path, or, for a batch split across files, each of them.
 std::string FilesWrittenText(const std::vector<std::string>& paths) {
   if (paths.size() == 1) return "Gerado o arquivo " + paths.front();
+  const bool parts = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+    return path.find("_parte") != std::string::npos;
+  });
   std::string text = "Gerados " + std::to_string(paths.size()) +
-                     " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita por "
-                     "arquivo; envie todos):";
+                     (parts ? " arquivos (o lote passa de 10 MB, o máximo que a prefeitura aceita "
+                              "por arquivo; envie todos):"
+                            : " arquivos:");
   for (const std::string& path : paths) text += "\r\n   " + path;
   return text;
 }
@@ -84,6 +89,28 @@ std::string BuyersLeftOutText(const ConversionOutcome& conversion) {
   }
   return text + ". Confira esses cupons: o comprador pode precisar da nota com o número certo.";
 }
+
+}  // namespace
+
+std::string CancelledLeftOutText(const ConversionOutcome& conversion) {
+  if (conversion.cancelled.empty()) return {};
+  std::int64_t wholeCoupons = 0;
+  const std::string* lastCoupon = nullptr;
+  for (const CancelledItem& item : conversion.cancelled) {
+    if (!item.wholeCoupon || (lastCoupon != nullptr && *lastCoupon == item.coo)) continue;
+    ++wholeCoupons;
+    lastCoupon = &item.coo;
+  }
+  const auto items = static_cast<std::int64_t>(conversion.cancelled.size());
+  std::string text = "Itens de serviço cancelados no ECF, fora do lote: " + std::to_string(items);
+  if (wholeCoupons > 0) {
+    text += " (" + std::to_string(wholeCoupons) +
+            (wholeCoupons == 1 ? " cupom cancelado inteiro)" : " cupons cancelados inteiros)");
+  }
+  return text + ".";
+}
+
+namespace {
 
 // "dd/mm/aaaa" for a date written AAAAMMDD; anything else as it is.
 std::string ShownDate(const std::string& written) {
@@ -159,6 +186,9 @@ std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcom
   const RpsCheckReport& check = conversion.check;
   const std::vector<std::string> paths = WrittenPaths(rpsPath, conversion);
   std::string text = FilesWrittenText(paths);
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += "\r\n" + buyers;
   }
@@ -202,13 +232,21 @@ std::string PathsText(const std::vector<std::string>& paths) {
 
 std::string NoServicesMessage(const std::vector<std::string>& paths,
                               const ConversionOutcome& conversion) {
-  return "Não houve serviços no período de " + PeriodText(conversion) + ": " +
-         (conversion.coupons == 0 ? std::string("a impressora não emitiu cupons nele")
-                                  : "nenhum dos " + std::to_string(conversion.coupons) +
-                                        " cupons lidos tem item de serviço") +
-         ", e não há RPS a enviar à prefeitura.\r\nNão envie o arquivo gravado sem RPS (" +
-         PathsText(paths) +
-         "). Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
+  const std::string advice =
+      conversion.emptyBatchOmitted
+          ? ": nenhum arquivo RPS foi gravado."
+          : ".\r\nNão envie o arquivo gravado sem RPS (" + PathsText(paths) + ").";
+  const std::string why = conversion.coupons == 0
+                              ? std::string("a impressora não emitiu cupons nele")
+                          : !conversion.cancelled.empty()
+                              ? "os itens de serviço dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos foram todos cancelados no ECF (" +
+                                    std::to_string(conversion.cancelled.size()) + ")"
+                              : "nenhum dos " + std::to_string(conversion.coupons) +
+                                    " cupons lidos tem item de serviço";
+  return "Não houve serviços no período de " + PeriodText(conversion) + ": " + why +
+         ", e não há RPS a enviar à prefeitura" + advice +
+         " Se a loja prestou serviços nesse período, confira as datas e a impressora escolhida.";
 }
 
 std::string RejectedBatchMessage(const std::vector<std::string>& paths,
@@ -248,6 +286,9 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
   }
   text += "Cupons lidos: " + std::to_string(conversion.coupons) + "\r\n";
   text += "Linhas de RPS: " + std::to_string(conversion.detailLines) + "\r\n";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += cancelled + "\r\n";
+  }
   text += "Total dos serviços: " + FormatReais(conversion.servicesTotal) + "\r\n";
   if (const std::string buyers = BuyersLeftOutText(conversion); !buyers.empty()) {
     text += buyers + "\r\n";
@@ -258,12 +299,45 @@ std::string CompletionSummary(const std::string& rpsPath, const ConversionOutcom
 
 namespace {
 
+std::string FileAndTime(const EarlierBatchFile& file) {
+  return file.path + (file.writtenAt.empty() ? "" : " (gravado em " + file.writtenAt + ")");
+}
+
 // The command line's option that names a dump.
 std::string OptionOf(bool mf) {
   return mf ? "--mf" : "--mfd";
 }
 
 }  // namespace
+
+std::string ReplaceQuestion(const std::vector<EarlierBatchFile>& files) {
+  std::string text = files.size() == 1 ? "Este período desta impressora já foi gerado nesta pasta:"
+                                       : "Este período desta impressora já foi gerado nesta pasta, "
+                                         "em " +
+                                             std::to_string(files.size()) + " arquivos:";
+  for (const EarlierBatchFile& file : files) text += "\r\n   " + FileAndTime(file);
+  return text +
+         "\r\n\r\n\"Substituir\" apaga o lote anterior e grava o novo no lugar dele. Se o lote "
+         "anterior já foi enviado à prefeitura, não envie o novo: os mesmos RPS seriam enviados "
+         "de novo.\r\n\"Cancelar\" deixa a pasta como está.";
+}
+
+std::string ReplacedText(const std::vector<EarlierBatchFile>& files) {
+  std::string text = files.size() == 1 ? "Substituído o lote anterior do mesmo período: "
+                                       : "Substituídos os arquivos do lote anterior do mesmo "
+                                         "período: ";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    text += (i == 0 ? "" : ", ") + FileAndTime(files[i]);
+  return text + ".";
+}
+
+std::string KeepCapturedDumpsQuestion(const std::string& mfPath, const std::string& mfdPath) {
+  return "Nenhum arquivo foi gerado, mas os binários já foram capturados da impressora e estão "
+         "gravados em:\r\n   MF: " +
+         mfPath + "\r\n   MFD: " + mfdPath +
+         "\r\n\r\nManter os binários e passar para \"Informar caminho para binários\" com eles, "
+         "para gerar o lote sem capturar de novo? \"Não\" os apaga.";
+}
 
 std::string TypedPathTooLongMessage(bool mf) {
   return std::string("O caminho do arquivo da ") + KindName(mf) +
@@ -383,6 +457,12 @@ std::string OutputFolderMissingMessage(const std::string& folder) {
   return "A pasta escolhida não existe: " + folder + ". Escolha outra pasta.";
 }
 
+std::string UnwritableFolderMessage(const std::string& folder, const std::string& reason) {
+  return "Não foi possível gravar na pasta " + folder +
+         (reason.empty() ? std::string() : " (" + reason + ")") +
+         ".\r\nEscolha outra pasta (Documentos, por exemplo) e gere de novo.";
+}
+
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf) {
   return "O arquivo de saída " + outputPath + " é o próprio arquivo binário da " +
          (mf ? "MF" : "MFD") + ". Escolha outra pasta.";
@@ -420,6 +500,15 @@ std::string InvalidImMessage(std::string_view im, ImProblem problem) {
 
 std::string InvalidSerialMessage(std::string_view serial) {
   return "Número de série do ECF inválido para nome de arquivo: \"" + ShownInDialog(serial) + "\"";
+}
+
+std::string NothingNewMessage(const ConversionOutcome& conversion) {
+  std::string text = "Nenhum arquivo de lote foi gravado para o período de " +
+                     PeriodText(conversion) + ": não há RPS novas a enviar à prefeitura nele.";
+  if (const std::string cancelled = CancelledLeftOutText(conversion); !cancelled.empty()) {
+    text += "\r\n" + cancelled;
+  }
+  return text;
 }
 
 }  // namespace vizod

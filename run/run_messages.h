@@ -8,6 +8,7 @@
 #include "convert/cotepe_to_rps.h"
 #include "convert/field_helpers.h"
 #include "device/device_info.h"
+#include "run/earlier_batches.h"
 #include "run/run_stage.h"
 
 namespace vizod {
@@ -71,6 +72,9 @@ std::string InvalidSerialMessage(std::string_view serial);
 // The refusal of an output path that is one of the run's own dump files.
 std::string OutputIsDumpMessage(const std::string& outputPath, bool mf);
 
+// The refusal of an output folder where no file can be made, with the system's reason.
+std::string UnwritableFolderMessage(const std::string& folder, const std::string& reason);
+
 // The refusal of an output folder that is not an existing folder.
 std::string OutputFolderMissingMessage(const std::string& folder);
 
@@ -81,9 +85,30 @@ inline constexpr const char* kDemonstrationKeyLine =
     "arquivo de configuração KVMFD.INI; qualquer um pode assinar com ela. Nomeie as chaves das "
     "impressoras da loja em KVMFD.INI ([Assinatura], ChavePublica1=...).";
 
+// The question before a new batch replaces the files an earlier run of the same printer and
+// period left in the folder: which they are and when they were written.
+std::string ReplaceQuestion(const std::vector<EarlierBatchFile>& files);
+// The completion's line naming the files the new batch replaced.
+std::string ReplacedText(const std::vector<EarlierBatchFile>& files);
+// The captions of the question's two answers.
+inline constexpr const char* kReplaceAnswer = "Substituir";
+inline constexpr const char* kKeepAnswer = "Cancelar";
+
+// The question after a run that captured the dumps ended before writing anything: where the
+// dumps are, and whether to keep them for manual mode.
+std::string KeepCapturedDumpsQuestion(const std::string& mfPath, const std::string& mfdPath);
+
 // "Gerado o arquivo " and the path; when São Paulo's rules found anything in the file, then the
 // verdict, the first errors and the command that lists every finding.
 std::string CompletionMessage(const std::string& rpsPath, const ConversionOutcome& conversion);
+
+// "Itens de serviço cancelados no ECF, fora do lote: 3 (1 cupom cancelado inteiro)."; empty when
+// the printer cancelled none of the period's service items.
+std::string CancelledLeftOutText(const ConversionOutcome& conversion);
+
+// A run that wrote no batch because none of the period's RPS is to be sent in one: they were
+// sent before, or go by another way (the run's notes say which).
+std::string NothingNewMessage(const ConversionOutcome& conversion);
 
 // The dump files an automatic run captured and left on disk; both empty in manual mode, where
 // the dumps are the user's own.

@@ -86,11 +86,21 @@ class WorkerRunUi : public RunUi {
   void ShowDetection(const std::string& text, bool failure) override {
     OnWindowThread([&] { windowUi_.ShowDetection(text, failure); });
   }
+  bool ConfirmDetection(const std::string& text) override {
+    bool goOn = false;
+    OnWindowThread([&] { goOn = windowUi_.ConfirmDetection(text); });
+    return goOn;
+  }
   void ShowCompletion(const std::string& text, bool accepted, const std::string& folder) override {
     OnWindowThread([&] { windowUi_.ShowCompletion(text, accepted, folder); });
   }
   void OfferReport(const std::string& htmlPath) override {
     OnWindowThread([&] { windowUi_.OfferReport(htmlPath); });
+  }
+  bool ConfirmReplace(const std::string& text) override {
+    bool replace = false;
+    OnWindowThread([&] { replace = windowUi_.ConfirmReplace(text); });
+    return replace;
   }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {
@@ -134,6 +144,23 @@ std::string AbortedRunStatus(const RunOutcome& outcome) {
 
 }  // namespace
 
+std::string FirstStepText(bool automatic, bool dumpsNamed) {
+  if (automatic)
+    return "Primeiro passo: ligue o ECF e conecte o cabo; depois confira o período e clique em "
+           "\"Gera Arquivo de lote RPS\".";
+  if (!dumpsNamed)
+    return "Primeiro passo: escolha os binários da MF e da MFD com os botões \"...\"; depois "
+           "confira o período e clique em \"Gera Arquivo de lote RPS\".";
+  return "Confira o período e clique em \"Gera Arquivo de lote RPS\" (ou tecle Enter).";
+}
+
+void MainWindowLogic::ShowFirstStep() {
+  if (running_) return;
+  const bool dumpsNamed =
+      !view_.DumpPath(MemoryKind::kMf).empty() && !view_.DumpPath(MemoryKind::kMfd).empty();
+  view_.ShowStatus(FirstStepText(view_.AutomaticSelected(), dumpsNamed));
+}
+
 MainWindowLogic::MainWindowLogic(const std::string& programFolder, MainWindowView& view)
     : settingsFolder_(SettingsFolderFor(programFolder)), view_(view) {}
 
@@ -161,6 +188,7 @@ void MainWindowLogic::Activate() {
   const bool automatic = ReadIniString(RpsIniPath(), "CONFIG", kModeKey, "") == kAutomaticMode;
   view_.ShowMode(automatic);
   view_.EnableDumpFiles(!automatic);
+  ShowFirstStep();
   // Last: the only step that writes, so that a failure leaves the window ready for use.
   municipality_ = ReadSetting(RpsIniPath(), "CONFIG", "DEFAULT", kSaoPaulo);
   if (municipality_ == kSaoPaulo) SelectSaoPaulo();
@@ -168,11 +196,13 @@ void MainWindowLogic::Activate() {
 
 void MainWindowLogic::SelectManualMode() {
   view_.EnableDumpFiles(true);
+  ShowFirstStep();
   RememberMode(false);
 }
 
 void MainWindowLogic::SelectAutomaticMode() {
   view_.EnableDumpFiles(false);
+  ShowFirstStep();
   RememberMode(true);
 }
 
@@ -226,7 +256,7 @@ bool MainWindowLogic::ChooseDumpFile(MemoryKind kind,
 void MainWindowLogic::FinishDumpRead(const DumpRead& read, const std::exception_ptr& failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus("");
+  ShowFirstStep();
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;
@@ -256,6 +286,7 @@ void MainWindowLogic::FinishDumpRead(const DumpRead& read, const std::exception_
 
 void MainWindowLogic::TakeDumpFile(MemoryKind kind, const std::string& path) {
   view_.SetDumpPath(kind, path);
+  ShowFirstStep();
   WriteSetting(RpsIniPath(), "PATH", "Binarios", FolderPart(path));
 }
 
@@ -276,7 +307,9 @@ RunInputs MainWindowLogic::GatherRunInputs() const {
 
 void MainWindowLogic::Generate(DeviceLibrary& library, RunUi& ui) {
   const RunInputs inputs = GatherRunInputs();
-  RememberRun(inputs, GenerationRun(inputs, library, deviceInfo_, ui));
+  const RunOutcome outcome = GenerationRun(inputs, library, deviceInfo_, ui);
+  RememberRun(inputs, outcome);
+  if (outcome.end == RunOutcome::End::kCancelled) OfferCapturedDumps(outcome.capturedDumps);
 }
 
 void MainWindowLogic::RememberRun(const RunInputs& inputs, const RunOutcome& outcome) {
@@ -317,7 +350,10 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
                                 const std::exception_ptr& failure) {
   if (worker_.joinable()) worker_.join();
   running_ = false;
-  view_.ShowStatus(outcome.end == RunOutcome::End::kAborted ? AbortedRunStatus(outcome) : "");
+  if (outcome.end == RunOutcome::End::kAborted)
+    view_.ShowStatus(AbortedRunStatus(outcome));
+  else
+    ShowFirstStep();
   view_.ShowRunning(false);
   if (closePending_) {
     closePending_ = false;
@@ -325,6 +361,23 @@ void MainWindowLogic::FinishRun(const RunInputs& inputs, const RunOutcome& outco
   }
   if (failure) std::rethrow_exception(failure);
   RememberRun(inputs, outcome);
+  if (outcome.end == RunOutcome::End::kCancelled) OfferCapturedDumps(outcome.capturedDumps);
+}
+
+void MainWindowLogic::OfferCapturedDumps(const CapturedDumps& dumps) {
+  if (dumps.mf.empty() || dumps.mfd.empty()) return;
+  if (view_.AskKeepCapturedDumps(KeepCapturedDumpsQuestion(dumps.mf, dumps.mfd))) {
+    view_.ShowMode(false);
+    SelectManualMode();
+    // The fields show UTF-8; the run names files natively.
+    TakeDumpFile(MemoryKind::kMf, dumps.mf);
+    TakeDumpFile(MemoryKind::kMfd, dumps.mfd);
+    return;
+  }
+  for (const std::string* dump : {&dumps.mf, &dumps.mfd}) {
+    std::error_code ignored;
+    std::filesystem::remove(PathFromUtf8(*dump), ignored);
+  }
 }
 
 void MainWindowLogic::CancelRun() {

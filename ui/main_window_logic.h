@@ -61,6 +61,9 @@ class MainWindowView {
   // Asks, captioned "Atenção", whether to stop the run that works and close (kStopRunQuestion),
   // with "Sim" and "Não"; true for "Sim".
   virtual bool AskStopRunAndClose() = 0;
+  // Asks, captioned "Atenção", with "Sim" and "Não", whether to keep the dumps a run captured
+  // before it was called off (`text` says where they are); true for "Sim".
+  virtual bool AskKeepCapturedDumps(const std::string& text) = 0;
 };
 
 // The window's thread as a run on a thread of its own reaches it. The window's toolkit owns the
@@ -74,6 +77,10 @@ class WindowThread {
   // as any handler's error is.
   virtual void Post(std::function<void()> task) = 0;
 };
+
+// The status bar's line while the window waits for the user: the first step for the mode and
+// what the fields hold (`dumpsNamed`: both dump fields name a file).
+std::string FirstStepText(bool automatic, bool dumpsNamed);
 
 class MainWindowLogic {
  public:
@@ -98,6 +105,9 @@ class MainWindowLogic {
   // The mode is remembered for the next session.
   void SelectManualMode();
   void SelectAutomaticMode();
+  // The status bar shows the first step (FirstStepText) for what the window now holds; call it
+  // when a dump field is typed into. Nothing while a run works.
+  void ShowFirstStep();
   // Selects São Paulo and writes it into "gerador.ini".
   void SelectSaoPaulo();
   // The dump's file chooser: opens empty in the folder remembered in "RPS.INI" (the user's own
@@ -138,6 +148,9 @@ class MainWindowLogic {
   // pending close, and then the run's error, if any.
   void FinishRun(const RunInputs& inputs, const RunOutcome& outcome,
                  const std::exception_ptr& failure);
+  // After a run called off once the printer's dumps were captured: kept, they fill manual mode;
+  // else they go.
+  void OfferCapturedDumps(const CapturedDumps& dumps);
   // The output folder the user chose, for the chooser's next opening, and after a batch the
   // prefeitura would accept, the period's end for the printer's next default period.
   void RememberRun(const RunInputs& inputs, const RunOutcome& outcome);

@@ -19,22 +19,24 @@ inline constexpr const char* kMainWindowCaption =
     "Gerador de Arquivo RPS de Cupons Fiscais (NFS-e) ";
 inline constexpr const char* kMainWindowVersion = "Versão " VIZOD_VERSION;
 
-inline constexpr const char* kSourceGroupCaption = "Fonte de Dados ";
-inline constexpr const char* kManualModeCaption = "Informar caminho para binários";
-inline constexpr const char* kAutomaticModeCaption = "Download automático dos binários";
-inline constexpr const char* kPeriodGroupCaption = "Seleção da data de movimento";
-inline constexpr const char* kStartDateCaption = "Data inicial:";
-inline constexpr const char* kEndDateCaption = "Data final:";
-inline constexpr const char* kDumpFilesGroupCaption = "Seleção dos arquivos binários";
-inline constexpr const char* kMfPathCaption = "Binário MF:";
-inline constexpr const char* kMfdPathCaption = "Binário MFD:";
+inline constexpr const char* kSourceGroupCaption = "F&onte de Dados ";
+inline constexpr const char* kManualModeCaption = "&Informar caminho para binários";
+inline constexpr const char* kAutomaticModeCaption = "Download &automático dos binários";
+inline constexpr const char* kPeriodGroupCaption = "Seleção da da&ta de movimento";
+inline constexpr const char* kStartDateCaption = "Data i&nicial:";
+inline constexpr const char* kEndDateCaption = "Data &final:";
+inline constexpr const char* kDumpFilesGroupCaption = "Seleção dos arqui&vos binários";
+inline constexpr const char* kMfPathCaption = "Binário &MF:";
+inline constexpr const char* kMfdPathCaption = "Binário MF&D:";
 inline constexpr const char* kChooseFileCaption = "...";
-inline constexpr const char* kDiscountCaption = "Desconto para ISSQN habilitado no ECF";
+inline constexpr const char* kDiscountCaption = "D&esconto para ISSQN habilitado no ECF";
 inline constexpr const char* kGenerateCaption = "&Gera Arquivo de lote RPS";
 
-inline constexpr const char* kProgramMenuCaption = "Programa";
+inline constexpr const char* kProgramMenuCaption = "&Programa";
 inline constexpr const char* kSaoPauloMenuCaption = "SP - Nota Fiscal &Paulistana ";
 inline constexpr const char* kAboutMenuCaption = "&Sobre";
+// Opens the user's guide.
+inline constexpr const char* kHelpMenuCaption = "A&juda";
 inline constexpr const char* kExitMenuCaption = "Sai&r";
 // Panel 1 of the upper status bar once São Paulo is selected.
 inline constexpr const char* kSaoPauloPanelText = "Nota Fiscal Paulistana (São Paulo-SP)";
@@ -98,7 +100,7 @@ ProgressPanel ProgressPanelFor(int percent);
 std::string CaptureStatusText(std::string_view stageText, int percent, double elapsedSeconds);
 
 // The button that stops a run (btnCancelar), usable only while a run works; Esc presses it then.
-inline constexpr const char* kCancelCaption = "Cancelar";
+inline constexpr const char* kCancelCaption = "&Cancelar";
 // The question a close asked for during a run puts, with "Sim" and "Não".
 inline constexpr const char* kStopRunQuestion =
     "A geração ainda está em andamento. Deseja interrompê-la e fechar o programa?";

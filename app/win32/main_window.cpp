@@ -55,6 +55,7 @@ enum Id : int {
   kSaoPauloItem = 200,  // NotaFiscalPaulista1
   kAboutItem,           // Sobre1
   kExitItem,            // Sair1
+  kHelpItem,            // Ajuda1
 };
 
 // How each control of the window's table is made here. The table gives the places, the keyboard
@@ -71,7 +72,8 @@ struct NativeControl {
 constexpr DWORD kVisible = WS_VISIBLE;
 constexpr DWORD kTabStop = WS_VISIBLE | WS_TABSTOP | WS_GROUP;
 constexpr DWORD kGroup = kVisible | BS_GROUPBOX | WS_CLIPSIBLINGS;
-constexpr DWORD kLabel = kVisible | SS_NOPREFIX;
+// A label's access key takes the keyboard to the field after it.
+constexpr DWORD kLabel = kVisible;
 // The status bars are placed as the table says, not docked by themselves.
 constexpr DWORD kStatusBar = kVisible | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
 
@@ -149,7 +151,8 @@ HICON LoadProgramIcon(HINSTANCE instance, int metricX, int metricY) {
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, std::string programFolder) : instance_(instance) {
+MainWindow::MainWindow(HINSTANCE instance, std::string programFolder)
+    : instance_(instance), programFolder_(programFolder) {
   MainWindowView& view = *this;
   logic_ = std::make_unique<MainWindowLogic>(std::move(programFolder), view);
   icon_ = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
@@ -185,6 +188,7 @@ void MainWindow::CreateMenuBar() {
   AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(program),
               Ansi(kProgramMenuCaption).c_str());
   AppendMenuA(menu_, MF_STRING, kAboutItem, Ansi(kAboutMenuCaption).c_str());
+  AppendMenuA(menu_, MF_STRING, kHelpItem, Ansi(kHelpMenuCaption).c_str());
   AppendMenuA(menu_, MF_STRING, kExitItem, Ansi(kExitMenuCaption).c_str());
   SetMenu(window_, menu_);
 }
@@ -388,6 +392,12 @@ void MainWindow::OnCommand(int id, int notification) {
       });
       return;
     }
+    case kMfPathEdit:
+    case kMfdPathEdit:
+      // What the fields hold decides the first step shown.
+      if (notification == EN_CHANGE && logic_->Activated())
+        Guarded([this] { logic_->ShowFirstStep(); });
+      return;
     case kChooseMfButton:
       Guarded([this] { ChooseDump(MemoryKind::kMf); });
       return;
@@ -416,6 +426,9 @@ void MainWindow::OnCommand(int id, int notification) {
       return;
     case kExitItem:
       SendMessageA(window_, WM_CLOSE, 0, 0);
+      return;
+    case kHelpItem:
+      Guarded([this] { OpenUserGuide(window_, programFolder_); });
       return;
     default:
       return;
@@ -452,7 +465,8 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void MainWindow::PaintProgressPanel(const DRAWITEMSTRUCT& item) {
-  if (item.itemID != 0) return;
+  // Only a run shows its progress: an empty box beside the municipality looks like a field.
+  if (item.itemID != 0 || !running_) return;
   // The rectangle's right and bottom edges are exclusive; the bar is one pixel larger each way.
   const RECT& rect = item.rcItem;
   HWND progress = Control(kProgressBar);
@@ -621,7 +635,8 @@ void MainWindow::ShowRunning(bool running) {
     KillTimer(window_, kBusyTimer);
     if (focusBeforeRun_ && IsWindowEnabled(focusBeforeRun_)) SetFocus(focusBeforeRun_);
   }
-  InvalidateRect(Control(kUpperStatusBar), nullptr, FALSE);
+  // Erased: after a run the panel shows nothing, not the bar's last picture.
+  InvalidateRect(Control(kUpperStatusBar), nullptr, TRUE);
 }
 
 // A capture that tells how far it has got fills the bar; anything else keeps it busy.
@@ -647,6 +662,10 @@ void MainWindow::CloseWindow() {
 
 bool MainWindow::AskStopRunAndClose() {
   return AskYesNo(window_, kWarningCaption, kStopRunQuestion);
+}
+
+bool MainWindow::AskKeepCapturedDumps(const std::string& text) {
+  return AskYesNo(window_, kWarningCaption, text);
 }
 
 void MainWindow::Call(const std::function<void()>& task) {

@@ -82,12 +82,14 @@ class MainWindow : private MainWindowView, private WindowThread {
   void ShowProgress(int percent) override;
   void CloseWindow() override;
   bool AskStopRunAndClose() override;
+  bool AskKeepCapturedDumps(const std::string& text) override;
 
   // WindowThread
   void Call(const std::function<void()>& task) override;
   void Post(std::function<void()> task) override;
 
   HINSTANCE instance_;
+  std::string programFolder_;  // with its separator
   HWND window_ = nullptr;
   HMENU menu_ = nullptr;
   HICON icon_ = nullptr;

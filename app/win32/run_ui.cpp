@@ -8,6 +8,8 @@
 
 #include "app/win32/folder_browser.h"
 #include "base/system_text.h"
+#include "run/run_messages.h"
+#include "ui/user_guide.h"
 #include "ui/window_texts.h"
 
 namespace vizod::win32 {
@@ -50,13 +52,18 @@ LRESULT CALLBACK RenameCancelButtonAfterInit(HWND box, UINT message, WPARAM wPar
   return result;
 }
 
-// "Yes" and "No" in the program's language, whatever the system's.
-LRESULT CALLBACK NameYesAndNoAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+// The question's two buttons, "OK" and "Cancel" of the box, named in the program's language
+// whatever the system's; Esc and the close box answer as the second does.
+thread_local const char* firstAnswer = nullptr;
+thread_local const char* secondAnswer = nullptr;
+LRESULT CALLBACK NameTheAnswersAfterInit(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC original = boxProcedure;
   const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
   if (message == WM_INITDIALOG) {
-    if (HWND yes = GetDlgItem(box, IDYES)) SetWindowTextW(yes, L"Sim");
-    if (HWND no = GetDlgItem(box, IDNO)) SetWindowTextW(no, WideFromUtf8("Não").c_str());
+    if (HWND first = GetDlgItem(box, IDOK))
+      SetWindowTextW(first, WideFromUtf8(firstAnswer).c_str());
+    if (HWND second = GetDlgItem(box, IDCANCEL))
+      SetWindowTextW(second, WideFromUtf8(secondAnswer).c_str());
     SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
   }
   return result;
@@ -120,16 +127,46 @@ void ShowMessage(HWND owner, const std::string& caption, const std::string& text
   MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_OK | icon);
 }
 
-bool AskYesNo(HWND owner, const std::string& caption, const std::string& text) {
-  takeOverWith = NameYesAndNoAfterInit;
+bool AskYesNo(HWND owner, const std::string& caption, const std::string& text, const char* yes,
+              const char* no) {
+  takeOverWith = NameTheAnswersAfterInit;
+  firstAnswer = yes;
+  secondAnswer = no;
   creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
   const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
-                                 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+                                 MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
   if (creationHook) {
     UnhookWindowsHookEx(creationHook);
     creationHook = nullptr;
   }
-  return answer == IDYES;
+  return answer == IDOK;
+}
+
+void OpenUserGuide(HWND owner, const std::string& programFolder) {
+  const std::string guide = UserGuidePath(programFolder);
+  if (guide.empty()) {
+    ShowMessage(owner, kErrorCaption, UserGuideMissingMessage(programFolder), MB_ICONERROR);
+    return;
+  }
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner, L"open", WideFromUtf8(guide).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result <= 32)
+    ShowMessage(owner, kErrorCaption, "Não foi possível abrir o guia do usuário " + guide + ".",
+                MB_ICONERROR);
+}
+
+bool Confirm(HWND owner, const std::string& caption, const std::string& text, UINT icon) {
+  takeOverWith = NameTheAnswersAfterInit;
+  firstAnswer = "OK";
+  secondAnswer = kKeepAnswer;
+  creationHook = SetWindowsHookExW(WH_CBT, TakeOverTheBox, nullptr, GetCurrentThreadId());
+  const int answer = MessageBoxW(owner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                                 MB_OKCANCEL | icon);
+  if (creationHook) {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = nullptr;
+  }
+  return answer == IDOK;
 }
 
 void ShowErrorReport(HWND owner, const std::string& text) {
@@ -148,6 +185,10 @@ void Win32RunUi::ShowDetection(const std::string& text, bool failure) {
   ShowMessage(owner_, kDetectionCaption, text, failure ? MB_ICONERROR : 0);
 }
 
+bool Win32RunUi::ConfirmDetection(const std::string& text) {
+  return Confirm(owner_, kDetectionCaption, text, 0);
+}
+
 // A batch ready to send is done; one written that should not be sent calls for attention.
 void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const std::string& folder) {
   const std::string report = std::exchange(report_, std::string());
@@ -157,6 +198,10 @@ void Win32RunUi::ShowCompletion(const std::string& text, bool accepted, const st
                                                           MB_ICONWARNING, !report.empty());
   if (answer == kOpenFolderAnswer) OpenFolder(owner_, folder);
   if (answer == kOpenReportAnswer && !report.empty()) OpenReport(owner_, report);
+}
+
+bool Win32RunUi::ConfirmReplace(const std::string& text) {
+  return AskYesNo(owner_, kWarningCaption, text, kReplaceAnswer, kKeepAnswer);
 }
 
 std::string Win32RunUi::SelectFolder(const std::string& title, const std::string& initialFolder,

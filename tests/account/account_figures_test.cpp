@@ -247,8 +247,9 @@ TEST(AccountFigures, TellsWhatWasLeftOutAndTiesItToTheZ) {
   ASSERT_EQ(a.invalidBuyers.size(), 1u);
   EXPECT_EQ(a.invalidBuyers[0].number, "00052998224700");
   EXPECT_EQ(a.anonymousCoupons, 2);
-  // Run on 3 December: the lines of the 10th are late, those of the 25th are not.
-  EXPECT_EQ(a.lateLines, 7);
+  // Run on 3 December: the lines of the 10th are late, those of the 25th are not; the cancelled
+  // item is in no line.
+  EXPECT_EQ(a.lateLines, 6);
   EXPECT_EQ(a.lateUpTo, "20261122");
 }
 

@@ -33,7 +33,12 @@ test::ProgramRun GenerateSampleMonth(const TempFolder& out, const std::vector<st
       VIZOD_CLI, "generate",   "--mf", kSamples + "SAMPLE.MF", "--mfd", kSamples + "SAMPLE.MFD",
       "--from",  "2026-11-01", "--to", "2026-11-30",           "--out", out.path().string()};
   words.insert(words.end(), more.begin(), more.end());
-  return RunProgram(words);
+  // A register of the run's own, beside the output.
+  words.insert(words.end(), {"--register", out.path().string() + "-registro"});
+  const test::ProgramRun run = RunProgram(words);
+  std::error_code ignored;
+  std::filesystem::remove_all(out.path().string() + "-registro", ignored);
+  return run;
 }
 
 bool Found(const std::string& program) {

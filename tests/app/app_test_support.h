@@ -63,10 +63,20 @@ class RecordingServices : public WindowServices {
   }
   // The user's answer to every yes-or-no question; each question is recorded as a message.
   bool answerYes = false;
-  bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
+  using WindowServices::AskYesNo;
+  bool AskYesNo(QWidget*, const QString& caption, const QString& text, const QString&,
+                const QString&) override {
     messages.push_back({caption, text, QMessageBox::Question});
     if (onMessage) onMessage();
     return answerYes;
+  }
+  // The user's answer to every "OK"/"Cancelar" message, recorded as a message.
+  bool answerOk = true;
+  bool Confirm(QWidget*, const QString& caption, const QString& text,
+               QMessageBox::Icon icon) override {
+    messages.push_back({caption, text, icon});
+    if (onMessage) onMessage();
+    return answerOk;
   }
   bool ExecuteOpenDialog(QWidget*, OpenDialog& dialog) override {
     openedDialogs.push_back(
@@ -79,6 +89,8 @@ class RecordingServices : public WindowServices {
     return browseAnswer;
   }
   void ShowModal(QDialog& dialog) override { modalDialogs.push_back(&dialog); }
+  QStringList openedDocuments;
+  void OpenDocument(const QString& path) override { openedDocuments << path; }
   vizod::DeviceLibrary& DeviceLibrary() override {
     if (!library) throw vizod::UserError("no device library in this test");
     return *library;

@@ -135,14 +135,17 @@ class MainWindowTest : public QObject {
       const QFontMetrics metrics = control->fontMetrics();
       if (auto* box = qobject_cast<QGroupBox*>(control)) {
         // The title stands inset from the frame's corner on each side.
-        QVERIFY2(metrics.horizontalAdvance(box->title()) + 2 * 8 <= box->width(), row.name);
+        QVERIFY2(
+            metrics.horizontalAdvance(QString(box->title()).remove(u'&')) + 2 * 8 <= box->width(),
+            row.name);
       } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         const QString shown = QString(button->text()).remove(u'&');
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         QVERIFY2(metrics.horizontalAdvance(shown) + margin <= button->width(), row.name);
         QVERIFY2(metrics.height() <= button->height(), row.name);
       } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(), row.name);
+        QVERIFY2(metrics.horizontalAdvance(QString(label->text()).remove(u'&')) <= label->width(),
+                 row.name);
       } else if (auto* choice = qobject_cast<QAbstractButton*>(control)) {
         QVERIFY2(choice->sizeHint().width() <= choice->width(), row.name);
         QVERIFY2(choice->sizeHint().height() <= choice->height(), row.name);
@@ -156,7 +159,9 @@ class MainWindowTest : public QObject {
     for (const auto& [labelName, controlName] : labelled) {
       auto* label = Control<QLabel>(form, labelName);
       auto* control = Control<QWidget>(form, controlName);
-      const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+      // The access key's ampersand is not shown.
+      const int textRight =
+          label->x() + label->fontMetrics().horizontalAdvance(QString(label->text()).remove(u'&'));
       QVERIFY2(textRight + kGap <= control->x(), labelName);
       // Level with its control.
       QVERIFY2(
@@ -237,12 +242,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(end->date(), QDate(2026, 11, 30));
   }
 
-  void menuBarHoldsProgramaAndTwoCommands() {
+  void menuBarHoldsProgramaAndThreeCommands() {
     WindowUnderTest w;
     w.Create();
     const QList<QAction*> bar = Control<QMenuBar>(*w.form, "MainMenu1")->actions();
-    QCOMPARE(bar.size(), 3);
-    QCOMPARE(bar[0]->text(), QStringLiteral("Programa"));
+    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar[0]->text(), QStringLiteral("&Programa"));
     QCOMPARE(bar[0]->menu()->actions(),
              QList<QAction*>{Control<QAction>(*w.form, "NotaFiscalPaulista1")});
     QCOMPARE(Control<QAction>(*w.form, "NotaFiscalPaulista1")->text(),
@@ -251,8 +256,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(bar[1], Control<QAction>(*w.form, "Sobre1"));
     QCOMPARE(bar[1]->text(), QStringLiteral("&Sobre"));
     QVERIFY(!bar[1]->menu());
-    QCOMPARE(bar[2]->text(), QStringLiteral("Sai&r"));
-    QVERIFY(!bar[2]->menu());
+    QCOMPARE(bar[2], Control<QAction>(*w.form, "Ajuda1"));
+    QCOMPARE(bar[2]->text(), QStringLiteral("A&juda"));
+    QCOMPARE(bar[3]->text(), QStringLiteral("Sai&r"));
+    QVERIFY(!bar[3]->menu());
+  }
+
+  // "Ajuda" opens the guide beside the program, the page where there is one, else its text; with
+  // neither, an error says so.
+  void helpOpensTheGuideBesideTheProgram() {
+    WindowUnderTest w;
+    QVERIFY(w.ShowAndActivate());
+    QAction* help = Control<QAction>(*w.form, "Ajuda1");
+    help->trigger();
+    QCOMPARE(w.services.openedDocuments.size(), 0);
+    QCOMPARE(w.services.messages.size(), std::size_t{1});
+    QCOMPARE(w.services.messages[0].caption, QStringLiteral("Erro"));
+    QVERIFY(QDir(w.folder.path()).mkdir("docs"));
+    QVERIFY(WriteBytes(w.Path("docs/guia-do-usuario.md"), "# Guia"));
+    help->trigger();
+    QVERIFY(WriteBytes(w.Path("docs/guia-do-usuario.html"), "<h1>Guia</h1>"));
+    help->trigger();
+    QCOMPARE(w.services.openedDocuments,
+             (QStringList{w.Path("docs/guia-do-usuario.md"), w.Path("docs/guia-do-usuario.html")}));
   }
 
   void tabOrderRunsThroughTheWorkingControls() {
@@ -433,25 +459,18 @@ class MainWindowTest : public QObject {
     QVERIFY(w.services.messages.empty());
   }
 
-  void progressPanelPaintsTheHiddenBarIntoPanelZero() {
+  // Outside a run the progress panel is the status bar's plain background: an empty box there
+  // looks like a field to type in. During a run it shows the bar (WindowRunTest).
+  void progressPanelIsEmptyOutsideARun() {
     WindowUnderTest w;
     QVERIFY(w.ShowAndActivate());
     MainWindow& form = *w.form;
     const QImage bar = Control<StatusBar>(form, "StatusBar1")->grab().toImage();
     const QRect panel = Control<StatusBar>(form, "StatusBar1")->PanelRect(0);
-    QCOMPARE(Control<QProgressBar>(form, "ProgressBar1")->size(), panel.size() + QSize(1, 1));
     QVERIFY(Control<QProgressBar>(form, "ProgressBar1")->isHidden());
-
-    const QImage expected = Control<QProgressBar>(form, "ProgressBar1")->grab().toImage();
-    for (int y = 0; y < panel.height(); ++y)
-      for (int x = 0; x < panel.width(); ++x)
-        QCOMPARE(bar.pixel(panel.left() + x, panel.top() + y), expected.pixel(x, y));
-    // The bar draws something of its own there, not the plain background.
-    bool drawn = false;
     const QRgb background = bar.pixel(bar.width() - 2, bar.height() / 2);
-    for (int x = 0; x < panel.width() && !drawn; ++x)
-      drawn = bar.pixel(panel.left() + x, panel.top()) != background;
-    QVERIFY(drawn);
+    for (int x = 2; x < panel.width() - 2; ++x)
+      QCOMPARE(bar.pixel(panel.left() + x, panel.center().y()), background);
     // Other panels are not handed to the handler's painting.
     QImage untouched(10, 10, QImage::Format_ARGB32);
     untouched.fill(Qt::white);

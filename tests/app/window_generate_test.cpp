@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <clocale>
 
 #include "app/start_up.h"
 #include "app_test_support.h"
@@ -34,6 +36,9 @@ class WindowGenerateTest : public QObject {
                         "--out",
                         folder};
     if (!discount) args << "--no-discount";
+    // A register of its own for each run: with and without discounts the lines differ.
+    const QTemporaryDir registerFolder;
+    args << "--register" << registerFolder.path();
     QProcess cli;
     cli.start(QCoreApplication::applicationDirPath() + "/vizod-cli", args);
     if (!cli.waitForFinished(60000) || cli.exitCode() != 0) return {};
@@ -95,6 +100,38 @@ class WindowGenerateTest : public QObject {
     const QByteArray bytes = ReadBytes(rps);
     QVERIFY(!bytes.isEmpty());
     QVERIFY(bytes == ReadBytes(cliRps));
+  }
+
+  // A user whose locale writes decimal commas: QApplication hands that locale to the C library,
+  // and the charts of the report the window writes must still have points in their numbers.
+  void reportChartsKeepDecimalPointsUnderBrazilianLocale() {
+    if (std::setlocale(LC_ALL, "pt_BR.UTF-8") == nullptr) QSKIP("no pt_BR.UTF-8 locale here");
+    InitialiseApplication();
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const std::unique_ptr<vizod::DeviceLibrary> library = vizod::OpenDeviceLibrary();
+    WindowUnderTest window;
+    window.services.library = library.get();
+    window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
+    QVERIFY(window.ShowAndActivate());
+    MainWindow& form = *window.form;
+    Control<QLineEdit>(form, "txtCaminhoBinMF")->setText(SamplePath("SAMPLE.MF"));
+    Control<QLineEdit>(form, "txtCaminhoBinMFD")->setText(SamplePath("SAMPLE.MFD"));
+    Control<QDateTimeEdit>(form, "dtpDataIniMFD")->setDate(QDate(2026, 11, 1));
+    Control<QDateTimeEdit>(form, "dtpDataFinMFD")->setDate(QDate(2026, 11, 30));
+    QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Running(), 30000);
+    std::setlocale(LC_ALL, "C");
+
+    const QString html = QString::fromUtf8(
+        ReadBytes(out.path() + "/RELATORIO_KV0820190004711_20261101_20261130.html"));
+    const qsizetype svg = html.indexOf("<svg");
+    QVERIFY(svg >= 0);
+    const QString charts = html.mid(svg, html.lastIndexOf("</svg>") - svg);
+    QVERIFY(
+        charts.contains(QRegularExpression("<rect x=\"\\d+\\.\\d\" y=\"\\d+\\.\\d\" width=\"")));
+    const QRegularExpressionMatch comma = QRegularExpression("=\"[-\\d.]*,\\d").match(charts);
+    QVERIFY2(!comma.hasMatch(), qPrintable(comma.captured()));
   }
 };
 

@@ -88,6 +88,9 @@ class WindowRunTest : public QObject {
     SlowLibrary library;
     WindowUnderTest window;
     window.services.library = &library;
+    // An automatic run asks for the folder before it reaches the printer.
+    const QTemporaryDir out;
+    window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
     QVERIFY(window.ShowAndActivate());
     MainWindow& form = *window.form;
     auto* status = Control<StatusBar>(form, "StatusBar2");
@@ -143,11 +146,14 @@ class WindowRunTest : public QObject {
       SlowLibrary library;
       WindowUnderTest window;
       window.services.library = &library;
+      // An automatic run asks for the folder before it reaches the printer.
+      const QTemporaryDir out;
+      window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
       window.services.answerYes = true;
       QVERIFY(window.ShowAndActivate());
       MainWindow& form = *window.form;
       auto* cancel = Control<QPushButton>(form, "btnCancelar");
-      QCOMPARE(cancel->text(), QStringLiteral("Cancelar"));
+      QCOMPARE(cancel->text(), QStringLiteral("&Cancelar"));
       QVERIFY(!cancel->isEnabled());
       Control<QRadioButton>(form, "rbAutomatico")->setChecked(true);
       QTest::mouseClick(Control<QPushButton>(form, "BitBtn4"), Qt::LeftButton);
@@ -180,6 +186,9 @@ class WindowRunTest : public QObject {
       if (tells) library.received.emplace(50);
       WindowUnderTest window;
       window.services.library = &library;
+      // An automatic run asks for the folder before it reaches the printer.
+      const QTemporaryDir out;
+      window.services.browseAnswer = QFile::encodeName(out.path()).toStdString();
       QVERIFY(window.ShowAndActivate());
       auto* bar = Control<QProgressBar>(*window.form, "ProgressBar1");
       Control<QRadioButton>(*window.form, "rbAutomatico")->setChecked(true);
@@ -187,6 +196,15 @@ class WindowRunTest : public QObject {
       QTRY_VERIFY(library.capturing);
       if (tells) {
         QTRY_COMPARE(bar->value(), 25);
+        // The hidden bar is painted into panel 0, one pixel larger than the panel each way.
+        auto* statusBar = Control<StatusBar>(*window.form, "StatusBar1");
+        const QImage shown = statusBar->grab().toImage();
+        const QRect panel = statusBar->PanelRect(0);
+        QCOMPARE(bar->size(), panel.size() + QSize(1, 1));
+        const QImage expected = bar->grab().toImage();
+        for (int y = 0; y < panel.height(); ++y)
+          for (int x = 0; x < panel.width(); ++x)
+            QCOMPARE(shown.pixel(panel.left() + x, panel.top() + y), expected.pixel(x, y));
         *library.received = 150;
         QTRY_COMPARE(bar->value(), 75);
         QTest::qWait(300);

@@ -17,11 +17,14 @@ namespace fs = std::filesystem;
 struct CliRun {
   vizod::test::TempFolder scratch;
   fs::path folder = scratch.path();
+  vizod::test::TempFolder registerFolder;  // the run's own register of RPS
   int status = -1;
   std::string out, err;
 
-  void Generate(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {VIZOD_CLI, "generate"};
+  void Generate(const std::vector<std::string>& args) { Run("generate", args); }
+  void Run(const std::string& command, std::vector<std::string> args) {
+    std::vector<std::string> words = {VIZOD_CLI, command, "--register",
+                                      registerFolder.path().string()};
     words.insert(words.end(), args.begin(), args.end());
     vizod::test::ProgramRun run = vizod::test::RunProgram(words);
     status = run.status;
@@ -99,7 +102,7 @@ TEST(GenerateCommand, SettingsNamingTheShopsKeyRefuseTheSampleInEveryEncoding) {
         {(install / "vizod-cli").string(), "generate", "--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF",
          "--mfd", VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-11-01", "--to", "2026-11-30",
          "--out", run.folder.string()});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 3);
     EXPECT_NE(refused.err.find(row.reason), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(run.folder / "RPS_KV0820190004711_20261101_20261130.TXT"));
   }
@@ -127,7 +130,7 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   vizod::test::WriteFile(users.string(), "the user's own file");
   run.Generate({"--mf", VIZOD_SAMPLES "/printer/SAMPLE.MF", "--mfd",
                 VIZOD_SAMPLES "/printer/SAMPLE.MFD", "--from", "2026-11-01", "--to", "2026-11-30",
-                "--out", run.folder.string()});
+                "--out", run.folder.string(), "--regime", "outro"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(vizod::test::ReadFile(users.string()), "the user's own file");
   fs::remove(users);
@@ -139,12 +142,14 @@ TEST(GenerateCommand, SampleDumpsGiveTheRpsFileAndNoCotepeFile) {
   EXPECT_TRUE(rps.filename().string().starts_with("RPS_")) << rps;
   EXPECT_EQ(written[1].filename(), "RELATORIO_KV0820190004711_20261101_20261130.html");
   // The figures agree with the trailer of the sample month's file.
-  EXPECT_EQ(run.out, "Gerado o arquivo " + rps.string() +
-                         "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
-                         "\nLinhas de RPS: 1663\nTotal dos serviços: R$ 62.854,14"
-                         "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
-                         "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
-                         written[1].string() + "\n\n" + vizod::kDemonstrationKeyLine + "\n");
+  EXPECT_EQ(run.out,
+            "Gerado o arquivo " + rps.string() +
+                "\n\nPeríodo: 01/11/2026 a 30/11/2026\nCupons lidos: 1262"
+                "\nLinhas de RPS: 1594\nItens de serviço cancelados no ECF, fora do "
+                "lote: 69 (8 cupons cancelados inteiros).\nTotal dos serviços: R$ 62.854,14"
+                "\n\nA prefeitura aceitaria o arquivo: 0 erros, 0 alertas."
+                "\n\nConferido com as reduções Z: sem diferença\nRelatório: " +
+                written[1].string() + "\n\n" + vizod::kDemonstrationKeyLine + "\n");
   EXPECT_FALSE(vizod::test::ReadFile(rps.string()).empty());
 }
 
@@ -203,6 +208,81 @@ TEST(GenerateCommand, MissingDumpIsNamedByItsOption) {
       << run.err;
   EXPECT_EQ(run.err.find("botão"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(run.folder));
+}
+
+// The register across runs: an overlap is refused until the earlier batch's fate is said, then
+// only what was not sent goes; the register lists its batches and takes a batch's fate later.
+TEST(GenerateCommand, OverlapsAreSettledThroughTheRegister) {
+  CliRun run;
+  const std::vector<std::string> dumps = {"--mf",       VIZOD_SAMPLES "/printer/SAMPLE.MF",
+                                          "--mfd",      VIZOD_SAMPLES "/printer/SAMPLE.MFD",
+                                          "--regime",   "outro",
+                                          "--out",      run.folder.string(),
+                                          "--no-report"};
+  const auto generate = [&](const std::string& from, const std::string& to,
+                            std::vector<std::string> more = {}) {
+    std::vector<std::string> args = dumps;
+    args.insert(args.end(), {"--from", from, "--to", to});
+    args.insert(args.end(), more.begin(), more.end());
+    run.Generate(args);
+  };
+  const std::string first = "RPS_KV0820190004711_20261101_20261120.TXT";
+  generate("2026-11-01", "2026-11-20");
+  ASSERT_EQ(run.status, 0) << run.err;
+  generate("2026-11-01", "2026-11-20");  // the same batch again: nothing to ask
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("gravados de novo"), std::string::npos) << run.out;
+
+  generate("2026-11-01", "2026-11-30");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find(first), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--sent"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(run.folder / "RPS_KV0820190004711_20261101_20261130.TXT"));
+
+  generate("2026-11-01", "2026-11-30", {"--sent", first});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("já foram enviadas, iguais, em lotes anteriores (" + first),
+            std::string::npos)
+      << run.out;
+  const std::string month =
+      vizod::test::ReadFile((run.folder / "RPS_KV0820190004711_20261101_20261130.TXT").string());
+  EXPECT_EQ(month.find("20261120T"), std::string::npos);  // none of the first batch's days
+  EXPECT_NE(month.find("20261121T"), std::string::npos);
+
+  run.Run("batches", {});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("1  " + first + "  emissão, 01/11/2026 a 20/11/2026"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("enviado"), std::string::npos);
+  run.Run("mark", {"--not-sent", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  run.Run("batches", {});
+  EXPECT_NE(run.out.find("não enviado"), std::string::npos) << run.out;
+}
+
+// A Simples provider's services from the date its rule names go by the national system, and the
+// run says so; a run that does not know the regime writes them and warns.
+TEST(GenerateCommand, TheRegimeDecidesTheChannel) {
+  CliRun run;
+  std::vector<std::string> args = {"--mf",       VIZOD_SAMPLES "/printer/SAMPLE.MF",
+                                   "--mfd",      VIZOD_SAMPLES "/printer/SAMPLE.MFD",
+                                   "--from",     "2026-11-01",
+                                   "--to",       "2026-11-30",
+                                   "--out",      run.folder.string(),
+                                   "--no-report"};
+  run.Generate(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("não envie este arquivo"), std::string::npos) << run.out;
+
+  CliRun simples;
+  args[9] = simples.folder.string();
+  args.insert(args.end(), {"--regime", "simples"});
+  simples.Generate(args);
+  ASSERT_EQ(simples.status, 0) << simples.err;
+  EXPECT_NE(simples.out.find("Nenhum arquivo de lote foi gravado"), std::string::npos)
+      << simples.out;
+  EXPECT_NE(simples.out.find("Emissor Nacional"), std::string::npos) << simples.out;
+  EXPECT_TRUE(fs::is_empty(simples.folder));
 }
 
 }  // namespace

@@ -129,24 +129,25 @@ TEST(ConversionTest, DiscountSpreadingWorkedExamples) {
        true,
        {{900, 0}},
        Trailer(1, 900, 0)},
-      {"a cancelled item's share still counts: the last item sees a rest of one centavo",
+      {"a cancelled item is not written, but its share still counts: the last item sees a rest "
+       "of one centavo",
        {E14(ValueDiscountCoupon("1", "2000", "67")), E15(ServiceItem("1", "1000", "S")),
         E15(ServiceItem("1", "1000"))},
        true,
-       {{0, 0}, {966, 0}},
-       Trailer(2, 966, 0)},
+       {{966, 0}},
+       Trailer(1, 966, 0)},
       {"discount setting off: net totals as they stand",
        {E14(ValueDiscountCoupon("1", "3000", "100")), E15(ServiceItem("1", "1000")),
         E15({.itemDiscount = "50", .netTotal = "1000"}), E15(ServiceItem("1", "1000"))},
        false,
        {{1000, 0}, {1000, 0}, {1000, 0}},
        Trailer(3, 3000, 0)},
-      {"cancelled coupon: zero lines that count but add nothing",
+      {"cancelled coupon: no line",
        {E14({.subtotal = "3000", .discount = "100", .cancel = "S"}), E15(ServiceItem("1", "1000")),
         E15(ServiceItem("1", "1000"))},
        true,
-       {{0, 0}, {0, 0}},
-       Trailer(2, 0, 0)},
+       {},
+       Trailer(0, 0, 0)},
       {"a new COO starts the running discount again",
        {E14(ValueDiscountCoupon("1", "2000", "67")), E14(ValueDiscountCoupon("2", "2000", "67")),
         E15(ServiceItem("1", "1000")), E15(ServiceItem("1", "1000")), E15(ServiceItem("2", "1000")),
@@ -281,7 +282,7 @@ TEST(ConversionTest, OutcomeSaysWhatWasWrittenAndWhatTheCheckFound) {
        {E01({}), E14({.coo = "1"}), E14({.ccf = "2", .coo = "2", .cancel = "S"}),
         E15(ServiceItem("1", "1000")), E15({.netTotal = "700", .totaliser = "01T1800"}),
         E15({.coo = "2", .ccf = "2", .netTotal = "500"})},
-       2,
+       1,
        2,
        1000,
        "20261101",
@@ -366,15 +367,16 @@ TEST(ConversionTest, KeepsEveryCouponBeyondAThousand) {
                            .cancel = i % 2 == 0 ? "S" : "N"}));
   }
   for (int i = 1; i <= kCoupons; ++i) records.push_back(E15(ServiceItem(std::to_string(i), "100")));
+  // Every other coupon is cancelled: the lines are those of the odd ones.
   const std::vector<std::string> lines = Convert(Lines(records));
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kCoupons) + 1);
-  for (int i : {1, 1001, 1002, 4096, 4097, 5000}) {
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kCoupons / 2) + 1);
+  for (int i : {1, 1001, 4095, 4097, 4999}) {
     SCOPED_TRACE(i);
-    const std::string& line = lines[i - 1];
+    const std::string& line = lines[static_cast<std::size_t>(i / 2)];
     EXPECT_EQ(line.substr(23, 8), "2026" + std::to_string(1000 + i % 1000));
-    EXPECT_EQ(line[31], i % 2 == 0 ? 'C' : 'T');
+    EXPECT_EQ(line[31], 'T');
   }
-  EXPECT_EQ(lines.back(), Trailer(kCoupons, kCoupons / 2 * 100, 0));
+  EXPECT_EQ(lines.back(), Trailer(kCoupons / 2, kCoupons / 2 * 100, 0));
 }
 
 TEST(ConversionTest, ItemFieldsAndServiceSelection) {

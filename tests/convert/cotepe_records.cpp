@@ -39,9 +39,9 @@ class Record {
 };
 
 template <typename Id>
-Record<Id> ItemPrefix(const std::string& serial) {
+Record<Id> ItemPrefix(const std::string& serial, const std::string& user = "1") {
   Record<Id> record(serial);
-  record.Text(Id::kModel, "KAVRO TERMICA 1000").Number(Id::kUser, "1");
+  record.Text(Id::kModel, "KAVRO TERMICA 1000").Number(Id::kUser, user);
   return record;
 }
 
@@ -68,7 +68,7 @@ std::string E01(const E01Fields& f) {
 }
 
 std::string E14(const E14Fields& f) {
-  Record record = ItemPrefix<cotepe::E14>(f.serial);
+  Record record = ItemPrefix<cotepe::E14>(f.serial, f.user);
   record.Number(E14::kCcf, f.ccf)
       .Number(E14::kCoo, f.coo)
       .Text(E14::kIssueDate, f.issueDate)

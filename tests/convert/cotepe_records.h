@@ -21,6 +21,7 @@ struct E01Fields {
 
 struct E14Fields {
   std::string serial = kSerial;
+  std::string user = "1";  // the printer's user that issued it
   std::string ccf = "000001";
   std::string coo = "000001";
   std::string issueDate = "20261105";

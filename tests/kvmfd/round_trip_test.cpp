@@ -1,7 +1,7 @@
 // Scenario -> signed dumps -> the library's COTEPE file -> the RPS batch file. The expected RPS
 // file was worked out by hand from the scenario (tests/data/kvmfd/small-november.rps): shares of
 // each coupon discount over its service items, truncated, the last centavo to the item that
-// leaves exactly one, cancelled items and coupons as "C" lines.
+// leaves exactly one, cancelled items and coupons left out.
 #include <gtest/gtest.h>
 
 #include "convert/cotepe_to_rps.h"

@@ -11,12 +11,13 @@ declare -A may_include=(
   [convert]="base formats convert"
   [account]="base formats convert account"
   [archive]="base formats convert account archive"
+  [register]="base formats convert register"
   [device]="base device"
   [kvmfd]="base formats device kvmfd"
-  [run]="base convert account archive device run"
-  [ui]="base device run ui"
-  [app]="base device run ui app"
-  [cli]="base convert account archive device run cli"
+  [run]="base convert account archive device register run"
+  [ui]="base device register run ui"
+  [app]="base device register run ui app"
+  [cli]="base convert account archive device register run cli"
   [tools]="base formats device kvmfd tools"
 )
 

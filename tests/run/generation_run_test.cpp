@@ -117,7 +117,7 @@ TEST(GenerationRun, UndetectedPrinterIsNamedInTheCapturesFailure) {
   Scenario s;
   s.inputs.automatic = true, s.library.detectResult = 0, s.library.captureMfResult = 17;
   s.Run();
-  EXPECT_EQ(s.log, (Log{kDetect, kCaptureMf,
+  EXPECT_EQ(s.log, (Log{kAskFolder, kDetect, kCaptureMf,
                         "error: Não foi possível capturar a MF da impressora: ela não respondeu "
                         "em nenhuma porta.\r\nVerifique se o ECF está ligado e conectado ao "
                         "computador.\r\n\r\nDetalhe: código 17"}));
@@ -152,12 +152,12 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
         "ser gerado hoje é de 01/12/2026 a 02/12/2026."}},
       {"MF capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfResult = -5; },
-       {kDetect, kConnect, kDetectedBlank, kCaptureMf,
+       {kAskFolder, kDetect, kConnect, kDetectedBlank, kCaptureMf,
         "error: Não foi possível capturar a MF da impressora.\r\nVerifique se a impressora está "
         "ligada e conectada ao computador e tente de novo.\r\n\r\nDetalhe: código -5"}},
       {"MFD capture fails",
        [](Scenario& s) { s.inputs.automatic = true, s.library.captureMfdResult = 7; },
-       {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
+       {kAskFolder, kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
         "error: Não foi possível capturar a MFD da impressora.\r\n"
         "Verifique se o caminho do arquivo binário está correto.\r\n\r\nDetalhe: código 7"}},
       {"captured path fills the whole buffer",
@@ -165,7 +165,7 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
          s.inputs.automatic = true, s.library.capturedMfPath = longPath,
          s.library.readResults = {5};
        },
-       {kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
+       {kAskFolder, kDetect, kConnect, kDetectedBlank, kCaptureMf, kCaptureMfd,
         "ExtrairInformacoesECF " + longPath + " 1933 0",
         "error: Não foi possível ler a MF capturada da impressora (" + longPath +
             ").\r\nEscolha o arquivo de novo ou capture-o outra vez da impressora.\r\n\r\n"
@@ -237,6 +237,10 @@ TEST(GenerationRun, EachFailureShowsItsMessageAndStops) {
       {"folder choice cancelled",
        [](Scenario& s) { s.ui.folder.clear(); },
        {kReadMf, kReadMfd, kReadMf, kAskFolder}},
+      // Asked before the printer, so that the capture then runs unattended.
+      {"folder choice cancelled in automatic mode",
+       [](Scenario& s) { s.inputs.automatic = true, s.ui.folder.clear(); },
+       {kAskFolder}},
       {"chosen folder does not exist",
        [](Scenario& s) { s.ui.folder = std::string(kRootFolder) + "vizod-no-such-folder"; },
        {kReadMf, kReadMfd, kReadMf, kAskFolder,
@@ -311,8 +315,8 @@ TEST(GenerationRun, DetectionReportsTheIdentifiedPrinter) {
     id.SetText(DeviceInfo::kFirmwareOffset, DeviceInfo::kFirmwareWidth, "01.02\xC7");
     s.library.captureMfResult = 1;
     s.Run();
-    ASSERT_EQ(s.log.size(), 5u);
-    EXPECT_EQ(s.log[2],
+    ASSERT_EQ(s.log.size(), 6u);
+    EXPECT_EQ(s.log[3],
               "detection: ECF detectado!\r\n\n   Modelo: TH 2000\r\n   FAB: KV0123\r\n"
               "   MFD: KV0123-MFD\r\n   Versão: 01.02Ç\r\n\n   Porta: " +
                   shown + "\r\n   Velocidade: 9600\r\n\n");
@@ -332,8 +336,8 @@ TEST(GenerationRun, DetectionShowsThePrintersControlCharactersEscaped) {
   id.SetText(DeviceInfo::kSerialOffset, DeviceInfo::kSerialWidth, "KV\x07\x81");
   s.library.captureMfResult = 1;
   s.Run();
-  ASSERT_EQ(s.log.size(), 5u);
-  EXPECT_EQ(s.log[2],
+  ASSERT_EQ(s.log.size(), 6u);
+  EXPECT_EQ(s.log[3],
             "detection: ECF detectado!\r\n\n   Modelo: TH\\x0D\\x0A   FAB: X\\x1B[31m\r\n"
             "   FAB: KV\\x07\\u0081\r\n   MFD: \r\n   Versão: \r\n\n"
             "   Porta: COM4\\x0A   Velocidade: 1\r\n   Velocidade: 9600\r\n\n");
@@ -372,7 +376,7 @@ TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
       s.library.connectResult = 0;
     s.library.cotepeResult = 25;
     s.Run();
-    Log expected = {kDetect};
+    Log expected = {kAskFolder, kDetect};
     if (!detectFails) expected.push_back(kConnect);
     const std::string cotepe = "ArquivoEletronicoCOTEPE /captured/MF.BIN|/captured/MFD.BIN|" +
                                s.CotepePath("KV0123") + "|" + FormatShortDate(s.inputs.start) +
@@ -382,7 +386,6 @@ TEST(GenerationRun, FailedDetectionGoesOnToTheCaptures) {
                 "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
                 "ExtrairInformacoesECF /captured/MFD.BIN 1933 0",
                 "ExtrairInformacoesECF /captured/MF.BIN 1933 0",
-                kAskFolder,
                 cotepe,
                 "error: A impressora não registrou movimento no período escolhido, e não há o que "
                 "enviar à prefeitura.\r\nConfira as datas do período e a impressora escolhida."
@@ -614,6 +617,83 @@ TEST(GenerationRun, FileThePrefeituraWouldRejectIsKeptAndReportedAsAnError) {
   EXPECT_EQ(outcome.conversion.check.errors, 2);
 }
 
+// A period whose coupons hold no service item has nothing to send: no RPS file is written, and
+// an earlier batch of the folder is not touched; the report is written and says why.
+TEST(GenerationRun, PeriodWithoutServicesWritesNoRpsFile) {
+  Scenario s;
+  std::string cotepe = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+  cotepe.erase(cotepe.find("\nE15") + 1);  // the coupon keeps its goods only
+  s.library.cotepeContents = cotepe;
+  const RunOutcome outcome = s.Run();
+  ASSERT_FALSE(s.log.empty());
+  EXPECT_EQ(s.log.back().substr(0, s.log.back().find("\r\n\r\n")),
+            "error: Não houve serviços no período de 01/11/2026 a 30/11/2026: nenhum dos 1 "
+            "cupons lidos tem item de serviço, e não há RPS a enviar à prefeitura: nenhum arquivo "
+            "RPS foi gravado. Se a loja prestou serviços nesse período, confira as datas e a "
+            "impressora escolhida.");
+  std::vector<fs::path> contents = s.FolderContents();
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents,
+            (std::vector<fs::path>{s.folder / (kReport + ".csv"), s.folder / (kReport + ".html")}));
+  EXPECT_NE(ReadFile(s.folder / (kReport + ".html")).find("Nenhum arquivo RPS gravado"),
+            std::string::npos);
+  EXPECT_TRUE(outcome.rpsPath.empty());
+  EXPECT_TRUE(outcome.conversion.emptyBatchOmitted);
+  EXPECT_FALSE(outcome.Succeeded());
+}
+
+// The same period written again into one folder asks first, naming the earlier file; "Cancelar"
+// leaves it as it was and writes nothing, "Substituir" replaces it and the summary says so. An
+// automatic run called off there keeps the dumps it captured, for the window to offer them.
+TEST(GenerationRun, AsksBeforeReplacingAnEarlierBatchOfThePeriod) {
+  for (const bool automatic : {false, true}) {
+    for (const bool replace : {false, true}) {
+      SCOPED_TRACE(std::string(automatic ? "automatic" : "manual") +
+                   (replace ? ", Substituir" : ", Cancelar"));
+      Scenario s;
+      s.inputs.automatic = automatic;
+      s.inputs.writeReport = false;
+      s.ui.replace = replace;
+      s.library.cotepeContents = ReadFile(VIZOD_RUN_DATA "/one_service_item.cotepe");
+      std::ofstream(s.RpsPath("KV0123"), std::ios::binary) << "earlier batch";
+      const RunOutcome outcome = s.Run();
+      const auto asked = std::find_if(s.log.begin(), s.log.end(), [](const std::string& entry) {
+        return entry.rfind("replace? ", 0) == 0;
+      });
+      ASSERT_NE(asked, s.log.end());
+      EXPECT_EQ(asked->substr(0, asked->find(" (gravado em ")),
+                "replace? Este período desta impressora já foi gerado nesta pasta:\r\n   " +
+                    s.RpsPath("KV0123"));
+      EXPECT_NE(asked->find("\"Substituir\" apaga o lote anterior"), std::string::npos);
+      if (!replace) {
+        EXPECT_EQ(asked + 1, s.log.end());  // nothing after the question
+        EXPECT_EQ(outcome.end, RunOutcome::End::kCancelled);
+        EXPECT_EQ(ReadFile(s.RpsPath("KV0123")), "earlier batch");
+        EXPECT_EQ(outcome.capturedDumps.mf, automatic ? "/captured/MF.BIN" : "");
+        EXPECT_EQ(outcome.capturedDumps.mfd, automatic ? "/captured/MFD.BIN" : "");
+        continue;
+      }
+      EXPECT_TRUE(outcome.Succeeded());
+      EXPECT_NE(ReadFile(s.RpsPath("KV0123")), "earlier batch");
+      ASSERT_EQ(outcome.replaced.size(), 1u);
+      EXPECT_NE(s.log.back().find("\r\n\r\nSubstituído o lote anterior do mesmo período: " +
+                                  s.RpsPath("KV0123") + " (gravado em "),
+                std::string::npos)
+          << s.log.back();
+    }
+  }
+}
+
+// "Cancelar" (Esc) in the box of the printer found stops the run before the capture.
+TEST(GenerationRun, CancelInTheDetectionBoxStopsBeforeTheCapture) {
+  Scenario s;
+  s.inputs.automatic = true;
+  s.ui.goOnAfterDetection = false;
+  EXPECT_EQ(s.Run().end, RunOutcome::End::kAborted);
+  EXPECT_EQ(s.log, (Log{kAskFolder, kDetect, kConnect, kDetectedBlank}));
+  EXPECT_TRUE(s.FolderContents().empty());
+}
+
 TEST(GenerationRun, OutcomeOfRunsThatWriteNothing) {
   Scenario invalid;
   invalid.inputs.start = 2026y / December / 1;
@@ -688,8 +768,9 @@ TEST(GenerationRun, StopDuringACaptureRemovesTheCapturedDumpsAndShowsNothing) {
 
   EXPECT_EQ(outcome.end, RunOutcome::End::kAborted);
   EXPECT_GE(s.library.cancelRequests.load(), 1);
-  ASSERT_EQ(s.log.size(), 5u);  // detection, its box, and the two captures: nothing after
-  EXPECT_EQ(s.log[4], kCaptureMfd);
+  // The folder, the detection, its box, and the two captures: nothing after.
+  ASSERT_EQ(s.log.size(), 6u);
+  EXPECT_EQ(s.log[5], kCaptureMfd);
   EXPECT_FALSE(fs::exists(captureFolder));
   EXPECT_TRUE(s.FolderContents().empty());
   EXPECT_TRUE(outcome.capturedDumps.mf.empty() && outcome.capturedDumps.mfd.empty());
@@ -705,8 +786,8 @@ TEST(GenerationRun, StopAtAnyStepLeavesNoFileAndShowsNothing) {
     std::size_t calls;  // what the log holds: the calls made before the stop
   };
   for (const Row& row :
-       {Row{RunStage::kCapturingMf, true, 2}, Row{RunStage::kGeneratingCotepe, false, 5},
-        Row{RunStage::kConverting, false, 5}}) {
+       {Row{RunStage::kCapturingMf, true, 3}, Row{RunStage::kGeneratingCotepe, false, 6},
+        Row{RunStage::kConverting, false, 6}}) {
     SCOPED_TRACE(static_cast<int>(row.stage));
     Scenario s;
     RunCancellation cancellation;

@@ -157,7 +157,9 @@ class RecordingUi : public RunUi {
  public:
   explicit RecordingUi(Log& log) : log_(log) {}
 
-  std::string folder;  // what the chooser answers; empty: the user cancels
+  std::string folder;              // what the chooser answers; empty: the user cancels
+  bool replace = true;             // the answer to the question before an earlier batch is replaced
+  bool goOnAfterDetection = true;  // "OK" in the detection box; false: "Cancelar"
   std::vector<RunStage> stages;
 
   void ShowStage(RunStage stage) override { stages.push_back(stage); }
@@ -175,6 +177,14 @@ class RecordingUi : public RunUi {
   void ShowError(const std::string& text) override { log_.push_back("error: " + text); }
   void ShowDetection(const std::string& text, bool failure) override {
     log_.push_back(std::string(failure ? "detection failure: " : "detection: ") + text);
+  }
+  bool ConfirmDetection(const std::string& text) override {
+    ShowDetection(text, false);
+    return goOnAfterDetection;
+  }
+  bool ConfirmReplace(const std::string& text) override {
+    log_.push_back("replace? " + text);
+    return replace;
   }
   std::string SelectFolder(const std::string& title, const std::string& initialFolder,
                            bool allowNewFolder) override {

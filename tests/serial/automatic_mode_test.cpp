@@ -47,6 +47,7 @@ TEST(AutomaticMode, GivesTheRpsFileOfManualModeFromTheSameDumps) {
     words.insert(words.begin(), {cli, "generate"});
     words.insert(words.end(), period.begin(), period.end());
     words.insert(words.end(), {"--out", (root / folder).string()});
+    words.insert(words.end(), {"--register", (root / "registro").string()});
     return vizod::test::RunProgram(words);
   };
   const vizod::test::ProgramRun automaticRun = run({"--automatic"}, "automatic");
@@ -91,7 +92,8 @@ TEST(AutomaticMode, ArchivesTheDumpsThePrinterSends) {
   std::filesystem::permissions(install / "vizod-cli", std::filesystem::perms::owner_all);
   std::ofstream(install / kvmfd::kSettingsFileName)
       << "[Serial]\r\nPorts=" << emulator.port() << "\r\nSpeeds=115200\r\nDetectTimeout=2000\r\n"
-      << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n";
+      << "[Capture]\r\nFolder=" << (root / "captured").string() << "\r\n"
+      << "[Assinatura]\r\nChavePublica1=" << (samples / "demo-public.pem").string() << "\r\n";
   const std::string cli = (install / "vizod-cli").string();
 
   const auto archived =

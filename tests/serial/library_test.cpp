@@ -165,15 +165,14 @@ TEST(SerialLibrary, TellsThePortItFoundAndHowFarACaptureHasGot) {
 }
 
 // A captured memory that cannot be written is 15, and the library tells why; the next capture
-// that succeeds answers for itself alone.
-TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
+// that succeeds answers for itself alone. Captures never replace an earlier pair: they go to new
+// names, the MF and the MFD of one capture under the same one.
+TEST(SerialLibrary, CapturesTellWhyTheyCannotBeWrittenAndNeverReplaceEarlierDumps) {
   TempFolder scratch;
   const auto [mf, mfd] = serial_test::SignedDumps();
   Emulator emulator(ServingDumps(scratch, mf, mfd, {"--unpaced"}));
   const auto captured = scratch.path() / "captured";
-  // A folder where the MF's dump would go: no file may replace it.
-  std::filesystem::create_directories(captured /
-                                      (std::string(serial_test::kSignedDumpsSerial) + ".MF"));
+  std::ofstream(captured) << "a file where the capture folder would be";
   void* library = InstallAndLoadLibrary(scratch, emulator, captured);
   ASSERT_NE(library, nullptr) << dlerror();
   auto capture =
@@ -184,14 +183,32 @@ TEST(SerialLibrary, CaptureThatCannotBeWrittenTellsWhy) {
 
   std::vector<char> path(512, 0);
   ASSERT_EQ(capture(2, 0, path.data(), 512, 0, 0, 0), 15);
-  char reason[64] = "unchanged";
+  char reason[512] = "unchanged";
   ASSERT_EQ(reasonOf(reason, sizeof reason), 1);
-  EXPECT_EQ(std::string(reason), "não é um arquivo comum");
+  EXPECT_EQ(std::string(reason).rfind("a pasta de captura ", 0), 0u) << reason;
   EXPECT_EQ(reasonOf(reason, 4), 0);  // no room for the whole reason
   EXPECT_EQ(std::string(reason), "");
 
-  ASSERT_EQ(capture(1, 0, path.data(), 512, 0, 0, 0), 0);
+  std::filesystem::remove(captured);
+  std::filesystem::create_directories(captured);
+  const std::string serial = serial_test::kSignedDumpsSerial;
+  std::ofstream(captured / (serial + ".MF")) << "earlier MF";
+  std::ofstream(captured / (serial + ".MFD")) << "earlier MFD";
+  std::vector<char> mfdPath(512, 0);
+  ASSERT_EQ(capture(2, 0, path.data(), 512, 0, 0, 0), 0);
   EXPECT_EQ(reasonOf(reason, sizeof reason), 0);
+  ASSERT_EQ(capture(1, 0, mfdPath.data(), 512, 0, 0, 0), 0);
+  const std::filesystem::path newMf = path.data(), newMfd = mfdPath.data();
+  EXPECT_EQ(newMf.parent_path(), captured);
+  EXPECT_NE(newMf.filename(), serial + ".MF");
+  EXPECT_EQ(newMf.stem(), newMfd.stem());
+  EXPECT_EQ(newMfd.extension(), ".MFD");
+  EXPECT_EQ(ReadBytes(newMf.string()), mf);
+  for (const std::string& name : {serial + ".MF", serial + ".MFD"}) {
+    const std::vector<uint8_t> earlier = ReadBytes((captured / name).string());
+    EXPECT_EQ(std::string(earlier.begin(), earlier.end()),
+              "earlier " + name.substr(name.find('.') + 1));
+  }
   dlclose(library);
 }
 

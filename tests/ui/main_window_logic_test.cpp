@@ -65,6 +65,11 @@ class FakeView : public MainWindowView {
     log.push_back("asked to stop");
     return stopRun;
   }
+  bool keepDumps = false;  // the user's answer when a called-off run offers its captured dumps
+  bool AskKeepCapturedDumps(const std::string& text) override {
+    log.push_back("asked to keep: " + text);
+    return keepDumps;
+  }
   std::vector<std::string> log;
   void SetDumpPath(MemoryKind kind, const std::string& path) override {
     (kind == MemoryKind::kMf ? mfPath : mfdPath) = path;
@@ -105,6 +110,25 @@ TEST(MainWindowLogic, FirstActivationReadsTheMunicipalityAndOpensInManualModeOnc
     EXPECT_EQ(view.start, view.today);
     EXPECT_FALSE(view.dumpFilesEnabled);
   }
+}
+
+// The status bar tells the first step for the mode and for what the dump fields hold.
+TEST(MainWindowLogic, StatusBarShowsTheFirstStep) {
+  test::TempFolder folder;
+  FakeView view;
+  MainWindowLogic logic(folder.path().string() + "/", view);
+  logic.Activate();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, false));
+  EXPECT_NE(FirstStepText(false, false).find("botões \"...\""), std::string::npos);
+  view.mfPath = "/d/A.MF";
+  ChooseNoFile(logic, MemoryKind::kMfd);  // the dialog answers nothing: the field stays empty
+  view.mfdPath = "/d/A.MFD";
+  logic.ShowFirstStep();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, true));
+  view.automatic = true;
+  logic.SelectAutomaticMode();
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(true, true));
+  EXPECT_NE(FirstStepText(true, true).find("ligue o ECF"), std::string::npos);
 }
 
 TEST(MainWindowLogic, DumpChooserOpensWhereTheLastChoiceWasAndGathersTheRunsInputs) {
@@ -225,11 +249,15 @@ TEST(MainWindowLogic, ChosenDumpIsReadBeforeItsFieldTakesIt) {
               taken ? row.chosen : (mfField ? "/old/A.MF" : "/old/A.MFD"))
         << row.chosen;
     EXPECT_EQ(mfField ? view.mfdPath : view.mfPath, mfField ? "/old/A.MFD" : "/old/A.MF");
+    // Once the read is done, the status bar shows the first step again.
+    const std::string firstStep = "status: " + FirstStepText(false, true);
     std::vector<std::string> shown = {"running", std::string("status: ") + kReadingChosenDump,
-                                      "status: ", "idle"};
-    ASSERT_EQ(view.log.size(), shown.size() + (taken ? 0 : 1)) << row.chosen;
+                                      firstStep, "idle"};
+    ASSERT_EQ(view.log.size(), shown.size() + 1) << row.chosen;
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), view.log.begin()));
-    if (!taken) {
+    if (taken) {
+      EXPECT_EQ(view.log.back(), firstStep);
+    } else {
       EXPECT_EQ(view.log.back().rfind("warning: " + row.warning, 0), 0u) << view.log.back();
     }
     EXPECT_EQ(test::ReadFile(folder.Path("RPS.INI")),
@@ -270,7 +298,7 @@ TEST(MainWindowLogic, ChosenDumpsOfTwoPrintersAreNamedByBothSerials) {
   view.mfPath = "/typed/C.MF";
   view.log.clear();
   choose(MemoryKind::kMfd, mfd);
-  EXPECT_EQ(view.log.back(), "idle");
+  EXPECT_EQ(view.log.back(), "status: " + FirstStepText(false, true));  // no warning
 }
 
 TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
@@ -282,6 +310,7 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
   library.detectResult = 0;
   library.captureMfResult = 14;
   testing::RecordingUi ui(log);
+  ui.folder = folder.path().string();
   QueuedWindowThread windowThread;
   MainWindowLogic logic(folder.path().string() + "/", view);
 
@@ -293,12 +322,14 @@ TEST(MainWindowLogic, RunOnItsOwnThreadKeepsTheWindowBoundUntilItEnds) {
 
   EXPECT_EQ(view.log,
             (std::vector<std::string>{"running", "asked to stop", "status: Detectando o ECF...",
-                                      "status: Capturando a MF...", "status: ", "idle"}));
+                                      "status: Capturando a MF...",
+                                      "status: " + FirstStepText(true, false), "idle"}));
   // The dialogs came one at a time, in the run's order.
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "DetectarECF 0");
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[0].rfind("folder: ", 0), 0u);
+  EXPECT_EQ(log[1], "DetectarECF 0");
   EXPECT_EQ(
-      log[2].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
+      log[3].rfind("error: Não foi possível capturar a MF da impressora: ela não respondeu", 0),
       0u);
   EXPECT_TRUE(logic.RequestClose());
 }
@@ -315,10 +346,14 @@ TEST(MainWindowLogic, CloseAnsweredYesStopsTheRunAndClosesAtItsEnd) {
   library.detectResult = 0;
   library.captureBlocksUntilCancelled = 2;
   testing::RecordingUi ui(log);
+  ui.folder = folder.path().string();
   QueuedWindowThread windowThread;
   MainWindowLogic logic(folder.path().string() + "/", view);
 
   ASSERT_TRUE(logic.StartGenerate(library, ui, windowThread));
+  // The window's first task is the folder question, asked before the printer.
+  int tasks = 0;
+  windowThread.RunUntil([&] { return tasks++ == 1; });
   while (!library.capturing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(logic.RequestClose());
   EXPECT_FALSE(logic.RequestClose());  // asked once: the close is already on its way
@@ -328,7 +363,9 @@ TEST(MainWindowLogic, CloseAnsweredYesStopsTheRunAndClosesAtItsEnd) {
   ASSERT_GE(view.log.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(view.log.end() - 3, view.log.end()),
             (std::vector<std::string>{std::string("status: ") + kRunCancelled, "idle", "closed"}));
-  EXPECT_EQ(log, (testing::Log{"DetectarECF 0", "CapturarDispositivo 2 0 512 000 empty"}));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(testing::Log(log.begin() + 1, log.end()),
+            (testing::Log{"DetectarECF 0", "CapturarDispositivo 2 0 512 000 empty"}));
 }
 
 // A manual run on the sample dumps in a window whose settings lie in `programFolder`; the
@@ -364,6 +401,40 @@ TEST(MainWindowLogic, OutputFolderChooserOpensWhereTheLastRunChoseAFolder) {
     if (entry.rfind("folder: ", 0) == 0) openedIn.push_back(entry.substr(entry.find('|') + 1));
   const std::string root = HomeFolder() + "|new";
   EXPECT_EQ(openedIn, (std::vector<std::string>{root, root, run.ui.folder + "|new"}));
+}
+
+// An automatic run called off once the dumps are captured (here: the earlier batch is not to be
+// replaced) offers them: kept, they fill manual mode; refused, they go.
+TEST(MainWindowLogic, DumpsOfARunCalledOffAfterTheCaptureAreOfferedForManualMode) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "refused");
+    test::TempFolder folder, output, captured;
+    RunStoppingAfterTheFolder run(folder);
+    run.view.automatic = true;
+    run.view.keepDumps = keep;
+    run.ui.folder = output.path().string();
+    run.ui.replace = false;
+    run.library.capturedMfPath = captured.Path("KV0123.MF");
+    run.library.capturedMfdPath = captured.Path("KV0123.MFD");
+    test::WriteFile(run.library.capturedMfPath, "MF");
+    test::WriteFile(run.library.capturedMfdPath, "MFD");
+    test::WriteFile(output.Path("RPS_KV0123_20261101_20261130.TXT"), "earlier batch");
+    run.Generate();
+
+    const std::string asked =
+        "asked to keep: " +
+        KeepCapturedDumpsQuestion(run.library.capturedMfPath, run.library.capturedMfdPath);
+    EXPECT_EQ(std::count(run.view.log.begin(), run.view.log.end(), asked), 1);
+    EXPECT_EQ(run.view.automatic, !keep);
+    EXPECT_EQ(test::FileExists(run.library.capturedMfPath), keep);
+    EXPECT_EQ(test::FileExists(run.library.capturedMfdPath), keep);
+    if (keep) {
+      EXPECT_TRUE(run.view.dumpFilesEnabled);
+      EXPECT_EQ(run.view.mfPath, run.library.capturedMfPath);
+      EXPECT_EQ(run.view.mfdPath, run.library.capturedMfdPath);
+    }
+    EXPECT_EQ(test::ReadFile(output.Path("RPS_KV0123_20261101_20261130.TXT")), "earlier batch");
+  }
 }
 
 TEST(MainWindowLogic, OutputFolderWithAnAccentIsRememberedInTheSettingsCodePage) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ui/window_texts.h"
 
 namespace vizod {
 namespace {
@@ -107,6 +110,25 @@ TEST(AccessKey, IsTheLetterAfterTheAmpersand) {
   EXPECT_EQ(AccessKey("A && &B"), 'B');
   EXPECT_EQ(AccessKey("Fim&"), 0);
   EXPECT_EQ(AccessKey(nullptr), 0);
+}
+
+// Every group, field label, box and button of the window, and every menu of its bar, has an
+// access key of its own.
+TEST(AccessKey, EveryCaptionedControlAndMenuHasItsOwn) {
+  std::map<char, std::string> owners;
+  const auto take = [&](const char* caption, const std::string& owner) {
+    const char key = AccessKey(caption);
+    EXPECT_NE(key, 0) << owner;
+    const auto [taken, fresh] = owners.emplace(key, owner);
+    EXPECT_TRUE(fresh) << key << ": " << owner << " and " << taken->second;
+  };
+  for (const WindowControlRow& row : MainWindowControls()) {
+    if (row.caption && *row.caption && std::string(row.caption) != kChooseFileCaption)
+      take(row.caption, row.name);
+  }
+  for (const char* menu :
+       {kProgramMenuCaption, kAboutMenuCaption, kHelpMenuCaption, kExitMenuCaption})
+    take(menu, menu);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(DialogFilter, EndsEachPartInAZeroAndTheListInTwo) {
 }
 
 TEST(NativeText, CaptionsReachTheWindowInTheCodePage) {
-  EXPECT_EQ(Ansi(kMfPathCaption), "Bin\xE1rio MF:");
+  EXPECT_EQ(Ansi(kMfPathCaption), "Bin\xE1rio &MF:");
   EXPECT_EQ(Utf8("S\xE3o Paulo"), "São Paulo");
 }
 

@@ -1,4 +1,4 @@
-#include "ui/settings_folder.h"
+#include "base/settings_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
