@@ -24,6 +24,9 @@ bool Exists(const std::string& path) {
 bool Installed(const std::string& programFolder) {
 #if !defined(_WIN32)
   if (programFolder.starts_with("/usr/")) return true;
+  // A package marks its library's folder, <prefix>/lib/vizod-u beside <prefix>/bin: so is a
+  // package unpacked into another root.
+  if (Exists(programFolder + "../lib/vizod-u/" + kInstalledMarker)) return true;
 #endif
   return Exists(programFolder + kInstalledMarker);
 }
