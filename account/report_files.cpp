@@ -1,4 +1,5 @@
 #include "account/report_files.h"
+#include "base/date_text.h"
 
 #include <ctime>
 
@@ -39,16 +40,7 @@ RunReport WriteRunReport(const std::string& cotepePath, const std::vector<std::s
 }
 
 std::string LocalTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
-  return text;
+  return LocalTimeText(std::time(nullptr), "%d/%m/%Y %H:%M");
 }
 
 }  // namespace vizod

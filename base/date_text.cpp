@@ -1,6 +1,7 @@
 #include "base/date_text.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace vizod {
 
@@ -33,6 +34,18 @@ std::string IsoDateText(std::chrono::year_month_day day) {
 std::string ShownDateText(std::chrono::year_month_day day) {
   char text[16];
   std::snprintf(text, sizeof text, "%02u/%02u/%04d", Day(day), Month(day), Year(day));
+  return text;
+}
+
+std::string LocalTimeText(std::time_t when, const char* format) {
+  std::tm local{};
+#if defined(_WIN32)
+  if (localtime_s(&local, &when) != 0) return "";
+#else
+  if (localtime_r(&when, &local) == nullptr) return "";
+#endif
+  char text[64];
+  if (std::strftime(text, sizeof text, format, &local) == 0) return "";
   return text;
 }
 

@@ -203,44 +203,10 @@ class FilesOutput final : public BatchOutput {
 
   void CommitAll() override {
     for (const auto& writer : writers_) writer->Commit();
-    RemoveLeftoversOfAnEarlierBatch();
+    RemoveLeftoversOfAnEarlierSplit(rpsPath_, written_);
   }
 
  private:
-  // An earlier run of the same period may have split its batch differently: its whole file or
-  // its further parts, left beside the new batch, would be sent twice. They go once the new
-  // files are in place; a file that cannot go is named, so that the user does not send it.
-  void RemoveLeftoversOfAnEarlierBatch() const {
-    std::vector<std::string> stale;
-    if (!WasWritten(rpsPath_)) stale.push_back(rpsPath_);
-    for (int part = 1;; ++part) {
-      const std::string path = RpsPartPath(rpsPath_, part);
-      if (WasWritten(path)) continue;
-      if (!IsRegularFile(path)) break;
-      stale.push_back(path);
-    }
-    for (const std::string& path : stale) {
-      if (!IsRegularFile(path)) continue;
-      std::error_code error;
-      std::filesystem::remove(PathFromUtf8(path), error);
-      if (error) {
-        throw FileError("O lote novo foi gravado, mas o arquivo " + path +
-                        ", de uma geração anterior do mesmo período, não pôde ser apagado: "
-                        "apague-o e não o envie à prefeitura");
-      }
-    }
-  }
-
-  bool WasWritten(const std::string& path) const {
-    return std::find(written_.begin(), written_.end(), path) != written_.end();
-  }
-
-  static bool IsRegularFile(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(
-        std::filesystem::symlink_status(PathFromUtf8(path), ignored));
-  }
-
   // Renaming the finished batch over its own input would destroy the COTEPE file.
   void RefuseToReplaceTheInput(const std::string& rpsPath) const {
     std::error_code ignored;
@@ -768,6 +734,36 @@ std::string InCotepeLine(std::int64_t lineNumber) {
 }
 
 }  // namespace
+
+void RemoveLeftoversOfAnEarlierSplit(const std::string& rpsPath,
+                                     const std::vector<std::string>& written) {
+  const auto wasWritten = [&](const std::string& path) {
+    return std::find(written.begin(), written.end(), path) != written.end();
+  };
+  const auto isRegularFile = [](const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(
+        std::filesystem::symlink_status(PathFromUtf8(path), ignored));
+  };
+  std::vector<std::string> stale;
+  if (!wasWritten(rpsPath)) stale.push_back(rpsPath);
+  for (int part = 1;; ++part) {
+    const std::string path = RpsPartPath(rpsPath, part);
+    if (wasWritten(path)) continue;
+    if (!isRegularFile(path)) break;
+    stale.push_back(path);
+  }
+  for (const std::string& path : stale) {
+    if (!isRegularFile(path)) continue;
+    std::error_code error;
+    std::filesystem::remove(PathFromUtf8(path), error);
+    if (error) {
+      throw FileError("O lote novo foi gravado, mas o arquivo " + path +
+                      ", de uma geração anterior do mesmo período, não pôde ser apagado: "
+                      "apague-o e não o envie à prefeitura");
+    }
+  }
+}
 
 std::string RpsPartPath(const std::string& rpsPath, int part) {
   const std::size_t nameStart = rpsPath.find_last_of("/\\") + 1;  // 0 when there is no folder

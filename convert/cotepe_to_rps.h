@@ -136,4 +136,11 @@ ConversionOutcome RpsBatchOfLines(const std::vector<std::string>& lines, const s
 // The path of part `part` (from 1) of a batch split across files.
 std::string RpsPartPath(const std::string& rpsPath, int part);
 
+// An earlier run of the same name may have split its batch differently: its whole file or its
+// further parts, left beside the new batch, would be sent twice. Removes every file of the name
+// at `rpsPath` (the whole file, its parts) that is not among `written`, once those are in place;
+// throws FileError naming one that cannot go, so that the user does not send it.
+void RemoveLeftoversOfAnEarlierSplit(const std::string& rpsPath,
+                                     const std::vector<std::string>& written);
+
 }  // namespace vizod

@@ -1,4 +1,5 @@
 #include "kvmfd/serial_link.h"
+#include "base/date_text.h"
 
 #include <atomic>
 #include <cstdio>
@@ -84,16 +85,7 @@ namespace {
 
 // "_20261218-010502": the local date and time a capture was made, for its file's name.
 std::string CaptureStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "_%Y%m%d-%H%M%S", &local);
-  return text;
+  return vizod::LocalTimeText(std::time(nullptr), "_%Y%m%d-%H%M%S");
 }
 
 bool Exists(const std::filesystem::path& path) {

@@ -1,4 +1,5 @@
 #include "register/rps_register.h"
+#include "base/date_text.h"
 
 #include <algorithm>
 #include <array>
@@ -133,16 +134,7 @@ std::int64_t Number(std::string_view field) {
 }
 
 std::string Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  return LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
 }
 
 char RegimeCode(ProviderRegime regime) {

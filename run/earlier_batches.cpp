@@ -1,4 +1,5 @@
 #include "run/earlier_batches.h"
+#include "base/date_text.h"
 
 #include <chrono>
 #include <ctime>
@@ -25,15 +26,7 @@ std::string LocalTimeOf(const std::string& path) {
   const std::time_t when = std::chrono::system_clock::to_time_t(
       std::chrono::time_point_cast<std::chrono::system_clock::duration>(
           std::chrono::file_clock::to_sys(written)));
-  std::tm local{};
-#ifdef _WIN32
-  if (localtime_s(&local, &when) != 0) return "";
-#else
-  if (localtime_r(&when, &local) == nullptr) return "";
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
-  return text;
+  return LocalTimeText(when, "%d/%m/%Y %H:%M");
 }
 
 }  // namespace

@@ -189,39 +189,6 @@ class FileSet {
   std::vector<std::string> paths_;
 };
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(
-      std::filesystem::symlink_status(PathFromUtf8(path), ignored));
-}
-
-// An earlier run of the same name may have split its batch differently: its whole file or its
-// further parts, left beside the new batch, would be sent twice.
-void RemoveLeftoversOfAnEarlierSplit(const std::string& rpsPath,
-                                     const std::vector<std::string>& written) {
-  const auto wasWritten = [&](const std::string& path) {
-    return std::find(written.begin(), written.end(), path) != written.end();
-  };
-  std::vector<std::string> stale;
-  if (!wasWritten(rpsPath)) stale.push_back(rpsPath);
-  for (int part = 1;; ++part) {
-    const std::string path = RpsPartPath(rpsPath, part);
-    if (wasWritten(path)) continue;
-    if (!IsRegularFile(path)) break;
-    stale.push_back(path);
-  }
-  for (const std::string& path : stale) {
-    if (!IsRegularFile(path)) continue;
-    std::error_code error;
-    std::filesystem::remove(PathFromUtf8(path), error);
-    if (error) {
-      throw FileError("O lote novo foi gravado, mas o arquivo " + path +
-                      ", de uma geração anterior do mesmo período, não pôde ser apagado: "
-                      "apague-o e não o envie à prefeitura");
-    }
-  }
-}
-
 void AddCheck(RpsCheckReport& total, const RpsCheckReport& part) {
   total.errors += part.errors;
   total.alerts += part.alerts;
